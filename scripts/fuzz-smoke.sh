@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Runs every libFuzzer target of a fuzz build for a few seconds, starting from
+# its committed corpus. New inputs go to a scratch folder, never into the tree.
+# Usage: fuzz-smoke.sh BUILD_DIR SECONDS
+set -euo pipefail
+build=${1:?build folder}
+seconds=${2:-15}
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+status=0
+for fuzzer in "$build"/fuzz/fuzz_*; do
+  [ -x "$fuzzer" ] || continue
+  name=$(basename "$fuzzer")
+  mkdir -p "$scratch/$name"
+  seeds=()
+  [ -f "$build/fuzz/$name.corpus" ] && seeds=("$(cat "$build/fuzz/$name.corpus")")
+  echo "== $name (${seconds}s)"
+  if ! "$fuzzer" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 \
+        -artifact_prefix="$scratch/" "$scratch/$name" "${seeds[@]}" >"$scratch/$name.log" 2>&1; then
+    tail -n 40 "$scratch/$name.log"
+    status=1
+  else
+    tail -n 1 "$scratch/$name.log"
+  fi
+done
+exit $status

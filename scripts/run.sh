@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds the release build and opens the viewer on the
+# bundled sample pictures. Without a display it renders the window offscreen,
+# saves a screenshot and prints its path. Until the viewer is built, it
+# classifies the bundled sample strokes instead.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+cmake --preset release
+cmake --build --preset release -j "$(nproc)"
+
+bin=build/release/bin
+if [ -x "$bin/pelora" ]; then
+  if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    exec "$bin/pelora" "$PWD/samples/pictures"
+  fi
+  shot=${PELORA_SCREENSHOT:-$PWD/build/pelora-screenshot.png}
+  QT_QPA_PLATFORM=offscreen PELORA_SCREENSHOT="$shot" "$bin/pelora" "$PWD/samples/pictures"
+  echo "$shot"
+else
+  "$bin/corvel-replay" samples/strokes/shapes.txt
+fi
