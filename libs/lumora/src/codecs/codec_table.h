@@ -1,0 +1,79 @@
+// The codec table: every file format the library reads or writes, in the order
+// the filter texts list them (BMP, JPEG, GIF, TIFF, PNG, WebP, HEIF). Each
+// entry recognises its own signature; decoding tries the strong signatures
+// first and the two-byte bitmap signature last.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "picture.h"
+
+namespace lumora::codecs {
+
+using Bytes = std::span<const uint8_t>;
+using SniffFn = bool (*)(Bytes bytes);
+// nullptr for anything the decoder cannot turn into a picture. Never throws.
+using DecodeFn = std::unique_ptr<Picture> (*)(Bytes bytes);
+// LUM_OK, or LUM_ERROR_ENCODER when the file could not be written.
+using EncodeFn = int32_t (*)(const Picture& picture, const char* path, int32_t quality);
+
+struct Codec {
+    const char* description; // "JPEG"
+    const char* patterns;    // "*.JPG;*.JPEG;*.JPE;*.JFIF"
+    SniffFn sniff;
+    DecodeFn decode;         // null: no decoder
+    EncodeFn encode;         // null: no encoder
+    int sniffRank;           // lower is tried first
+};
+
+std::span<const Codec> codecTable();
+
+// The first encoder of the table one of whose patterns ends in the extension
+// (".jpg"; compared without regard to case), or nullptr.
+const Codec* encoderForExtension(std::string_view extension);
+
+// "desc (patterns)|patterns|" for every decoder or every encoder.
+std::string filterText(bool encoders);
+
+// Decoding through the table.
+std::unique_ptr<Picture> decode(Bytes bytes);
+
+// The per-format entry points.
+bool sniffBmp(Bytes bytes);
+std::unique_ptr<Picture> decodeBmp(Bytes bytes);
+int32_t encodeBmp(const Picture& picture, const char* path, int32_t quality);
+bool sniffJpeg(Bytes bytes);
+std::unique_ptr<Picture> decodeJpeg(Bytes bytes);
+int32_t encodeJpeg(const Picture& picture, const char* path, int32_t quality);
+bool sniffPng(Bytes bytes);
+std::unique_ptr<Picture> decodePng(Bytes bytes);
+int32_t encodePng(const Picture& picture, const char* path, int32_t quality);
+bool sniffGif(Bytes bytes);
+std::unique_ptr<Picture> decodeGif(Bytes bytes);
+int32_t encodeGif(const Picture& picture, const char* path, int32_t quality);
+bool sniffTiff(Bytes bytes);
+std::unique_ptr<Picture> decodeTiff(Bytes bytes);
+int32_t encodeTiff(const Picture& picture, const char* path, int32_t quality);
+bool sniffWebp(Bytes bytes);
+std::unique_ptr<Picture> decodeWebp(Bytes bytes);
+int32_t encodeWebp(const Picture& picture, const char* path, int32_t quality);
+bool sniffHeif(Bytes bytes);
+std::unique_ptr<Picture> decodeHeif(Bytes bytes);
+
+// Helpers the codecs share.
+// A grey ramp palette (entry i = i, i, i) for 8-bit greyscale pictures.
+void setGreyPalette(Picture& picture);
+// Writes bytes to path in one go (O_TRUNC). False on any failure.
+bool writeWholeFile(const char* path, std::span<const uint8_t> bytes);
+// Unpacks 2-bit indices (most significant first) to 4-bit ones for a row of width pixels.
+void expandTwoBitRow(const uint8_t* source, uint8_t* destination, int32_t width);
+// Rows of blue, green, red (3 bytes) or blue, green, red, alpha (4 bytes) for
+// encoders that want one of those: expands palettes and 16-bit pixels.
+void rowAsBgr(const Picture& picture, int32_t y, uint8_t* out);
+void rowAsBgra(const Picture& picture, int32_t y, uint8_t* out);
+
+} // namespace lumora::codecs

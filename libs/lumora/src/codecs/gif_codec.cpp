@@ -1,0 +1,181 @@
+// GIF through giflib: the first frame, placed on the logical screen, as an
+// 8-bit picture with the frame's colour map (or the global one). Pixels the
+// frame does not cover take the background index. Writing quantises deeper
+// pictures to the 6 x 6 x 6 colour cube (no dithering); paletted pictures are
+// written with their own palette.
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "codecs/codec_table.h"
+#include "lumora.h"
+
+namespace lumora::codecs {
+
+namespace {
+
+struct MemoryInput {
+    const uint8_t* data;
+    size_t size;
+    size_t position;
+};
+
+int readFromMemory(GifFileType* gif, GifByteType* out, int length)
+{
+    auto* in = static_cast<MemoryInput*>(gif->UserData);
+    size_t n = length < 0 ? 0 : size_t(length);
+    if (n > in->size - in->position)
+        n = in->size - in->position;
+    std::memcpy(out, in->data + in->position, n);
+    in->position += n;
+    return int(n);
+}
+
+struct GifCloser {
+    void operator()(GifFileType* gif) const
+    {
+        int error = 0;
+        DGifCloseFile(gif, &error);
+    }
+};
+
+bool readFrame(GifFileType* gif, Picture& picture)
+{
+    const GifImageDesc& desc = gif->Image;
+    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+    if (!map || map->ColorCount < 1 || map->ColorCount > 256)
+        return false;
+    for (int i = 0; i < map->ColorCount; ++i)
+        picture.palette()[i] = PaletteEntry{map->Colors[i].Blue, map->Colors[i].Green,
+                                            map->Colors[i].Red, 0};
+    if (desc.Width <= 0 || desc.Height <= 0)
+        return false;
+    std::vector<GifPixelType> line(static_cast<size_t>(desc.Width));
+    // Interlaced frames come in four passes: rows 0, 8, ...; 4, 12, ...; 2, 6, ...; 1, 3, ...
+    static constexpr int kStart[4] = {0, 4, 2, 1};
+    static constexpr int kStep[4] = {8, 8, 4, 2};
+    const int passes = desc.Interlace ? 4 : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        const int first = desc.Interlace ? kStart[pass] : 0;
+        const int step = desc.Interlace ? kStep[pass] : 1;
+        for (int row = first; row < desc.Height; row += step) {
+            if (DGifGetLine(gif, line.data(), desc.Width) != GIF_OK)
+                return false;
+            const int y = desc.Top + row;
+            if (y < 0 || y >= picture.height())
+                continue;
+            uint8_t* out = picture.row(y);
+            for (int x = 0; x < desc.Width; ++x) {
+                const int px = desc.Left + x;
+                if (px >= 0 && px < picture.width())
+                    out[px] = line[size_t(x)];
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool sniffGif(Bytes bytes)
+{
+    return bytes.size() >= 6 && std::memcmp(bytes.data(), "GIF8", 4) == 0 &&
+           (bytes[4] == '7' || bytes[4] == '9') && bytes[5] == 'a';
+}
+
+std::unique_ptr<Picture> decodeGif(Bytes bytes)
+{
+    MemoryInput input{bytes.data(), bytes.size(), 0};
+    int error = 0;
+    std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&input, readFromMemory, &error));
+    if (!gif)
+        return nullptr;
+    for (;;) {
+        GifRecordType record;
+        if (DGifGetRecordType(gif.get(), &record) != GIF_OK)
+            return nullptr;
+        if (record == TERMINATE_RECORD_TYPE)
+            return nullptr;
+        if (record == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* extension = nullptr;
+            if (DGifGetExtension(gif.get(), &code, &extension) != GIF_OK)
+                return nullptr;
+            while (extension)
+                if (DGifGetExtensionNext(gif.get(), &extension) != GIF_OK)
+                    return nullptr;
+            continue;
+        }
+        if (record != IMAGE_DESC_RECORD_TYPE)
+            continue;
+        if (DGifGetImageDesc(gif.get()) != GIF_OK)
+            return nullptr;
+        // A zero logical screen (seen in the wild) means "as large as the frame".
+        int32_t width = gif->SWidth, height = gif->SHeight;
+        if (width <= 0 || height <= 0) {
+            width = gif->Image.Left + gif->Image.Width;
+            height = gif->Image.Top + gif->Image.Height;
+        }
+        auto picture = Picture::create(width, height, 8);
+        if (!picture)
+            return nullptr;
+        if (gif->SColorMap && gif->SBackGroundColor < gif->SColorMap->ColorCount)
+            std::memset(picture->pixels(), gif->SBackGroundColor, picture->byteSize());
+        if (!readFrame(gif.get(), *picture))
+            return nullptr;
+        return picture;
+    }
+}
+
+int32_t encodeGif(const Picture& picture, const char* path, int32_t)
+{
+    const int32_t width = picture.width(), height = picture.height();
+    if (width > 0xFFFF || height > 0xFFFF)
+        return LUM_ERROR_ENCODER;
+    int error = 0;
+    GifFileType* gif = EGifOpenFileName(path, false, &error);
+    if (!gif)
+        return LUM_ERROR_ENCODER;
+    const bool paletted = picture.isPaletted();
+    const int colours = paletted ? std::max(2, picture.paletteSize()) : 256;
+    ColorMapObject* map = GifMakeMapObject(colours, nullptr);
+    bool ok = map != nullptr;
+    if (ok) {
+        if (paletted) {
+            for (int i = 0; i < picture.paletteSize(); ++i)
+                map->Colors[i] = GifColorType{picture.palette()[i].red, picture.palette()[i].green,
+                                              picture.palette()[i].blue};
+        } else {
+            for (int i = 0; i < 216; ++i)
+                map->Colors[i] = GifColorType{uint8_t(i / 36 * 51), uint8_t(i / 6 % 6 * 51),
+                                              uint8_t(i % 6 * 51)};
+        }
+        EGifSetGifVersion(gif, true);
+        ok = EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK &&
+             EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_OK;
+    }
+    std::vector<GifPixelType> line(static_cast<size_t>(width));
+    std::vector<uint8_t> bgr(size_t(width) * 3);
+    for (int32_t y = 0; ok && y < height; ++y) {
+        if (paletted) {
+            for (int32_t x = 0; x < width; ++x)
+                line[size_t(x)] = GifPixelType(picture.indexAt(x, y));
+        } else {
+            rowAsBgr(picture, y, bgr.data());
+            for (int32_t x = 0; x < width; ++x) {
+                const uint8_t* p = &bgr[size_t(x) * 3];
+                auto level = [](uint8_t v) { return (v + 25) / 51; };
+                line[size_t(x)] = GifPixelType(level(p[2]) * 36 + level(p[1]) * 6 + level(p[0]));
+            }
+        }
+        ok = EGifPutLine(gif, line.data(), width) == GIF_OK;
+    }
+    GifFreeMapObject(map);
+    if (EGifCloseFile(gif, &error) != GIF_OK)
+        ok = false;
+    return ok ? LUM_OK : LUM_ERROR_ENCODER;
+}
+
+} // namespace lumora::codecs

@@ -1,0 +1,148 @@
+// JPEG through TurboJPEG. Colour pictures decode straight into the 24-bit
+// rows (blue, green, red, with our stride as the pitch), greyscale into an
+// 8-bit picture with a grey palette, CMYK into a 32-bit picture.
+#include <turbojpeg.h>
+
+#include <memory>
+#include <vector>
+
+#include "codecs/codec_table.h"
+#include "lumora.h"
+
+namespace lumora::codecs {
+
+namespace {
+
+struct TjDeleter {
+    void operator()(void* handle) const { tjDestroy(handle); }
+};
+using TjHandle = std::unique_ptr<void, TjDeleter>;
+
+// Adobe files store CMYK inverted; an Adobe APP14 marker says so. Both kinds
+// are turned into RGB by the usual (1 - ink) products.
+void cmykRowToBgrx(const uint8_t* cmyk, uint8_t* out, int32_t width, bool inverted)
+{
+    for (int32_t x = 0; x < width; ++x, cmyk += 4, out += 4) {
+        uint32_t c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        out[0] = uint8_t(y * k / 255);
+        out[1] = uint8_t(m * k / 255);
+        out[2] = uint8_t(c * k / 255);
+        out[3] = 0;
+    }
+}
+
+bool hasAdobeMarker(Bytes bytes)
+{
+    // APP14 "Adobe" in the first markers of the file.
+    for (size_t i = 2; i + 11 < bytes.size() && i < 65536;) {
+        if (bytes[i] != 0xFF)
+            return false;
+        const uint8_t marker = bytes[i + 1];
+        const size_t length = size_t(bytes[i + 2]) << 8 | bytes[i + 3];
+        if (marker == 0xEE && length >= 7 && bytes[i + 4] == 'A' && bytes[i + 5] == 'd' &&
+            bytes[i + 6] == 'o' && bytes[i + 7] == 'b' && bytes[i + 8] == 'e')
+            return true;
+        if (marker == 0xDA || length < 2)
+            return false;
+        i += 2 + length;
+    }
+    return false;
+}
+
+} // namespace
+
+bool sniffJpeg(Bytes bytes)
+{
+    return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
+std::unique_ptr<Picture> decodeJpeg(Bytes bytes)
+{
+    if (bytes.size() > 0xFFFFFFFFu)
+        return nullptr;
+    TjHandle tj(tjInitDecompress());
+    if (!tj)
+        return nullptr;
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    auto* data = const_cast<unsigned char*>(bytes.data());
+    const auto size = static_cast<unsigned long>(bytes.size());
+    if (tjDecompressHeader3(tj.get(), data, size, &width, &height, &subsampling, &colorspace) != 0)
+        return nullptr;
+    // A damaged stream still decodes as far as it goes (the decoder pads the
+    // rest), as picture tools show it; only a fatal error fails the load. The
+    // buffers start zeroed so that no row is ever left uninitialised.
+    if (colorspace == TJCS_GRAY) {
+        auto picture = Picture::create(width, height, 8);
+        if (!picture)
+            return nullptr;
+        setGreyPalette(*picture);
+        if (tjDecompress2(tj.get(), data, size, picture->pixels(), width, picture->stride(),
+                          height, TJPF_GRAY, 0) != 0 &&
+            tjGetErrorCode(tj.get()) == TJERR_FATAL)
+            return nullptr;
+        return picture;
+    }
+    if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) {
+        auto picture = Picture::create(width, height, 32);
+        if (!picture)
+            return nullptr;
+        // The CMYK samples are as large as the picture itself.
+        std::vector<uint8_t> cmyk(size_t(width) * 4 * size_t(height));
+        if (tjDecompress2(tj.get(), data, size, cmyk.data(), width, width * 4, height,
+                          TJPF_CMYK, 0) != 0 &&
+            tjGetErrorCode(tj.get()) == TJERR_FATAL)
+            return nullptr;
+        const bool inverted = hasAdobeMarker(bytes);
+        for (int y = 0; y < height; ++y)
+            cmykRowToBgrx(cmyk.data() + size_t(y) * size_t(width) * 4, picture->row(y), width,
+                          inverted);
+        return picture;
+    }
+    auto picture = Picture::create(width, height, 24);
+    if (!picture)
+        return nullptr;
+    if (tjDecompress2(tj.get(), data, size, picture->pixels(), width, picture->stride(), height,
+                      TJPF_BGR, 0) != 0 &&
+        tjGetErrorCode(tj.get()) == TJERR_FATAL)
+        return nullptr;
+    return picture;
+}
+
+int32_t encodeJpeg(const Picture& picture, const char* path, int32_t quality)
+{
+    TjHandle tj(tjInitCompress());
+    if (!tj)
+        return LUM_ERROR_ENCODER;
+    const int32_t width = picture.width(), height = picture.height();
+    const bool direct = picture.bitsPerPixel() == 24 || picture.bitsPerPixel() == 32;
+    std::vector<uint8_t> expanded;
+    const uint8_t* source = picture.pixels();
+    int pitch = picture.stride();
+    int format = picture.bitsPerPixel() == 32 ? TJPF_BGRX : TJPF_BGR;
+    if (!direct) {
+        expanded.resize(size_t(width) * 3 * size_t(height));
+        for (int32_t y = 0; y < height; ++y)
+            rowAsBgr(picture, y, expanded.data() + size_t(y) * size_t(width) * 3);
+        source = expanded.data();
+        pitch = width * 3;
+        format = TJPF_BGR;
+    }
+    unsigned char* jpeg = nullptr;
+    unsigned long jpegSize = 0;
+    if (tjCompress2(tj.get(), source, width, pitch, height, format, &jpeg, &jpegSize, TJSAMP_420,
+                    quality, 0) != 0) {
+        tjFree(jpeg);
+        return LUM_ERROR_ENCODER;
+    }
+    const bool written = writeWholeFile(path, {jpeg, jpegSize});
+    tjFree(jpeg);
+    return written ? LUM_OK : LUM_ERROR_ENCODER;
+}
+
+} // namespace lumora::codecs

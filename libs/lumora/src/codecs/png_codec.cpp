@@ -1,0 +1,239 @@
+// PNG through libpng. Paletted files without transparency keep their 1, 2
+// (widened to 4), 4 or 8 bits and their palette; greyscale without
+// transparency becomes 8-bit with a grey palette; anything with an alpha
+// channel or a transparency chunk becomes 32-bit with the alpha flag; RGB is
+// 24-bit, 16-bit RGB 32-bit.
+//
+// libpng reports errors by longjmp, so the functions that call it keep only
+// plain pointers alive across its calls and free them by hand.
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "codecs/codec_table.h"
+#include "lumora.h"
+
+namespace lumora::codecs {
+
+namespace {
+
+struct MemoryInput {
+    const uint8_t* data;
+    size_t size;
+    size_t position;
+};
+
+void readFromMemory(png_structp png, png_bytep out, png_size_t length)
+{
+    auto* in = static_cast<MemoryInput*>(png_get_io_ptr(png));
+    if (length > in->size - in->position)
+        png_error(png, "truncated");
+    std::memcpy(out, in->data + in->position, length);
+    in->position += length;
+}
+
+void quietWarning(png_structp, png_const_charp) {}
+void failError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+enum class Layout { Indexed, Grey, Bgr, Bgra, Bgrx };
+
+struct DecodeState {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    Picture* picture = nullptr;
+    uint8_t* scratch = nullptr;   // rows of 2-bit indices before widening
+    png_bytep* rows = nullptr;
+};
+
+// Runs libpng; returns false after any libpng error. Everything allocated,
+// the picture included, is left in state for the caller to free or keep; no
+// local here has a destructor for a longjmp to skip.
+bool runDecode(DecodeState& s, MemoryInput& input)
+{
+    if (setjmp(png_jmpbuf(s.png)))
+        return false;
+    png_set_read_fn(s.png, &input, readFromMemory);
+    // Limits that keep a hostile header from costing more than the picture cap.
+    png_set_user_limits(s.png, 0x7FFFFFFF, 0x7FFFFFFF);
+    png_set_chunk_malloc_max(s.png, 64u << 20);
+    png_read_info(s.png, s.info);
+
+    const png_uint_32 width = png_get_image_width(s.png, s.info);
+    const png_uint_32 height = png_get_image_height(s.png, s.info);
+    const int bitDepth = png_get_bit_depth(s.png, s.info);
+    const int colorType = png_get_color_type(s.png, s.info);
+    const bool transparency = png_get_valid(s.png, s.info, PNG_INFO_tRNS) != 0;
+    if (width > 0x7FFFFFFF || height > 0x7FFFFFFF)
+        return false;
+
+    Layout layout;
+    int32_t depth;
+    if (colorType == PNG_COLOR_TYPE_PALETTE && !transparency) {
+        layout = Layout::Indexed;
+        depth = bitDepth == 2 ? 4 : bitDepth;
+    } else if (colorType == PNG_COLOR_TYPE_GRAY && !transparency) {
+        layout = Layout::Grey;
+        depth = 8;
+        if (bitDepth < 8)
+            png_set_expand_gray_1_2_4_to_8(s.png);
+    } else if ((colorType & PNG_COLOR_MASK_ALPHA) || transparency) {
+        layout = Layout::Bgra;
+        depth = 32;
+        png_set_expand(s.png);
+        png_set_gray_to_rgb(s.png);
+        png_set_bgr(s.png);
+    } else if (bitDepth == 16) {
+        layout = Layout::Bgrx;
+        depth = 32;
+        png_set_bgr(s.png);
+        png_set_filler(s.png, 0, PNG_FILLER_AFTER);
+    } else {
+        layout = Layout::Bgr;
+        depth = 24;
+        png_set_bgr(s.png);
+    }
+    if (bitDepth == 16)
+        png_set_strip_16(s.png);
+    png_set_interlace_handling(s.png);
+    png_read_update_info(s.png, s.info);
+
+    s.picture = Picture::create(int32_t(width), int32_t(height), depth).release();
+    if (!s.picture)
+        return false;
+    Picture* picture = s.picture;
+
+    if (layout == Layout::Indexed) {
+        png_colorp palette = nullptr;
+        int count = 0;
+        if (!png_get_PLTE(s.png, s.info, &palette, &count) || count < 1 || count > 256)
+            return false;
+        const int usable = std::min(count, picture->paletteSize());
+        for (int i = 0; i < usable; ++i)
+            picture->palette()[i] = PaletteEntry{palette[i].blue, palette[i].green, palette[i].red, 0};
+    } else if (layout == Layout::Grey) {
+        setGreyPalette(*picture);
+    }
+
+    s.rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
+    if (!s.rows)
+        return false;
+    const size_t rowBytes = png_get_rowbytes(s.png, s.info);
+    const bool widen = layout == Layout::Indexed && bitDepth == 2;
+    if (widen) {
+        s.scratch = static_cast<uint8_t*>(std::malloc(rowBytes * height));
+        if (!s.scratch)
+            return false;
+        for (png_uint_32 y = 0; y < height; ++y)
+            s.rows[y] = s.scratch + rowBytes * y;
+    } else {
+        if (rowBytes > size_t(picture->stride()))
+            return false;
+        for (png_uint_32 y = 0; y < height; ++y)
+            s.rows[y] = picture->row(int32_t(y));
+    }
+    png_read_image(s.png, s.rows);
+    if (widen)
+        for (png_uint_32 y = 0; y < height; ++y)
+            expandTwoBitRow(s.rows[y], picture->row(int32_t(y)), int32_t(width));
+    picture->setAlpha(layout == Layout::Bgra);
+    return true;
+}
+
+} // namespace
+
+bool sniffPng(Bytes bytes)
+{
+    return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;
+}
+
+std::unique_ptr<Picture> decodePng(Bytes bytes)
+{
+    MemoryInput input{bytes.data(), bytes.size(), 0};
+    DecodeState state;
+    state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failError, quietWarning);
+    if (!state.png)
+        return nullptr;
+    state.info = png_create_info_struct(state.png);
+    const bool ok = state.info && runDecode(state, input);
+    std::unique_ptr<Picture> result(state.picture);
+    std::free(state.rows);
+    std::free(state.scratch);
+    png_destroy_read_struct(&state.png, state.info ? &state.info : nullptr, nullptr);
+    if (!ok)
+        result.reset();
+    return result;
+}
+
+namespace {
+
+struct EncodeState {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    uint8_t* row = nullptr;
+    png_color palette[256];
+};
+
+bool runEncode(EncodeState& s, const Picture& picture, FILE* file)
+{
+    if (setjmp(png_jmpbuf(s.png)))
+        return false;
+    png_init_io(s.png, file);
+    const int32_t width = picture.width();
+    const bool paletted = picture.isPaletted();
+    const bool alpha = picture.bitsPerPixel() == 32 && picture.hasAlpha();
+    png_set_IHDR(s.png, s.info, uint32_t(width), uint32_t(picture.height()),
+                 paletted ? picture.bitsPerPixel() : 8,
+                 paletted ? PNG_COLOR_TYPE_PALETTE
+                          : (alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB),
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (paletted) {
+        for (int i = 0; i < picture.paletteSize(); ++i)
+            s.palette[i] = png_color{picture.palette()[i].red, picture.palette()[i].green,
+                                     picture.palette()[i].blue};
+        png_set_PLTE(s.png, s.info, s.palette, picture.paletteSize());
+    }
+    png_write_info(s.png, s.info);
+    if (!paletted)
+        png_set_bgr(s.png);
+    s.row = static_cast<uint8_t*>(std::malloc(size_t(width) * 4 + 4));
+    if (!s.row)
+        return false;
+    for (int32_t y = 0; y < picture.height(); ++y) {
+        if (paletted) {
+            png_write_row(s.png, const_cast<png_bytep>(picture.row(y)));
+            continue;
+        }
+        if (alpha)
+            rowAsBgra(picture, y, s.row);
+        else
+            rowAsBgr(picture, y, s.row);
+        png_write_row(s.png, s.row);
+    }
+    png_write_end(s.png, s.info);
+    return true;
+}
+
+} // namespace
+
+int32_t encodePng(const Picture& picture, const char* path, int32_t)
+{
+    FILE* file = std::fopen(path, "wb");
+    if (!file)
+        return LUM_ERROR_ENCODER;
+    EncodeState state;
+    state.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, failError, quietWarning);
+    state.info = state.png ? png_create_info_struct(state.png) : nullptr;
+    bool ok = state.png && state.info && runEncode(state, picture, file);
+    std::free(state.row);
+    png_destroy_write_struct(&state.png, &state.info);
+    if (std::fclose(file) != 0)
+        ok = false;
+    return ok ? LUM_OK : LUM_ERROR_ENCODER;
+}
+
+} // namespace lumora::codecs

@@ -1,0 +1,288 @@
+// TIFF through libtiff (TIFF 6.0), first directory only. Paletted and
+// bilevel pictures keep their indices (2 bits widened to 4), greyscale
+// becomes 8-bit with a grey palette, 8-bit RGB reads exactly into 24 bits and
+// RGBA into 32 bits with the alpha flag; every other kind (16-bit samples,
+// CMYK, YCbCr, tiles) goes through libtiff's RGBA reader into 32 bits.
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "codecs/codec_table.h"
+#include "lumora.h"
+
+namespace lumora::codecs {
+
+namespace {
+
+struct MemoryFile {
+    const uint8_t* data;
+    toff_t size;
+    toff_t position;
+};
+
+tmsize_t readProc(thandle_t h, void* out, tmsize_t length)
+{
+    auto* f = static_cast<MemoryFile*>(h);
+    if (length < 0)
+        return 0;
+    toff_t n = std::min<toff_t>(toff_t(length), f->size - std::min(f->position, f->size));
+    std::memcpy(out, f->data + f->position, size_t(n));
+    f->position += n;
+    return tmsize_t(n);
+}
+tmsize_t writeProc(thandle_t, void*, tmsize_t) { return 0; }
+toff_t seekProc(thandle_t h, toff_t offset, int whence)
+{
+    auto* f = static_cast<MemoryFile*>(h);
+    toff_t base = whence == SEEK_CUR ? f->position : whence == SEEK_END ? f->size : 0;
+    // Seeking past the end is allowed (reads there return nothing).
+    if (offset > ~toff_t(0) - base)
+        return toff_t(-1);
+    f->position = base + offset;
+    return f->position;
+}
+int closeProc(thandle_t) { return 0; }
+toff_t sizeProc(thandle_t h) { return static_cast<MemoryFile*>(h)->size; }
+int quietHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+struct TiffCloser {
+    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+};
+using TiffFile = std::unique_ptr<TIFF, TiffCloser>;
+
+struct Options {
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    Options()
+    {
+        if (!options)
+            return;
+        TIFFOpenOptionsSetErrorHandlerExtR(options, quietHandler, nullptr);
+        TIFFOpenOptionsSetWarningHandlerExtR(options, quietHandler, nullptr);
+        TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(kMaxPixelBytes));
+    }
+    ~Options() { TIFFOpenOptionsFree(options); }
+};
+
+bool readIndexedRows(TIFF* tiff, Picture& picture, uint16_t bits)
+{
+    const tmsize_t lineSize = TIFFScanlineSize(tiff);
+    if (lineSize <= 0 || (bits != 2 && lineSize > picture.stride()))
+        return false;
+    std::vector<uint8_t> line(static_cast<size_t>(lineSize));
+    for (int32_t y = 0; y < picture.height(); ++y) {
+        if (TIFFReadScanline(tiff, line.data(), uint32_t(y), 0) < 0)
+            return false;
+        if (bits == 2)
+            expandTwoBitRow(line.data(), picture.row(y), picture.width());
+        else
+            std::memcpy(picture.row(y), line.data(), size_t(lineSize));
+    }
+    return true;
+}
+
+bool readRgbRows(TIFF* tiff, Picture& picture, uint16_t samples)
+{
+    const tmsize_t lineSize = TIFFScanlineSize(tiff);
+    if (lineSize < tmsize_t(picture.width()) * samples)
+        return false;
+    std::vector<uint8_t> line(static_cast<size_t>(lineSize));
+    const int out = picture.bitsPerPixel() / 8;
+    for (int32_t y = 0; y < picture.height(); ++y) {
+        if (TIFFReadScanline(tiff, line.data(), uint32_t(y), 0) < 0)
+            return false;
+        uint8_t* row = picture.row(y);
+        for (int32_t x = 0; x < picture.width(); ++x) {
+            const uint8_t* s = &line[size_t(x) * samples];
+            uint8_t* d = row + size_t(x) * size_t(out);
+            d[0] = s[2];
+            d[1] = s[1];
+            d[2] = s[0];
+            if (out == 4)
+                d[3] = samples >= 4 ? s[3] : 0;
+        }
+    }
+    return true;
+}
+
+// libtiff's general reader: premultiplied ABGR words, bottom row first
+// unless asked otherwise. Alpha is taken back out of the colours.
+std::unique_ptr<Picture> readThroughRgba(TIFF* tiff, int32_t width, int32_t height, int32_t depth,
+                                         bool alpha)
+{
+    if (uint64_t(width) * uint64_t(height) * 4 > kMaxPixelBytes)
+        return nullptr;
+    auto picture = Picture::create(width, height, depth);
+    if (!picture)
+        return nullptr;
+    std::vector<uint32_t> raster(size_t(width) * size_t(height));
+    if (!TIFFReadRGBAImageOriented(tiff, uint32_t(width), uint32_t(height), raster.data(),
+                                   ORIENTATION_TOPLEFT, 0))
+        return nullptr;
+    const bool grey = depth == 8;
+    if (grey)
+        setGreyPalette(*picture);
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* row = picture->row(y);
+        const uint32_t* source = &raster[size_t(y) * size_t(width)];
+        for (int32_t x = 0; x < width; ++x) {
+            const uint32_t p = source[x];
+            uint32_t r = TIFFGetR(p), g = TIFFGetG(p), b = TIFFGetB(p);
+            const uint32_t a = TIFFGetA(p);
+            if (grey) {
+                row[x] = uint8_t(r);
+                continue;
+            }
+            if (alpha && a != 0 && a != 255) {
+                r = std::min(255u, r * 255 / a);
+                g = std::min(255u, g * 255 / a);
+                b = std::min(255u, b * 255 / a);
+            }
+            uint8_t* d = row + size_t(x) * size_t(depth / 8);
+            d[0] = uint8_t(b);
+            d[1] = uint8_t(g);
+            d[2] = uint8_t(r);
+            if (depth == 32)
+                d[3] = alpha ? uint8_t(a) : 0;
+        }
+    }
+    picture->setAlpha(alpha);
+    return picture;
+}
+
+} // namespace
+
+bool sniffTiff(Bytes bytes)
+{
+    return bytes.size() >= 8 &&
+           ((bytes[0] == 'I' && bytes[1] == 'I' && (bytes[2] == 42 || bytes[2] == 43) && bytes[3] == 0) ||
+            (bytes[0] == 'M' && bytes[1] == 'M' && bytes[2] == 0 && (bytes[3] == 42 || bytes[3] == 43)));
+}
+
+std::unique_ptr<Picture> decodeTiff(Bytes bytes)
+{
+    MemoryFile file{bytes.data(), toff_t(bytes.size()), 0};
+    Options options;
+    if (!options.options)
+        return nullptr;
+    TiffFile tiff(TIFFClientOpenExt("memory", "rm", &file, readProc, writeProc, seekProc, closeProc,
+                                    sizeProc, nullptr, nullptr, options.options));
+    if (!tiff)
+        return nullptr;
+    uint32_t width = 0, height = 0;
+    uint16_t bits = 1, samples = 1, photometric = 0, planar = PLANARCONFIG_CONTIG;
+    uint16_t extraCount = 0;
+    uint16_t* extraTypes = nullptr;
+    if (!TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) ||
+        !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height))
+        return nullptr;
+    if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF)
+        return nullptr;
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
+    if (!TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric))
+        photometric = samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+    const int32_t w = int32_t(width), h = int32_t(height);
+    const bool strips = !TIFFIsTiled(tiff.get()) && planar == PLANARCONFIG_CONTIG;
+    const bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
+    const bool hasAlpha = extraCount > 0 && extraTypes &&
+                          (extraTypes[0] == EXTRASAMPLE_ASSOCALPHA ||
+                           extraTypes[0] == EXTRASAMPLE_UNASSALPHA);
+
+    if (strips && samples == 1 && (photometric == PHOTOMETRIC_PALETTE || (grey && bits == 1)) &&
+        (bits == 1 || bits == 2 || bits == 4 || bits == 8)) {
+        auto picture = Picture::create(w, h, bits == 2 ? 4 : bits);
+        if (!picture)
+            return nullptr;
+        if (photometric == PHOTOMETRIC_PALETTE) {
+            uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+            if (!TIFFGetField(tiff.get(), TIFFTAG_COLORMAP, &red, &green, &blue))
+                return nullptr;
+            const int count = 1 << bits;
+            // Old writers stored 8-bit values in the 16-bit colour map.
+            bool eightBit = true;
+            for (int i = 0; i < count; ++i)
+                if (red[i] > 255 || green[i] > 255 || blue[i] > 255)
+                    eightBit = false;
+            const int shift = eightBit ? 0 : 8;
+            for (int i = 0; i < count; ++i)
+                picture->palette()[i] = PaletteEntry{uint8_t(blue[i] >> shift),
+                                                     uint8_t(green[i] >> shift),
+                                                     uint8_t(red[i] >> shift), 0};
+        } else {
+            const uint8_t zero = photometric == PHOTOMETRIC_MINISWHITE ? 255 : 0;
+            picture->palette()[0] = PaletteEntry{zero, zero, zero, 0};
+            picture->palette()[1] = PaletteEntry{uint8_t(255 - zero), uint8_t(255 - zero),
+                                                 uint8_t(255 - zero), 0};
+        }
+        if (readIndexedRows(tiff.get(), *picture, bits))
+            return picture;
+        return nullptr;
+    }
+    if (strips && photometric == PHOTOMETRIC_RGB && bits == 8 &&
+        (samples == 3 || (samples >= 4 && hasAlpha))) {
+        auto picture = Picture::create(w, h, samples == 3 ? 24 : 32);
+        if (!picture || !readRgbRows(tiff.get(), *picture, samples))
+            return nullptr;
+        picture->setAlpha(samples >= 4);
+        return picture;
+    }
+    if (grey && samples - extraCount == 1 && !hasAlpha)
+        return readThroughRgba(tiff.get(), w, h, 8, false);
+    const bool plain24 = samples == 3 && bits == 8 && !hasAlpha;
+    return readThroughRgba(tiff.get(), w, h, plain24 ? 24 : 32, hasAlpha);
+}
+
+int32_t encodeTiff(const Picture& picture, const char* path, int32_t)
+{
+    Options options;
+    TiffFile tiff(TIFFOpenExt(path, "w", options.options));
+    if (!tiff)
+        return LUM_ERROR_ENCODER;
+    TIFF* t = tiff.get();
+    const bool paletted = picture.isPaletted();
+    const bool alpha = picture.bitsPerPixel() == 32 && picture.hasAlpha();
+    const uint16_t samples = paletted ? 1 : (alpha ? 4 : 3);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(picture.width()));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(picture.height()));
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(paletted ? picture.bitsPerPixel() : 8));
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, paletted ? PHOTOMETRIC_PALETTE : PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+    if (alpha) {
+        const uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
+        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
+    }
+    if (paletted) {
+        std::vector<uint16_t> red(256), green(256), blue(256);
+        for (int i = 0; i < picture.paletteSize(); ++i) {
+            red[size_t(i)] = uint16_t(picture.palette()[i].red * 257);
+            green[size_t(i)] = uint16_t(picture.palette()[i].green * 257);
+            blue[size_t(i)] = uint16_t(picture.palette()[i].blue * 257);
+        }
+        TIFFSetField(t, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+    }
+    std::vector<uint8_t> line(static_cast<size_t>(picture.width()) * 4 + 4);
+    for (int32_t y = 0; y < picture.height(); ++y) {
+        if (paletted) {
+            std::memcpy(line.data(), picture.row(y), size_t(picture.stride()));
+        } else {
+            if (alpha)
+                rowAsBgra(picture, y, line.data());
+            else
+                rowAsBgr(picture, y, line.data());
+            for (int32_t x = 0; x < picture.width(); ++x)
+                std::swap(line[size_t(x) * samples], line[size_t(x) * samples + 2]);
+        }
+        if (TIFFWriteScanline(t, line.data(), uint32_t(y), 0) < 0)
+            return LUM_ERROR_ENCODER;
+    }
+    return TIFFFlush(t) ? LUM_OK : LUM_ERROR_ENCODER;
+}
+
+} // namespace lumora::codecs

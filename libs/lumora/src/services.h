@@ -1,0 +1,48 @@
+// Services of the picture lifecycle that operations build on: decoding and
+// encoding through the codec table, bitmap files, temporary files and plain
+// copies. All of them are free of hidden state and safe to call from any
+// operation.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "history.h"
+#include "lumora.h"
+#include "picture.h"
+
+namespace lumora {
+
+// Decodes a file or bytes through the codec table (strong signatures first).
+// nullptr for anything unreadable, unknown, damaged or too large.
+std::unique_ptr<Picture> decodeFile(const char* path);
+std::unique_ptr<Picture> decodeBytes(std::span<const uint8_t> bytes);
+
+// A whole bitmap file (14-byte file header, 40-byte info header, palette,
+// bottom-up rows) of the picture; 32-bit pictures keep their fourth byte.
+std::vector<uint8_t> encodeBitmapFile(const Picture& picture);
+// Writes encodeBitmapFile to path. LUM_OK, LUM_ERROR_ENCODER when writing fails.
+int32_t saveBitmapFile(const Picture& picture, const char* path);
+
+// Creates a new empty file with the prefix "TR4" in the temporary folder
+// ($TMPDIR, else /tmp) and returns its path.
+std::optional<std::string> createTemporaryFile();
+
+// Writes a packed bitmap (40-byte info header, colour table, pixels) as a
+// bitmap file. Rewrites the block's size-of-image field for uncompressed
+// blocks. False for any other header size or a failed write.
+bool writePackedBitmapFile(void* packedBitmap, const char* path);
+
+// Loads path into a new handle as lumLoadImage does, recording firstState in
+// a new history. nullptr on failure, nothing left behind.
+LumHandle* handleFromFile(uint32_t flags, const char* path, UndoAction firstState);
+
+// A picture of the same size, depth, palette and alpha flag with the same
+// pixels. nullptr when memory is short.
+std::unique_ptr<Picture> clonePicture(const Picture& picture);
+
+} // namespace lumora
