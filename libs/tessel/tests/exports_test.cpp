@@ -41,6 +41,9 @@ std::set<std::string> definedDynamicSymbols(const std::string& library)
         std::string name = text.substr(space + 1);
         while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
             name.pop_back();
+        // Versioned names read "tesQueue@@TESSEL_3".
+        if (const auto at = name.find('@'); at != std::string::npos)
+            name.erase(at);
         // The version node itself appears as an absolute symbol.
         if (!name.empty() && name != "TESSEL_3")
             names.insert(name);
