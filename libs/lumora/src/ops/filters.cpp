@@ -1,0 +1,271 @@
+// Neighbourhood filters: 3 x 3 median and 5 x 5 kernels over a rectangle.
+//
+// The rectangle, widened by the window's half size with edge pixels
+// replicated, is first copied into planes of channel values (or of grey
+// levels); every window then reads those planes only, so results never feed
+// later windows. Working plane by plane and row by row keeps the inner loops
+// simple enough for the compiler to vectorise while computing exactly the
+// integers of the per-pixel rule.
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "../operations.h"
+#include "filter_plan.h"
+#include "op_support.h"
+
+namespace lumora {
+
+namespace {
+
+using filters::FilterPlan;
+using filters::Kernel;
+
+// The widened region as planes of 8-bit values, row-major.
+struct WorkingCopy {
+    int32_t width = 0;  // region width + 2 * half size
+    int32_t height = 0; // region height + 2 * half size
+    int planeCount = 0;
+    std::vector<uint8_t> planes[3];
+    const uint8_t* at(int plane, int32_t x, int32_t y) const
+    {
+        return planes[plane].data() + size_t(y) * size_t(width) + size_t(x);
+    }
+};
+
+// False when memory for the planes is short.
+bool buildWorkingCopy(const Picture& picture, const Rect& region, int32_t half, bool grey,
+                      WorkingCopy& copy)
+{
+    copy.width = region.width() + 2 * half;
+    copy.height = region.height() + 2 * half;
+    copy.planeCount = grey ? 1 : 3;
+    try {
+        for (int p = 0; p < copy.planeCount; ++p)
+            copy.planes[p].resize(size_t(copy.width) * size_t(copy.height));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    // The source columns the widened region touches, read once per row.
+    const int32_t firstX = std::max(0, region.left - half);
+    const int32_t endX = std::min(picture.width(), region.right + half);
+    std::vector<uint32_t> source(size_t(endX - firstX));
+    for (int32_t row = 0; row < copy.height; ++row) {
+        const int32_t y = std::clamp(region.top - half + row, 0, picture.height() - 1);
+        pixels::readRow(picture, y, firstX, endX - firstX, source.data());
+        const size_t base = size_t(row) * size_t(copy.width);
+        for (int32_t column = 0; column < copy.width; ++column) {
+            const int32_t x = std::clamp(region.left - half + column, 0, picture.width() - 1);
+            const uint32_t color = source[size_t(x - firstX)];
+            if (grey) {
+                copy.planes[0][base + column] = uint8_t(ops::greyOf(color));
+            } else {
+                copy.planes[0][base + column] = redOf(color);
+                copy.planes[1][base + column] = greenOf(color);
+                copy.planes[2][base + column] = blueOf(color);
+            }
+        }
+    }
+    return true;
+}
+
+inline uint8_t median3(uint8_t a, uint8_t b, uint8_t c)
+{
+    return std::max(std::min(a, b), std::min(std::max(a, b), c));
+}
+
+// One output row of the 3 x 3 median of one plane. Each column of three is
+// sorted once and shared by the three windows that contain it; the median of
+// the nine is then the median of (largest column minimum, median of column
+// medians, smallest column maximum).
+void medianRow(const WorkingCopy& copy, int plane, int32_t row, int32_t width, uint8_t* out,
+               std::vector<uint8_t>& low, std::vector<uint8_t>& mid, std::vector<uint8_t>& high)
+{
+    const uint8_t* a = copy.at(plane, 0, row);
+    const uint8_t* b = copy.at(plane, 0, row + 1);
+    const uint8_t* c = copy.at(plane, 0, row + 2);
+    for (int32_t x = 0; x < copy.width; ++x) {
+        const uint8_t lo = std::min(a[x], b[x]), hi = std::max(a[x], b[x]);
+        low[x] = std::min(lo, c[x]);
+        high[x] = std::max(hi, c[x]);
+        mid[x] = std::max(lo, std::min(hi, c[x]));
+    }
+    for (int32_t x = 0; x < width; ++x) {
+        const uint8_t maxLow = std::max(std::max(low[x], low[x + 1]), low[x + 2]);
+        const uint8_t minHigh = std::min(std::min(high[x], high[x + 1]), high[x + 2]);
+        out[x] = median3(maxLow, median3(mid[x], mid[x + 1], mid[x + 2]), minHigh);
+    }
+}
+
+// min(255, |s / divisor + offset|) for every sum a kernel can reach, so the
+// per-pixel division becomes a table look-up.
+struct ResultTable {
+    int64_t lowest = 0;
+    std::vector<int32_t> values;
+};
+
+int64_t scaled(int64_t sum, const FilterPlan& plan)
+{
+    const int64_t v = std::llabs(sum / plan.divisor + plan.offset);
+    return std::min<int64_t>(v, 255);
+}
+
+// Sums of one kernel over 8-bit values lie in 255 x (negative weights) ...
+// 255 x (positive weights). Kernels whose sums could leave 32 bits or whose
+// table would be large are computed directly in 64 bits instead.
+bool makeTable(const Kernel& kernel, const FilterPlan& plan, ResultTable& table)
+{
+    int64_t negative = 0, positive = 0;
+    for (const auto& row : kernel)
+        for (int32_t k : row)
+            (k < 0 ? negative : positive) += k;
+    const int64_t lowest = 255 * negative, highest = 255 * positive;
+    if (highest - lowest >= (int64_t{1} << 20))
+        return false;
+    table.lowest = lowest;
+    table.values.resize(size_t(highest - lowest + 1));
+    for (int64_t s = lowest; s <= highest; ++s)
+        table.values[size_t(s - lowest)] = int32_t(scaled(s, plan));
+    return true;
+}
+
+template <typename Sum>
+void kernelSums(const WorkingCopy& copy, int plane, int32_t row, int32_t width,
+                const Kernel& kernel, std::vector<Sum>& sums)
+{
+    std::fill(sums.begin(), sums.begin() + width, Sum{0});
+    for (int i = 0; i < 5; ++i) {
+        for (int j = 0; j < 5; ++j) {
+            const Sum k = kernel[i][j];
+            if (k == 0)
+                continue;
+            const uint8_t* source = copy.at(plane, i, row + j);
+            for (int32_t x = 0; x < width; ++x)
+                sums[x] += k * Sum(source[x]);
+        }
+    }
+}
+
+// One output row of a kernel filter of one plane, values 0 ... 255.
+class KernelRow {
+public:
+    KernelRow(const FilterPlan& plan, int32_t width) : plan_(plan)
+    {
+        fast_ = true;
+        for (int k = 0; k < plan.kernelCount; ++k)
+            fast_ = fast_ && makeTable(plan.kernels[k], plan, tables_[k]);
+        if (fast_)
+            small_.resize(static_cast<size_t>(width));
+        else
+            large_.resize(static_cast<size_t>(width));
+        result_.resize(static_cast<size_t>(width));
+    }
+
+    void run(const WorkingCopy& copy, int plane, int32_t row, int32_t width, uint8_t* out)
+    {
+        for (int k = 0; k < plan_.kernelCount; ++k) {
+            if (fast_) {
+                kernelSums(copy, plane, row, width, plan_.kernels[k], small_);
+                const int32_t* table = tables_[k].values.data();
+                const int32_t lowest = int32_t(tables_[k].lowest);
+                for (int32_t x = 0; x < width; ++x)
+                    result_[x] = (k ? result_[x] : 0) + table[small_[x] - lowest];
+            } else {
+                kernelSums(copy, plane, row, width, plan_.kernels[k], large_);
+                for (int32_t x = 0; x < width; ++x)
+                    result_[x] = (k ? result_[x] : 0) + int32_t(scaled(large_[x], plan_));
+            }
+        }
+        for (int32_t x = 0; x < width; ++x)
+            out[x] = uint8_t(std::min(result_[x], 255));
+    }
+
+private:
+    const FilterPlan& plan_;
+    bool fast_ = true;
+    ResultTable tables_[2];
+    std::vector<int32_t> small_;
+    std::vector<int64_t> large_;
+    std::vector<int32_t> result_;
+};
+
+// Threshold to black or white by trunc(Y), then inversion, as the mode asks.
+uint32_t finishColor(uint32_t color, const FilterPlan& plan)
+{
+    if (plan.threshold >= 0)
+        color = int32_t(ops::greyOf(color)) > plan.threshold ? 0xFFFFFFu : 0u;
+    if (plan.invert)
+        color ^= 0xFFFFFFu;
+    return color;
+}
+
+void runFilter(Picture& picture, const Rect& region, const FilterPlan& plan,
+               const WorkingCopy& copy, ProgressReporter& progress)
+{
+    const int32_t width = region.width();
+    std::vector<uint8_t> channels[3];
+    for (auto& channel : channels)
+        channel.resize(static_cast<size_t>(width));
+    std::vector<uint8_t> low, mid, high;
+    std::unique_ptr<KernelRow> kernel;
+    if (plan.median) {
+        low.resize(size_t(copy.width));
+        mid.resize(size_t(copy.width));
+        high.resize(size_t(copy.width));
+    } else {
+        kernel = std::make_unique<KernelRow>(plan, width);
+    }
+    const bool finishing = plan.threshold >= 0 || plan.invert;
+    std::vector<uint32_t> colors(static_cast<size_t>(width));
+    for (int32_t row = 0; row < region.height(); ++row) {
+        for (int p = 0; p < copy.planeCount; ++p) {
+            if (plan.median)
+                medianRow(copy, p, row, width, channels[p].data(), low, mid, high);
+            else
+                kernel->run(copy, p, row, width, channels[p].data());
+        }
+        const uint8_t* red = channels[0].data();
+        const uint8_t* green = channels[copy.planeCount == 3 ? 1 : 0].data();
+        const uint8_t* blue = channels[copy.planeCount == 3 ? 2 : 0].data();
+        for (int32_t x = 0; x < width; ++x) {
+            colors[x] = packColor(red[x], green[x], blue[x]);
+            if (finishing)
+                colors[x] = finishColor(colors[x], plan);
+        }
+        pixels::writeRow(picture, region.top + row, region.left, width, colors.data());
+        progress.advanceBy(width);
+    }
+}
+
+} // namespace
+
+int32_t filter(uint32_t mode, LumFilterParams* params, LumHandle* handle,
+               const LumCallback* callback)
+{
+    Picture* picture = pictureOf(handle);
+    if (!picture)
+        return LUM_ERROR;
+    if (picture->isPaletted())
+        return LUM_ERROR_PALETTED;
+    if (!params)
+        return LUM_ERROR;
+    if (!normaliseRect(params->left, params->top, params->right, params->bottom,
+                       picture->width(), picture->height()))
+        return LUM_ERROR;
+    FilterPlan plan;
+    if (!filters::planFilter(mode, *params, plan))
+        return LUM_ERROR;
+    const Rect region{params->left, params->top, params->right, params->bottom};
+    WorkingCopy copy;
+    if (!buildWorkingCopy(*picture, region, plan.halfSize(), plan.grey, copy))
+        return LUM_ERROR_WORK_COPY;
+    ProgressReporter progress(callback, LUM_PROGRESS_FILTER,
+                              int64_t(region.width()) * region.height());
+    runFilter(*picture, region, plan, copy, progress);
+    progress.finish();
+    return ops::finishChange(handle, mode, UndoAction::Filter);
+}
+
+} // namespace lumora

@@ -1,0 +1,105 @@
+// What the tone and quality operations do to one colour. Kept apart from the
+// region walking so that the memoised, row-by-row operations can be checked
+// against these rules pixel by pixel.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+#include "../colour.h"
+#include "op_support.h"
+
+namespace lumora::tone {
+
+// curve[i] = trunc((i / 255)^gamma * 255).
+inline void gammaCurve(double gamma, uint8_t curve[256])
+{
+    for (int i = 0; i < 256; ++i)
+        curve[i] = clampTruncate(std::pow(i / 255.0, gamma) * 255.0);
+}
+
+// Keeps the channels of source that channel does not select (1 red, 2 green,
+// 3 blue; anything else takes the whole result).
+inline uint32_t limitToChannel(uint32_t source, uint32_t result, int32_t channel)
+{
+    switch (channel) {
+    case 1: return packColor(redOf(result), greenOf(source), blueOf(source));
+    case 2: return packColor(redOf(source), greenOf(result), blueOf(source));
+    case 3: return packColor(redOf(source), greenOf(source), blueOf(result));
+    default: return result;
+    }
+}
+
+// Contrast: luminance low ... low + range becomes 0 ... 255, chroma kept.
+inline uint32_t stretchColor(uint32_t color, double low, double range, int32_t channel)
+{
+    YCbCr c = toYCbCr(color);
+    c.y = (c.y - low) * 255.0 / range;
+    return limitToChannel(color, fromYCbCr(c), channel);
+}
+
+// One colour through a 256-entry curve: one channel, or the luminance with the
+// chroma kept. With keep-luminance (0x100) on one channel, the other two are
+// set so that the pixel keeps its original luminance and turns neutral.
+inline uint32_t curveColor(uint32_t color, const uint8_t curve[256], int32_t channel)
+{
+    const int32_t which = channel & 15;
+    if (which < 1 || which > 3) {
+        YCbCr c = toYCbCr(color);
+        c.y = curve[clampTruncate(c.y)];
+        return fromYCbCr(c);
+    }
+    uint32_t red = redOf(color), green = greenOf(color), blue = blueOf(color);
+    uint32_t& chosen = which == 1 ? red : which == 2 ? green : blue;
+    const uint32_t value = curve[chosen];
+    chosen = value;
+    if (channel & 0x100) {
+        const double source = std::trunc(ops::luminanceOf(color));
+        const double weight = which == 1 ? 0.2989 : which == 2 ? 0.5866 : 0.1145;
+        const double rest = which == 1 ? 0.7011 : which == 2 ? 0.4134 : 0.8855;
+        const uint32_t other =
+            clampTruncate(std::min(255.0, std::max(0.0, source - weight * value) / rest));
+        if (which != 1)
+            red = other;
+        if (which != 2)
+            green = other;
+        if (which != 3)
+            blue = other;
+    }
+    return packColor(red, green, blue);
+}
+
+// The parameters of one quality adjustment.
+struct QualityShift {
+    int32_t hue = 0;        // degrees
+    int32_t brightness = 0; // added to Y
+    int32_t saturation = 0; // percent added to the chroma magnitude
+};
+
+// Turns the chroma by the hue angle, scales it by the saturation and lifts
+// the luminance by the brightness.
+inline uint32_t shiftQuality(uint32_t color, const QualityShift& shift)
+{
+    const YCbCr c = toYCbCr(color);
+    const double magnitude = std::sqrt(c.cb * c.cb + c.cr * c.cr);
+    const double scaled = magnitude + shift.saturation * magnitude / 100.0;
+    const double angle = std::atan2(c.cr, c.cb) + shift.hue * std::numbers::pi / 180.0;
+    YCbCr out;
+    out.y = c.y + shift.brightness;
+    out.cb = scaled * std::cos(angle);
+    out.cr = scaled * std::sin(angle);
+    return fromYCbCr(out);
+}
+
+// Squared distance between two colours, the measure of selective quality.
+inline int32_t squaredDistance(uint32_t a, uint32_t b)
+{
+    const int32_t dg = int32_t(greenOf(a)) - int32_t(greenOf(b));
+    const int32_t dr = int32_t(redOf(a)) - int32_t(redOf(b));
+    const int32_t db = int32_t(blueOf(a)) - int32_t(blueOf(b));
+    return dg * dg + dr * dr + db * db;
+}
+
+} // namespace lumora::tone
