@@ -1,4 +1,119 @@
+// Drawing a picture into a QPainter, the stand-in for a device context. The
+// pixels are wrapped, not copied, for every depth Qt can read as it is (1, 8,
+// 16, 24 and 32 bits); 4-bit pictures are widened to 8 bits for the block
+// being drawn. Like a bit-block transfer the copy is unscaled and ignores
+// alpha: a 32-bit picture is drawn as x8r8g8b8.
+#include <QImage>
+#include <QPainter>
+#include <QVector>
+
+#include "handle.h"
 #include "operations.h"
+
 namespace lumora {
-int32_t drawImage(uint64_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t, LumHandle*) { return 0; }
+
+namespace {
+
+struct RasterOperation {
+    uint32_t code;
+    QPainter::CompositionMode mode;
+};
+
+// The raster operations that need no brush, and the composition that gives
+// the same bits.
+constexpr RasterOperation kRasterOperations[] = {
+    {0xCC0020, QPainter::CompositionMode_Source},                    // SRCCOPY
+    {0x8800C6, QPainter::RasterOp_SourceAndDestination},             // SRCAND
+    {0xEE0086, QPainter::RasterOp_SourceOrDestination},              // SRCPAINT
+    {0x660046, QPainter::RasterOp_SourceXorDestination},             // SRCINVERT
+    {0x440328, QPainter::RasterOp_SourceAndNotDestination},          // SRCERASE
+    {0x330008, QPainter::RasterOp_NotSource},                        // NOTSRCCOPY
+    {0x1100A6, QPainter::RasterOp_NotSourceAndNotDestination},       // NOTSRCERASE
+    {0xBB0226, QPainter::RasterOp_NotSourceOrDestination},           // MERGEPAINT
+    {0x550009, QPainter::RasterOp_NotDestination},                   // DSTINVERT
+    {0x000042, QPainter::RasterOp_ClearDestination},                 // BLACKNESS
+    {0xFF0062, QPainter::RasterOp_SetDestination},                   // WHITENESS
+};
+
+QVector<QRgb> colourTable(const Picture& picture)
+{
+    QVector<QRgb> table(picture.paletteSize());
+    for (int i = 0; i < picture.paletteSize(); ++i) {
+        const PaletteEntry& e = picture.palette()[i];
+        table[i] = qRgb(e.red, e.green, e.blue);
+    }
+    return table;
 }
+
+// A QImage over the picture's own rows (or, for 4 bits, over a widened copy
+// of the block at (left, top)); origin is where the block starts in it.
+QImage wrap(const Picture& picture, const QRect& block, QPoint& origin)
+{
+    origin = block.topLeft();
+    const uchar* bits = picture.pixels();
+    const qsizetype stride = picture.stride();
+    switch (picture.bitsPerPixel()) {
+    case 32: return QImage(bits, picture.width(), picture.height(), stride, QImage::Format_RGB32);
+    case 24: return QImage(bits, picture.width(), picture.height(), stride, QImage::Format_BGR888);
+    case 16: return QImage(bits, picture.width(), picture.height(), stride, QImage::Format_RGB555);
+    case 8:
+    case 1: {
+        QImage image(bits, picture.width(), picture.height(), stride,
+                     picture.bitsPerPixel() == 8 ? QImage::Format_Indexed8 : QImage::Format_Mono);
+        image.setColorTable(colourTable(picture));
+        return image;
+    }
+    default: {
+        QImage image(block.width(), block.height(), QImage::Format_Indexed8);
+        image.setColorTable(colourTable(picture));
+        for (int y = 0; y < block.height(); ++y) {
+            uchar* out = image.scanLine(y);
+            for (int x = 0; x < block.width(); ++x)
+                out[x] = uchar(picture.indexAt(block.left() + x, block.top() + y));
+        }
+        origin = QPoint(0, 0);
+        return image;
+    }
+    }
+}
+
+} // namespace
+
+int32_t drawImage(uint64_t deviceContext, int32_t x, int32_t y, int32_t width, int32_t height,
+                  int32_t sourceX, int32_t sourceY, uint32_t rasterOperation, LumHandle* handle)
+{
+    auto* painter = reinterpret_cast<QPainter*>(static_cast<uintptr_t>(deviceContext));
+    const Picture* picture = pictureOf(handle);
+    if (!painter || !picture || !painter->isActive())
+        return 0;
+    const RasterOperation* operation = nullptr;
+    for (const RasterOperation& candidate : kRasterOperations)
+        if (candidate.code == rasterOperation)
+            operation = &candidate;
+    if (!operation)
+        return 0;
+    if (width <= 0 || height <= 0)
+        return 1;
+
+    // Only the part of the block that lies on the picture has pixels to give.
+    const QRect requested(sourceX, sourceY, width, height);
+    const QRect block = requested.intersected(QRect(0, 0, picture->width(), picture->height()));
+    const QPoint target(x + (block.left() - sourceX), y + (block.top() - sourceY));
+
+    const QPainter::CompositionMode previous = painter->compositionMode();
+    painter->setCompositionMode(operation->mode);
+    const bool destinationOnly = operation->code == 0x550009 || operation->code == 0x000042 ||
+                                 operation->code == 0xFF0062;
+    if (destinationOnly) {
+        // These ignore the source: the whole requested block of the target changes.
+        painter->fillRect(QRect(x, y, width, height), Qt::white);
+    } else if (!block.isEmpty()) {
+        QPoint origin;
+        const QImage image = wrap(*picture, block, origin);
+        painter->drawImage(target, image, QRect(origin, block.size()));
+    }
+    painter->setCompositionMode(previous);
+    return 1;
+}
+
+} // namespace lumora

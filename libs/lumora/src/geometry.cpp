@@ -1,1 +1,390 @@
-// geometric procedure
+// The geometric procedure. The rule it implements, per grid point in walking
+// order (columns X0..X1, each from row Y0 to Y1):
+//   u = (X cos a + Y sin a) * (1/sx), v = (Y cos a - X sin a) * (1/sy), the two
+//   reciprocals in single precision; sample the source there (a sample outside
+//   the source takes the colour read last, in walking order); combine with the
+//   destination by the raster operation; invert; tone sepia; write.
+//
+// The plain path below is that rule point by point. The axis-aligned path is a
+// faster arrangement of the same arithmetic for the common case (angle 0,
+// every sample of a column inside the source): there a column's colours do not
+// depend on the colour read last, so those columns are filled row by row, and
+// only the colour they leave behind is carried into the next column.
+#include "geometry.h"
+
+#include <cmath>
+#include <vector>
+
+namespace lumora {
+
+namespace {
+
+constexpr double kDegreesToRadians = 0.017453292519943295;
+
+enum : uint32_t {
+    kNearest = 0x100,
+    kMirror = 0x200,
+    kInvert = 0x400,
+    kSepia = 0x800,
+};
+
+struct Bgr {
+    uint8_t blue = 0, green = 0, red = 0;
+};
+
+// Combination, inversion and toning after sampling, in that order.
+struct Finisher {
+    uint32_t rasterOperation;
+    bool invert;
+    bool sepia;
+
+    Bgr operator()(Bgr c, Bgr existing) const
+    {
+        switch (rasterOperation) {
+        case 1: c = {uint8_t(c.blue & existing.blue), uint8_t(c.green & existing.green), uint8_t(c.red & existing.red)}; break;
+        case 2: c = {uint8_t(c.blue | existing.blue), uint8_t(c.green | existing.green), uint8_t(c.red | existing.red)}; break;
+        case 3: c = {uint8_t(c.blue ^ existing.blue), uint8_t(c.green ^ existing.green), uint8_t(c.red ^ existing.red)}; break;
+        default: break;
+        }
+        if (invert)
+            c = {uint8_t(255 - c.blue), uint8_t(255 - c.green), uint8_t(255 - c.red)};
+        if (sepia) {
+            const int32_t y = int32_t(0.2989 * c.red + 0.5866 * c.green + 0.1145 * c.blue);
+            c = {uint8_t(y * 145 / 255), uint8_t(y * 200 / 255), uint8_t(y * 240 / 255)};
+        }
+        return c;
+    }
+    bool combines() const { return rasterOperation >= 1 && rasterOperation <= 3; }
+};
+
+// Reading and writing pixels of a deeper-than-8-bit picture.
+inline Bgr readPixel(const Picture& p, int32_t x, int32_t y)
+{
+    const uint32_t c = p.colorAt(x, y);
+    return {blueOf(c), greenOf(c), redOf(c)};
+}
+inline void writePixel(Picture& p, int32_t x, int32_t y, Bgr c)
+{
+    p.setColorAt(x, y, packColor(c.red, c.green, c.blue));
+}
+
+// The interpolation as the rule writes it; values outside 0..255 (possible
+// only for extrapolated samples left of or above the source, where fx or fy
+// is negative) are clamped rather than wrapped.
+inline uint8_t blend(double s00, double s10, double s01, double s11, double fx, double gx,
+                     double fy, double gy)
+{
+    const double value = (s01 * gx + s11 * fx) * fy + (s00 * gx + s10 * fx) * gy;
+    const int32_t truncated = int32_t(value);
+    return uint8_t(truncated < 0 ? 0 : truncated > 255 ? 255 : truncated);
+}
+
+inline Bgr blendPixel(Bgr s00, Bgr s10, Bgr s01, Bgr s11, double fx, double gx, double fy, double gy)
+{
+    return {blend(s00.blue, s10.blue, s01.blue, s11.blue, fx, gx, fy, gy),
+            blend(s00.green, s10.green, s01.green, s11.green, fx, gx, fy, gy),
+            blend(s00.red, s10.red, s01.red, s11.red, fx, gx, fy, gy)};
+}
+
+struct Walk {
+    const Picture& source;
+    Picture& destination;
+    const LumTransform& t;
+    const Geometry& g;
+    uint32_t mode;
+    float reciprocalX, reciprocalY;
+    bool mirror;
+
+    double u(int32_t X, int32_t Y) const
+    {
+        return (double(X) * g.cosine + double(Y) * g.sine) * double(reciprocalX);
+    }
+    double v(int32_t X, int32_t Y) const
+    {
+        return (double(Y) * g.cosine - double(X) * g.sine) * double(reciprocalY);
+    }
+    int32_t destinationColumn(int32_t X) const
+    {
+        return t.destX + (mirror ? g.x1 - X : X - g.x0);
+    }
+    int32_t destinationRow(int32_t Y) const { return t.destY + (Y - g.y0); }
+};
+
+// trunc() into 32 bits for coordinates that may lie far outside the picture.
+inline int32_t truncateCoordinate(double value)
+{
+    if (!(value > -2147483648.0))
+        return INT32_MIN;
+    if (value >= 2147483647.0)
+        return INT32_MAX;
+    return int32_t(value);
+}
+
+void copyPaletted(const Walk& w, ProgressReporter& progress)
+{
+    const Picture& s = w.source;
+    Picture& d = w.destination;
+    for (int i = 0; i < s.paletteSize(); ++i) {
+        PaletteEntry e = s.palette()[i];
+        if (w.mode & kSepia) {
+            const int32_t y = int32_t(0.5866 * e.green + 0.2989 * e.red + 0.1145 * e.blue);
+            e.red = uint8_t(y * 240 / 255);
+            e.green = uint8_t(y * 200 / 255);
+            e.blue = uint8_t(y * 145 / 255);
+        }
+        if (w.mode & kInvert) {
+            e.red = uint8_t(255 - e.red);
+            e.green = uint8_t(255 - e.green);
+            e.blue = uint8_t(255 - e.blue);
+        }
+        d.palette()[i] = e;
+    }
+    for (int32_t X = w.g.x0; X <= w.g.x1; ++X) {
+        const int32_t dx = w.destinationColumn(X);
+        for (int32_t Y = w.g.y0; Y <= w.g.y1; ++Y) {
+            const int32_t sx = truncateCoordinate(w.u(X, Y));
+            const int32_t sy = truncateCoordinate(w.v(X, Y));
+            const uint32_t index = s.contains(sx, sy) ? s.indexAt(sx, sy) : 0;
+            const int32_t dy = w.destinationRow(Y);
+            if (d.contains(dx, dy))
+                d.setIndexAt(dx, dy, index);
+            progress.advance();
+        }
+    }
+}
+
+// Samples of one grid point by the rule, through the last-read colour.
+struct Sampler {
+    const Picture& source;
+    int32_t rectWidth, rectHeight;
+    bool bilinear;
+    Bgr last{};
+
+    Bgr read(int32_t x, int32_t y)
+    {
+        if (source.contains(x, y))
+            last = readPixel(source, x, y);
+        return last;
+    }
+
+    Bgr sample(double u, double v)
+    {
+        const int32_t x0 = truncateCoordinate(u);
+        const int32_t y0 = truncateCoordinate(v);
+        if (!bilinear)
+            return read(x0, y0);
+        const int32_t xa = (int64_t(x0) + 1 >= rectWidth) ? x0 - 1 : x0;
+        const int32_t ya = (int64_t(y0) + 1 >= rectHeight) ? y0 - 1 : y0;
+        const Bgr s00 = read(xa, ya);
+        const Bgr s10 = read(xa + 1, ya);
+        const Bgr s01 = read(xa, ya + 1);
+        const Bgr s11 = read(xa + 1, ya + 1);
+        const double fx = u - std::trunc(u);
+        const double fy = v - std::trunc(v);
+        return blendPixel(s00, s10, s01, s11, fx, 1 - fx, fy, 1 - fy);
+    }
+};
+
+void walkPlainColumn(const Walk& w, Sampler& sampler, const Finisher& finish, int32_t X,
+                     ProgressReporter& progress)
+{
+    Picture& d = w.destination;
+    const int32_t dx = w.destinationColumn(X);
+    for (int32_t Y = w.g.y0; Y <= w.g.y1; ++Y) {
+        Bgr c = sampler.sample(w.u(X, Y), w.v(X, Y));
+        const int32_t dy = w.destinationRow(Y);
+        const bool inside = d.contains(dx, dy);
+        if (finish.combines())
+            c = finish(c, inside ? readPixel(d, dx, dy) : Bgr{});
+        else
+            c = finish(c, Bgr{});
+        if (inside)
+            writePixel(d, dx, dy, c);
+        progress.advance();
+    }
+}
+
+// Per-column or per-row sampling positions of an axis-aligned walk.
+struct Axis {
+    int32_t first = 0;     // xa (or the nearest x) of the column
+    double fraction = 0;   // fx
+    double rest = 1;       // 1 - fx
+};
+
+Axis axisSample(double position, int32_t rectExtent, bool bilinear)
+{
+    Axis a;
+    const int32_t p0 = truncateCoordinate(position);
+    if (!bilinear) {
+        a.first = p0;
+        return a;
+    }
+    a.first = (int64_t(p0) + 1 >= rectExtent) ? p0 - 1 : p0;
+    a.fraction = position - std::trunc(position);
+    a.rest = 1 - a.fraction;
+    return a;
+}
+
+template <int Bytes>
+inline Bgr at(const uint8_t* row, int32_t x)
+{
+    const uint8_t* p = row + size_t(x) * Bytes;
+    return {p[0], p[1], p[2]};
+}
+
+// Fills the clean columns (every sample inside the source) row by row.
+template <int Bytes>
+void fillCleanColumns(const Walk& w, const Finisher& finish, bool bilinear,
+                      const std::vector<Axis>& columns, const std::vector<Axis>& rows,
+                      const std::vector<uint8_t>& clean)
+{
+    const Picture& s = w.source;
+    Picture& d = w.destination;
+    const int32_t columnCount = w.g.x1 - w.g.x0 + 1;
+    for (int32_t r = 0; r <= w.g.y1 - w.g.y0; ++r) {
+        const int32_t dy = w.destinationRow(w.g.y0 + r);
+        if (dy < 0 || dy >= d.height())
+            continue;
+        const Axis& ry = rows[size_t(r)];
+        const uint8_t* top = s.row(ry.first);
+        const uint8_t* bottom = bilinear ? s.row(ry.first + 1) : top;
+        uint8_t* out = d.row(dy);
+        for (int32_t c = 0; c < columnCount; ++c) {
+            if (!clean[size_t(c)])
+                continue;
+            const int32_t dx = w.destinationColumn(w.g.x0 + c);
+            if (dx < 0 || dx >= d.width())
+                continue;
+            const Axis& cx = columns[size_t(c)];
+            Bgr value;
+            if (bilinear) {
+                value = blendPixel(at<Bytes>(top, cx.first), at<Bytes>(top, cx.first + 1),
+                                   at<Bytes>(bottom, cx.first), at<Bytes>(bottom, cx.first + 1),
+                                   cx.fraction, cx.rest, ry.fraction, ry.rest);
+            } else {
+                value = at<Bytes>(top, cx.first);
+            }
+            uint8_t* p = out + size_t(dx) * Bytes;
+            if (finish.combines() || finish.invert || finish.sepia)
+                value = finish(value, Bgr{p[0], p[1], p[2]});
+            p[0] = value.blue;
+            p[1] = value.green;
+            p[2] = value.red;
+        }
+    }
+}
+
+// Angle 0 and a source that is not the destination: u depends on X alone and
+// v on Y alone, so the sampling positions are worked out once per column and
+// once per row.
+template <int Bytes>
+void walkAxisAligned(const Walk& w, Sampler& sampler, const Finisher& finish,
+                     ProgressReporter& progress)
+{
+    const Picture& s = w.source;
+    const bool bilinear = sampler.bilinear;
+    const int32_t columnCount = w.g.x1 - w.g.x0 + 1;
+    const int32_t rowCount = w.g.y1 - w.g.y0 + 1;
+    std::vector<Axis> columns(static_cast<size_t>(columnCount));
+    std::vector<Axis> rows(static_cast<size_t>(rowCount));
+    bool rowsInside = true;
+    for (int32_t r = 0; r < rowCount; ++r) {
+        rows[size_t(r)] = axisSample(w.v(w.g.x0, w.g.y0 + r), sampler.rectHeight, bilinear);
+        const int32_t y = rows[size_t(r)].first;
+        rowsInside = rowsInside && y >= 0 && y + (bilinear ? 1 : 0) < s.height();
+    }
+    std::vector<uint8_t> clean(static_cast<size_t>(columnCount));
+    for (int32_t c = 0; c < columnCount; ++c) {
+        columns[size_t(c)] = axisSample(w.u(w.g.x0 + c, w.g.y0), sampler.rectWidth, bilinear);
+        const int32_t x = columns[size_t(c)].first;
+        clean[size_t(c)] = rowsInside && x >= 0 && x + (bilinear ? 1 : 0) < s.width();
+    }
+    fillCleanColumns<Bytes>(w, finish, bilinear, columns, rows, clean);
+
+    // In walking order: a clean column leaves behind its last sample read
+    // (the lower right one of its last row); any other column runs the rule.
+    const Axis& lastRow = rows.back();
+    for (int32_t c = 0; c < columnCount; ++c) {
+        if (clean[size_t(c)]) {
+            const Axis& cx = columns[size_t(c)];
+            sampler.last = bilinear ? readPixel(s, cx.first + 1, lastRow.first + 1)
+                                    : readPixel(s, cx.first, lastRow.first);
+            progress.advanceBy(rowCount);
+        } else {
+            walkPlainColumn(w, sampler, finish, w.g.x0 + c, progress);
+        }
+    }
+}
+
+} // namespace
+
+std::optional<Geometry> measureGeometry(const LumTransform& t)
+{
+    Geometry g;
+    const double a = double(t.angle) * kDegreesToRadians;
+    g.cosine = std::cos(a);
+    g.sine = std::sin(a);
+    const double sx = t.scaleX, sy = t.scaleY;
+    const double xs[4] = {double(t.left), double(t.right) - 1, double(t.right) - 1, double(t.left)};
+    const double ys[4] = {double(t.top), double(t.top), double(t.bottom) - 1, double(t.bottom) - 1};
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    for (int i = 0; i < 4; ++i) {
+        const double X = (xs[i] * g.cosine - ys[i] * g.sine) * sx;
+        const double Y = (xs[i] * g.sine + ys[i] * g.cosine) * sy;
+        if (i == 0 || X < minX) minX = X;
+        if (i == 0 || X > maxX) maxX = X;
+        if (i == 0 || Y < minY) minY = Y;
+        if (i == 0 || Y > maxY) maxY = Y;
+    }
+    if (!(maxX - minX >= 1) || !(maxY - minY >= 1))
+        return std::nullopt;
+    // Sizes and grid coordinates must stay inside 32-bit integers.
+    constexpr double kLimit = 1073741824.0;
+    if (maxX - minX >= kLimit || maxY - minY >= kLimit || std::fabs(minX) >= kLimit ||
+        std::fabs(maxX) >= kLimit || std::fabs(minY) >= kLimit || std::fabs(maxY) >= kLimit)
+        return std::nullopt;
+    g.outWidth = int32_t(maxX - minX) + 1;
+    g.outHeight = int32_t(maxY - minY) + 1;
+    g.x0 = int32_t(minX);
+    g.x1 = int32_t(maxX);
+    g.y0 = int32_t(minY);
+    g.y1 = int32_t(maxY);
+    return g;
+}
+
+int32_t geometricCopy(const Picture& source, Picture& destination, uint32_t mode,
+                      const LumTransform& transform, ProgressReporter& progress)
+{
+    const auto geometry = measureGeometry(transform);
+    if (!geometry)
+        return 1;
+    const Walk walk{source,
+                    destination,
+                    transform,
+                    *geometry,
+                    mode,
+                    1.0f / transform.scaleX,
+                    1.0f / transform.scaleY,
+                    (mode & kMirror) != 0};
+    if (source.isPaletted()) {
+        copyPaletted(walk, progress);
+        return 0;
+    }
+    const bool identity = transform.angle == 0 && transform.scaleX == 1.0f && transform.scaleY == 1.0f;
+    Sampler sampler{source, transform.right - transform.left, transform.bottom - transform.top,
+                    !identity && !(mode & kNearest)};
+    const Finisher finish{mode & 0xFF, (mode & kInvert) != 0, (mode & kSepia) != 0};
+
+    const bool axisAligned = transform.angle == 0 && &source != &destination &&
+                             source.bitsPerPixel() == destination.bitsPerPixel();
+    if (axisAligned && source.bitsPerPixel() == 24)
+        walkAxisAligned<3>(walk, sampler, finish, progress);
+    else if (axisAligned && source.bitsPerPixel() == 32)
+        walkAxisAligned<4>(walk, sampler, finish, progress);
+    else
+        for (int32_t X = geometry->x0; X <= geometry->x1; ++X)
+            walkPlainColumn(walk, sampler, finish, X, progress);
+    return 0;
+}
+
+} // namespace lumora

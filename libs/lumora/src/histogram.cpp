@@ -1,4 +1,95 @@
+// Six sampled histograms (red, green, blue, luminance, hue, chroma) with the
+// peak of each. The hue and chroma values are the side panel's own scales:
+// hue counts only angles of about -90 to +90 degrees, chroma only nearly
+// neutral colours; both quirks are part of what the panel has always shown.
+#include <cmath>
+
+#include "handle.h"
 #include "operations.h"
+#include "progress.h"
+
 namespace lumora {
-int32_t getHistogram(LumHandle*, LumHistogram*, const LumCallback*) { return LUM_ERROR; }
+
+namespace {
+
+struct Tones {
+    int32_t luminance = 0;
+    int32_t hue = 0;
+    int32_t chroma = 0;
+};
+
+Tones tonesOf(uint32_t color)
+{
+    const double r = redOf(color), g = greenOf(color), b = blueOf(color);
+    Tones t;
+    t.luminance = int32_t(0.2989 * r + 0.5866 * g + 0.1145 * b);
+    const double cb = 0.5 * b - (0.3312 * g + 0.1688 * r);
+    const double cr = 0.5 * r - 0.4184 * g - 0.0816 * b;
+    t.hue = cb == 0 ? 0 : int32_t((std::atan2(cr, cb) * 57.29577951308232 + 90) * 1.4166666666666667);
+    t.chroma = int32_t(std::sqrt(cr * cr + cb * cb) * 255);
+    return t;
 }
+
+int32_t samplingStep(int64_t pixels)
+{
+    if (pixels > 5000000)
+        return 8;
+    if (pixels <= 2500000)
+        return 2;
+    return 4;
+}
+
+void findPeak(const uint32_t* bins, uint32_t& peakBin, uint32_t& peakCount)
+{
+    uint32_t best = bins[0];
+    for (uint32_t i = 1; i < 256; ++i) {
+        if (bins[i] > best) {
+            best = bins[i];
+            peakBin = i;
+        }
+    }
+    peakCount = best;
+}
+
+} // namespace
+
+int32_t getHistogram(LumHandle* handle, LumHistogram* histogram, const LumCallback* callback)
+{
+    const Picture* picture = pictureOf(handle);
+    if (!picture || !histogram)
+        return LUM_ERROR;
+    LumHistogram& h = *histogram;
+    h.bitsPerPixel = uint32_t(picture->bitsPerPixel());
+    const int32_t width = picture->width(), height = picture->height();
+    const int64_t pixels = int64_t(width) * height;
+    const int32_t step = samplingStep(pixels);
+    ProgressReporter progress(callback, LUM_PROGRESS_HISTOGRAM, pixels / (int64_t(step) * step));
+
+    uint32_t previous = 0;
+    Tones tones = tonesOf(0);
+    for (int32_t x = 0; x < width; x += step) {
+        for (int32_t y = 0; y < height; y += step) {
+            const uint32_t color = picture->colorAt(x, y);
+            if (color != previous) {
+                tones = tonesOf(color);
+                previous = color;
+            }
+            ++h.red[redOf(color)];
+            ++h.green[greenOf(color)];
+            ++h.blue[blueOf(color)];
+            ++h.luminance[tones.luminance];
+            if (tones.hue >= 0 && tones.hue <= 255)
+                ++h.hue[tones.hue];
+            if (tones.chroma >= 0 && tones.chroma <= 255)
+                ++h.chroma[tones.chroma];
+            progress.advance();
+        }
+    }
+    const uint32_t* tables[6] = {h.red, h.green, h.blue, h.luminance, h.hue, h.chroma};
+    for (int i = 0; i < 6; ++i)
+        findPeak(tables[i], h.peakBin[i], h.peakCount[i]);
+    progress.finish();
+    return LUM_OK;
+}
+
+} // namespace lumora
