@@ -5,12 +5,6 @@
 #include "tessel.h"
 
 TESSEL_EXPORT int32_t tesShowDirListBox(const TesFolderDialog*, char*) { return 0; }
-TESSEL_EXPORT int32_t tesQueue(uint32_t, TesContainer*, void*) { return TES_ERROR; }
-TESSEL_EXPORT int32_t tesStack(uint32_t, TesContainer*, void*) { return TES_ERROR; }
-TESSEL_EXPORT int32_t tesBitArray(uint32_t, uint32_t, uint32_t, int32_t*) { return TES_ERROR; }
-TESSEL_EXPORT void tesCopyMemory(void*, const void*, uint32_t) {}
-TESSEL_EXPORT void tesFillMemory(void*, uint8_t, uint32_t) {}
-TESSEL_EXPORT void tesGlobalCopy(void*, void*, uint32_t) {}
 TESSEL_EXPORT uint32_t tesGetLogicalDrives() { return 0; }
 TESSEL_EXPORT int32_t tesGetDriveType(const char*) { return TES_ERROR; }
 TESSEL_EXPORT int32_t tesGetDiskSize(const char*, uint64_t*, uint64_t*) { return 0; }
