@@ -1,0 +1,210 @@
+// The structure reader through the exports: locating the TIFF header, the
+// directory walk and its order, raw records, the result codes of damaged
+// files, and what a failed parse leaves published.
+#include "kestra_fixture.h"
+
+namespace kestra::testing {
+namespace {
+
+std::vector<uint8_t> jpegThumbnail(size_t size) {
+    std::vector<uint8_t> t(size);
+    for (size_t i = 0; i < size; ++i) t[i] = uint8_t(i * 7);
+    t[0] = 0xFF; t[1] = 0xD8; t[size - 2] = 0xFF; t[size - 1] = 0xD9;
+    return t;
+}
+
+// IFD0 -> Exif -> Interoperability, IFD0 -> GPS, IFD0 -> IFD1 with a JPEG
+// preview: the layout of a usual camera file.
+std::vector<uint8_t> cameraTiff(bool bigEndian, size_t thumbnailSize = 4000) {
+    TiffBuilder b(bigEndian);
+    Directory ifd0, exif, interop, gps, ifd1;
+    ifd0.fields = {b.ascii(0x010F, "Canon"), b.ascii(0x0110, "Canon EOS 40D"), b.shorts(0x0112, {6}),
+                   b.rationals(0x011A, {{72, 1}}), b.shorts(0x0212, {2, 1}), b.pointer(0x8769, 1),
+                   b.pointer(0x8825, 3)};
+    ifd0.next = 4;
+    exif.fields = {b.rationals(0x829A, {{1, 125}}), b.rationals(0x829D, {{28, 10}}),
+                   b.bytes(0x9000, 7, {'0', '2', '2', '0'}), b.shorts(0x9209, {0x10}), b.pointer(0xA005, 2)};
+    interop.fields = {b.ascii(0x0001, "R98"), b.bytes(0x0002, 7, {'0', '1', '0', '0'})};
+    gps.fields = {b.bytes(0x0000, 1, {2, 2, 0, 0}), b.ascii(0x0001, "N"),
+                  b.rationals(0x0002, {{35, 1}, {39, 1}, {2916, 100}})};
+    ifd1.fields = {b.shorts(0x0103, {6}), b.rationals(0x011A, {{72, 1}}),
+                   b.blobOffset(0x0201, jpegThumbnail(thumbnailSize)),
+                   b.longs(0x0202, {uint32_t(thumbnailSize)})};
+    for (auto* d : {&ifd0, &exif, &interop, &gps, &ifd1}) b.add(*d);
+    return b.tiff();
+}
+
+TEST_F(KestraTest, CameraFileListsEverySectionInWalkOrder) {
+    for (bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        std::string path = save("camera.jpg", exifJpeg(cameraTiff(bigEndian)));
+        ASSERT_EQ(parse(path, KES_PARSE_THUMBNAIL), 7 + 5 + 2 + 3 + 4);
+        auto entries = list();
+        ASSERT_EQ(entries.size(), 21u);
+        std::vector<uint32_t> kinds;
+        for (const auto& e : entries)
+            if (kinds.empty() || kinds.back() != e.kind) kinds.push_back(e.kind);
+        EXPECT_EQ(kinds, (std::vector<uint32_t>{0, 0x8769, 0xA005, 0x8825, 1}));
+
+        EXPECT_EQ(find(entries, 0, 0x010F)->name, "Make");
+        EXPECT_EQ(find(entries, 0, 0x010F)->text, "Canon");
+        EXPECT_EQ(find(entries, 0, 0x0112)->text, "<ffab>");
+        EXPECT_EQ(find(entries, 0, 0x0212)->text, "<ffa6>"); // SHORT count 2 in host order
+        EXPECT_EQ(find(entries, 0x8769, 0x829A)->text, "1/125 sec.");
+        EXPECT_EQ(find(entries, 0x8769, 0x829D)->text, "F2.8");
+        EXPECT_EQ(find(entries, 0x8769, 0x9000)->text, "2.20");
+        EXPECT_EQ(find(entries, 0x8769, 0x9000)->name, "0x9000"); // not in the fixture library
+        EXPECT_EQ(find(entries, 0x8825, 0x0000)->text, "2.2.0.0 ");
+        EXPECT_EQ(find(entries, 0x8825, 0x0001)->name, "GPS Latitude Ref");
+        EXPECT_EQ(find(entries, 0x8825, 0x0001)->text, "<ff0f>");
+        // Interoperability tags are named by number even when tag 1 has a name.
+        EXPECT_EQ(find(entries, 0xA005, 0x0001)->name, "0x0001");
+        EXPECT_EQ(find(entries, 0xA005, 0x0001)->text, "R98");
+        EXPECT_EQ(find(entries, 1, 0x0103)->text, "<ffb3>");
+
+        KesThumbnail t{0, 0, nullptr};
+        ASSERT_EQ(kesBegin(KES_JOB_THUMBNAIL, &t), 0);
+        EXPECT_EQ(t.Size, 4000u);
+        EXPECT_EQ(t.Compression, 6u);
+        std::vector<uint8_t> bytes(t.Size);
+        t.Buffer = bytes.data();
+        ASSERT_EQ(kesBegin(KES_JOB_THUMBNAIL, &t), 0);
+        EXPECT_EQ(bytes, jpegThumbnail(4000));
+    }
+}
+
+TEST_F(KestraTest, RawRecordsKeepTheFileBytes) {
+    std::string path = save("be.tif", cameraTiff(true));
+    ASSERT_GT(parse(path), 0);
+    auto raw = listRaw();
+    ASSERT_EQ(raw.size(), 21u);
+    // Orientation: SHORT 6, as stored big-endian.
+    const RawListed& orientation = raw[2];
+    EXPECT_EQ(orientation.header.ByteOrder, 0x4D4D);
+    EXPECT_EQ(orientation.header.Tag, 0x1201);  // 0x0112 as stored
+    EXPECT_EQ(orientation.header.Type, 0x0300);
+    EXPECT_EQ(orientation.header.Count, 0x01000000u);
+    ASSERT_GE(orientation.bytes.size(), 3u);
+    EXPECT_EQ(orientation.bytes[0], 0x00);
+    EXPECT_EQ(orientation.bytes[1], 0x06);
+    EXPECT_EQ(orientation.bytes[2], 0xEE); // only count x 2 bytes are written
+    // Make: "Canon\0" read from its offset.
+    EXPECT_EQ(std::string(raw[0].bytes.begin(), raw[0].bytes.begin() + 6), std::string("Canon\0", 6));
+}
+
+TEST_F(KestraTest, LongValuesAreCutTo65535Bytes) {
+    TiffBuilder b(false);
+    std::vector<uint8_t> big(100000);
+    for (size_t i = 0; i < big.size(); ++i) big[i] = uint8_t(i % 251);
+    b.add({{b.bytes(0x927C, 7, big)}});
+    ASSERT_EQ(parse(save("big.tif", b.tiff())), 1);
+    auto raw = listRaw();
+    ASSERT_EQ(raw.size(), 1u);
+    EXPECT_TRUE(std::equal(raw[0].bytes.begin(), raw[0].bytes.begin() + 65535, big.begin()));
+    EXPECT_EQ(raw[0].bytes[65535], 0); // the 65,536th byte is not kept
+}
+
+TEST_F(KestraTest, HeaderLocationAndResultCodes) {
+    TiffBuilder le(false), be(true);
+    le.add({{le.ascii(0x010F, "X")}});
+    be.add({{be.ascii(0x010F, "X")}});
+    std::vector<uint8_t> notTiff = {'X', 'X', 0, 42, 0, 0, 0, 8};
+    std::vector<uint8_t> shortHeader = {'I', 'I', 42};
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int32_t expected;
+    } cases[] = {
+        {"Exif JPEG", exifJpeg(le.tiff()), 1},
+        {"Exif segment after three others", exifJpeg(le.tiff(), 3), 1},
+        {"Exif segment fifth", exifJpeg(le.tiff(), 4), KES_NOT_EXIF},
+        {"bare little-endian TIFF with magic 43", le.tiff(43), 1},
+        {"bare big-endian TIFF with magic 43", be.tiff(43), KES_NOT_EXIF},
+        {"bare big-endian TIFF", be.tiff(), 1},
+        {"Exif JPEG, unknown byte order", exifJpeg(notTiff), KES_BAD_TIFF_HEADER},
+        {"Exif JPEG, big-endian magic 43", exifJpeg(be.tiff(43)), KES_BAD_TIFF_HEADER},
+        {"Exif JPEG, TIFF header cut short", [&] { auto j = exifJpeg(shortHeader); j.resize(j.size() - 2); return j; }(), KES_FAILED},
+        {"not a picture", {'h', 'e', 'l', 'l', 'o'}, KES_NOT_EXIF},
+        {"empty file", {}, KES_NOT_EXIF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(parse(save("case.bin", c.bytes)), c.expected);
+    }
+}
+
+TEST_F(KestraTest, FailedParseKeepsThePublishedSet) {
+    ASSERT_EQ(parse(save("good.jpg", exifJpeg(cameraTiff(false)))), 21);
+    EXPECT_EQ(parse((folder_ / "missing.jpg").string()), KES_FAILED);
+    EXPECT_EQ(kesBegin(KES_JOB_PARSE, nullptr), KES_FAILED);
+    EXPECT_EQ(parse(save("bad.jpg", {1, 2, 3})), KES_NOT_EXIF);
+    auto entries = list();
+    ASSERT_EQ(entries.size(), 21u);
+    EXPECT_EQ(entries[0].text, "Canon");
+}
+
+TEST_F(KestraTest, DirectoryWalkLimits) {
+    {
+        SCOPED_TRACE("IFD0 with no entries: no section, IFD1 not read");
+        TiffBuilder b(false);
+        Directory empty, ifd1;
+        empty.next = 1;
+        ifd1.fields = {b.shorts(0x0103, {6})};
+        b.add(empty);
+        b.add(ifd1);
+        EXPECT_EQ(parse(save("empty.tif", b.tiff())), 0);
+    }
+    {
+        SCOPED_TRACE("an Exif pointer inside IFD1 is an ordinary entry");
+        TiffBuilder b(false);
+        Directory ifd0, ifd1, exif;
+        ifd0.fields = {b.ascii(0x010F, "X")};
+        ifd0.next = 1;
+        ifd1.fields = {b.pointer(0x8769, 2)};
+        exif.fields = {b.rationals(0x829A, {{1, 2}})};
+        b.add(ifd0); b.add(ifd1); b.add(exif);
+        EXPECT_EQ(parse(save("ifd1.tif", b.tiff())), 2);
+    }
+    {
+        SCOPED_TRACE("a pointer loop ends after eight directories");
+        TiffBuilder b(false);
+        Directory ifd0, exif;
+        ifd0.fields = {b.pointer(0x8769, 1)};
+        exif.fields = {b.pointer(0x8769, 1)};
+        b.add(ifd0); b.add(exif);
+        EXPECT_EQ(parse(save("loop.tif", b.tiff())), KES_NO_MEMORY);
+    }
+    {
+        SCOPED_TRACE("a directory running past the end keeps the entries inside the file");
+        TiffBuilder b(false);
+        b.add({{b.shorts(0x0112, {1}), b.shorts(0x0128, {2}), b.shorts(0x0213, {1})}});
+        auto bytes = b.tiff();
+        bytes.resize(8 + 2 + 12 * 2 + 5);
+        EXPECT_EQ(parse(save("cut.tif", bytes)), 2);
+    }
+    {
+        SCOPED_TRACE("a value offset outside the file reads as zeros");
+        TiffBuilder b(false);
+        Field f = b.rationals(0x829A, {{1, 125}});
+        b.add({{f}});
+        auto bytes = b.tiff();
+        bytes[8 + 2 + 8] = 0xF0; // offset 0x...F0 beyond the end
+        bytes[8 + 2 + 11] = 0x7F;
+        ASSERT_EQ(parse(save("far.tif", bytes)), 1);
+        EXPECT_EQ(list()[0].text, "0 sec.");
+    }
+}
+
+TEST_F(KestraTest, UnsupportedTypesAndEmptyValuesShowTheNoValueWording) {
+    TiffBuilder b(true);
+    Field sshort{0x1001, 8, 1, {0, 5}};
+    Field zero{0x1002, 3, 0, {}};
+    Field dbl{0x1003, 12, 1, {1, 2, 3, 4}};
+    b.add({{sshort, zero, dbl}});
+    ASSERT_EQ(parse(save("types.tif", b.tiff())), 3);
+    for (const auto& e : list()) EXPECT_EQ(e.text, "<ffe9>");
+    for (const auto& r : listRaw()) EXPECT_EQ(r.bytes[0], 0xEE); // element size 0: nothing written
+}
+
+} // namespace
+} // namespace kestra::testing
