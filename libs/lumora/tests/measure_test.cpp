@@ -1,1 +1,135 @@
+// Histogram and colour count.
 #include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "test_support.h"
+
+namespace lumora::test {
+namespace {
+
+uint32_t sum(const uint32_t (&bins)[256]) { return std::accumulate(std::begin(bins), std::end(bins), 0u); }
+
+TEST(LumGetHistogram, CountsABlackPictureInBinZero)
+{
+    Handle h(lumCreateImage(0, 100, 100, 24, 0));
+    LumHistogram histogram{};
+    ASSERT_EQ(lumGetHistogram(0, h.get(), &histogram, nullptr), 0);
+    for (const uint32_t* bins : {histogram.red, histogram.green, histogram.blue, histogram.luminance,
+                                 histogram.hue, histogram.chroma})
+        EXPECT_EQ(bins[0], 2500u);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(histogram.peakBin[i], 0u);
+        EXPECT_EQ(histogram.peakCount[i], 2500u);
+    }
+    EXPECT_EQ(histogram.bitsPerPixel, 24u);
+    // A second call adds to the counts.
+    ASSERT_EQ(lumGetHistogram(0, h.get(), &histogram, nullptr), 0);
+    EXPECT_EQ(histogram.red[0], 5000u);
+    EXPECT_EQ(histogram.peakCount[0], 5000u);
+}
+
+TEST(LumGetHistogram, SamplesByPictureSize)
+{
+    struct Case {
+        int32_t width, height;
+        uint32_t samples;
+    };
+    const Case cases[] = {{3000, 1000, 187500}, {3000, 2000, 375 * 250}, {1000, 1000, 250000}, {3, 3, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width * c.height);
+        Handle h(lumCreateImage(0, c.width, c.height, 8, 0));
+        LumHistogram histogram{};
+        ASSERT_EQ(lumGetHistogram(0, h.get(), &histogram, nullptr), 0);
+        EXPECT_EQ(sum(histogram.red), c.samples);
+        EXPECT_EQ(histogram.bitsPerPixel, 8u);
+    }
+}
+
+TEST(LumGetHistogram, PlacesPureRedAndKeepsThePeakRule)
+{
+    Handle h(lumCreateImage(0, 4, 2, 24, 0));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            pictureIn(h.get()).setColorAt(x, y, packColor(255, 0, 0));
+    pictureIn(h.get()).setColorAt(2, 0, packColor(128, 128, 128));
+    LumHistogram histogram{};
+    histogram.peakBin[4] = 77; // kept: the hue histogram's largest bin is bin 0
+    ASSERT_EQ(lumGetHistogram(0, h.get(), &histogram, nullptr), 0);
+    // Samples (0,0) and (2,0): red and grey.
+    EXPECT_EQ(histogram.red[255], 1u);
+    EXPECT_EQ(histogram.red[128], 1u);
+    EXPECT_EQ(histogram.luminance[76], 1u);
+    // Red's hue value 281 and chroma 34315 are outside the bins; grey counts at 0.
+    EXPECT_EQ(sum(histogram.hue), 1u);
+    EXPECT_EQ(histogram.hue[0], 1u);
+    EXPECT_EQ(sum(histogram.chroma), 1u);
+    // Ties keep the lower bin: red 128 (grey) and 255 both hold 1.
+    EXPECT_EQ(histogram.peakBin[0], 128u);
+    EXPECT_EQ(histogram.peakCount[0], 1u);
+    EXPECT_EQ(histogram.peakBin[4], 77u);
+    // Green holds 1 at bin 0 (red) and 1 at bin 128 (grey): no later bin beats
+    // bin 0, so the peak bin keeps the caller's value.
+    EXPECT_EQ(histogram.peakBin[1], 0u);
+    EXPECT_EQ(histogram.peakCount[1], 1u);
+}
+
+TEST(LumGetHistogram, RefusesBadArguments)
+{
+    Handle h(lumCreateImage(0, 2, 2, 24, 0));
+    LumHistogram histogram{};
+    EXPECT_EQ(lumGetHistogram(0, nullptr, &histogram, nullptr), LUM_ERROR);
+    EXPECT_EQ(lumGetHistogram(0, h.get(), nullptr, nullptr), LUM_ERROR);
+}
+
+TEST(LumCountColor, CountsDistinctColours)
+{
+    Handle two(lumCreateImage(0, 50, 40, 24, 0));
+    pictureIn(two.get()).setColorAt(49, 39, 0x123456);
+    EXPECT_EQ(lumCountColor(0, 0, two.get(), nullptr), 2);
+    Handle black(lumCreateImage(0, 1, 1, 32, 0));
+    EXPECT_EQ(lumCountColor(0, 0, black.get(), nullptr), 1);
+
+    // Indices 3 and 7 hold the same colour: one colour, plus index 0's black.
+    Handle paletted(lumCreateImage(0, 10, 10, 8, 0));
+    Picture& p = pictureIn(paletted.get());
+    p.palette()[3] = p.palette()[7] = PaletteEntry{1, 2, 3, 0};
+    p.setIndexAt(1, 1, 3);
+    p.setIndexAt(2, 2, 7);
+    EXPECT_EQ(lumCountColor(0, 0, paletted.get(), nullptr), 2);
+
+    Handle noisy = noisePicture(300, 200, 24, 4);
+    EXPECT_GT(lumCountColor(0, 0, noisy.get(), nullptr), 59000);
+    EXPECT_EQ(lumCountColor(0, 0, nullptr, nullptr), LUM_ERROR);
+}
+
+struct Reports {
+    std::vector<LumProgress> list;
+    static void add(LumProgress* p) { reinterpret_cast<Reports*>(p->user)->list.push_back(*p); }
+};
+
+TEST(LumCountColor, ReportsProgressAboutFiftyTimes)
+{
+    Handle h = noisePicture(1000, 700, 24, 5);
+    Reports reports;
+    LumCallback callback{};
+    callback.function.progress = Reports::add;
+    callback.user = reinterpret_cast<uint64_t>(&reports);
+    ASSERT_GT(lumCountColor(0, 0, h.get(), &callback), 0);
+    ASSERT_GE(reports.list.size(), 3u);
+    // n = 700000: 3 reports' worth of steps, so a step of n / 3 (plus first and last).
+    EXPECT_EQ(reports.list.size(), 5u);
+    EXPECT_EQ(reports.list.front().kind, LUM_PROGRESS_COLOR_COUNT);
+    EXPECT_EQ(reports.list.front().current, 0);
+    EXPECT_EQ(reports.list[1].current, 233333);
+    EXPECT_EQ(reports.list.back().current, 700000);
+
+    reports.list.clear();
+    // n = 8,000,000: 15 steps of n / 15 between the first and last report.
+    Handle big(lumCreateImage(0, 4000, 2000, 24, 0));
+    ASSERT_EQ(lumCountColor(0, 0, big.get(), &callback), 1);
+    EXPECT_EQ(reports.list.size(), 17u);
+}
+
+} // namespace
+} // namespace lumora::test

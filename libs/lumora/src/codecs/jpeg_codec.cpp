@@ -3,6 +3,7 @@
 // 8-bit picture with a grey palette, CMYK into a 32-bit picture.
 #include <turbojpeg.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,19 @@ bool hasAdobeMarker(Bytes bytes)
     return false;
 }
 
+// A decode fails on a fatal error and on a stream that ends early (a
+// truncated file); other warnings (stray bytes between markers and the like,
+// common in camera files) leave a whole picture and are accepted.
+bool decodeFailed(tjhandle tj, int status)
+{
+    if (status == 0)
+        return false;
+    if (tjGetErrorCode(tj) == TJERR_FATAL)
+        return true;
+    const char* message = tjGetErrorStr2(tj);
+    return message && std::strstr(message, "Premature end") != nullptr;
+}
+
 } // namespace
 
 bool sniffJpeg(Bytes bytes)
@@ -74,17 +88,14 @@ std::unique_ptr<Picture> decodeJpeg(Bytes bytes)
     const auto size = static_cast<unsigned long>(bytes.size());
     if (tjDecompressHeader3(tj.get(), data, size, &width, &height, &subsampling, &colorspace) != 0)
         return nullptr;
-    // A damaged stream still decodes as far as it goes (the decoder pads the
-    // rest), as picture tools show it; only a fatal error fails the load. The
-    // buffers start zeroed so that no row is ever left uninitialised.
+    // The buffers start zeroed so that no row is ever left uninitialised.
     if (colorspace == TJCS_GRAY) {
         auto picture = Picture::create(width, height, 8);
         if (!picture)
             return nullptr;
         setGreyPalette(*picture);
-        if (tjDecompress2(tj.get(), data, size, picture->pixels(), width, picture->stride(),
-                          height, TJPF_GRAY, 0) != 0 &&
-            tjGetErrorCode(tj.get()) == TJERR_FATAL)
+        if (decodeFailed(tj.get(), tjDecompress2(tj.get(), data, size, picture->pixels(), width, picture->stride(),
+                          height, TJPF_GRAY, 0)))
             return nullptr;
         return picture;
     }
@@ -94,9 +105,8 @@ std::unique_ptr<Picture> decodeJpeg(Bytes bytes)
             return nullptr;
         // The CMYK samples are as large as the picture itself.
         std::vector<uint8_t> cmyk(size_t(width) * 4 * size_t(height));
-        if (tjDecompress2(tj.get(), data, size, cmyk.data(), width, width * 4, height,
-                          TJPF_CMYK, 0) != 0 &&
-            tjGetErrorCode(tj.get()) == TJERR_FATAL)
+        if (decodeFailed(tj.get(), tjDecompress2(tj.get(), data, size, cmyk.data(), width, width * 4, height,
+                          TJPF_CMYK, 0)))
             return nullptr;
         const bool inverted = hasAdobeMarker(bytes);
         for (int y = 0; y < height; ++y)
@@ -107,9 +117,8 @@ std::unique_ptr<Picture> decodeJpeg(Bytes bytes)
     auto picture = Picture::create(width, height, 24);
     if (!picture)
         return nullptr;
-    if (tjDecompress2(tj.get(), data, size, picture->pixels(), width, picture->stride(), height,
-                      TJPF_BGR, 0) != 0 &&
-        tjGetErrorCode(tj.get()) == TJERR_FATAL)
+    if (decodeFailed(tj.get(), tjDecompress2(tj.get(), data, size, picture->pixels(), width, picture->stride(), height,
+                      TJPF_BGR, 0)))
         return nullptr;
     return picture;
 }

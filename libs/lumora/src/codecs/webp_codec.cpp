@@ -56,12 +56,27 @@ int32_t encodeWebp(const Picture& picture, const char* path, int32_t)
         else
             rowAsBgr(picture, y, out);
     }
-    uint8_t* encoded = nullptr;
-    const size_t size =
-        alpha ? WebPEncodeLosslessBGRA(pixels.data(), width, height, width * 4, &encoded)
-              : WebPEncodeLosslessBGR(pixels.data(), width, height, width * 3, &encoded);
-    const bool ok = size > 0 && writeWholeFile(path, {encoded, size});
-    WebPFree(encoded);
+    // Lossless with "exact": the colours under fully transparent pixels are
+    // kept too, so the picture comes back byte for byte.
+    WebPConfig config;
+    WebPPicture target;
+    if (!WebPConfigInit(&config) || !WebPPictureInit(&target))
+        return LUM_ERROR_ENCODER;
+    config.lossless = 1;
+    config.exact = 1;
+    target.use_argb = 1;
+    target.width = width;
+    target.height = height;
+    WebPMemoryWriter writer;
+    WebPMemoryWriterInit(&writer);
+    target.writer = WebPMemoryWrite;
+    target.custom_ptr = &writer;
+    const bool imported = alpha ? WebPPictureImportBGRA(&target, pixels.data(), width * 4)
+                                : WebPPictureImportBGR(&target, pixels.data(), width * 3);
+    const bool ok = imported && WebPEncode(&config, &target) &&
+                    writeWholeFile(path, {writer.mem, writer.size});
+    WebPPictureFree(&target);
+    WebPMemoryWriterClear(&writer);
     return ok ? LUM_OK : LUM_ERROR_ENCODER;
 }
 
