@@ -53,9 +53,10 @@ int findChangePoints(StrokeWorkspace& workspace, int n, CProgressFile* trace)
     auto& p = workspace.copy;
     bool closed = false;
     if (n >= 1) {
-        const int64_t dx = distance(p[0].x, p[n - 1].x);
-        const int64_t dy = distance(p[0].y, p[n - 1].y);
-        closed = dx * dx + dy * dy < 900 && n + 3 < kCapacity;
+        // In double: the squares of 32-bit distances overflow 64-bit integers.
+        const double dx = static_cast<double>(distance(p[0].x, p[n - 1].x));
+        const double dy = static_cast<double>(distance(p[0].y, p[n - 1].y));
+        closed = dx * dx + dy * dy < 900.0 && n + 3 < kCapacity;
     }
     int chords = n - 1;
     if (closed) {
