@@ -1,0 +1,43 @@
+// CLumora: the picture library's entry points, resolved by name.
+#pragma once
+
+#include "shared_library.h"
+
+#include "lumora.h"
+
+#include <string>
+
+namespace pelora::viewer {
+
+// The design's 22 slots, then the codec filter export that the folder scan
+// and the About dialog read the installed decoders from.
+#define PELORA_LUMORA_SLOTS(X)                                                                   \
+    X(lumAdjustContrast) X(lumAdjustGamma) X(lumAdjustGamma2) X(lumAdjustQuality) X(lumCopy)     \
+    X(lumDecolor) X(lumFilter) X(lumRotate) X(lumAttachImage) X(lumCreateImage)                  \
+    X(lumDestroyImage) X(lumDrawImage) X(lumGetColor) X(lumLoadImage) X(lumSaveImage)            \
+    X(lumCountColor) X(lumGetHistogram) X(lumGetImageData) X(lumReverseAction)                   \
+    X(lumGetClipboardImage) X(lumSetClipboardImage) X(lumGetFileVersion) X(lumGetCodecFilter)
+
+struct LumoraEntries {
+    PELORA_LUMORA_SLOTS(PELORA_ENTRY_FIELD)
+};
+
+class CLumora {
+public:
+    static constexpr const char* FileName = "liblumora.so";
+    static constexpr int SlotCount = 23;
+
+    explicit CLumora(const std::string& folder);
+    ~CLumora() = default;
+
+    bool isLoaded() const { return module_.isOpen(); }
+    const LumoraEntries& lum() const { return entries_; }
+    const std::string& modulePath() const { return module_.path(); }
+
+private:
+    // The picture binder keeps its module handle ahead of its entries.
+    SharedLibrary module_;
+    LumoraEntries entries_;
+};
+
+} // namespace pelora::viewer

@@ -1,0 +1,259 @@
+#include "pelora_app.h"
+
+#include "frame/command_ids.h"
+#include "frame/main_frame.h"
+#include "instances.h"
+#include "work_area.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace pelora::viewer {
+
+namespace {
+
+std::string defaultFolder(const std::string& folder)
+{
+    return folder.empty() ? programFolder() : folder;
+}
+
+QString kestraTextLibrary(const QString& language)
+{
+    return language == u"JPN" ? QStringLiteral("libkes3Jpn.so") : QStringLiteral("libkes3Enu.so");
+}
+
+// The framework keeps the main window's last normal rectangle under its own
+// profile key, beside the settings.
+constexpr const char* PlacementKey = "Software\\Halvane\\Pelora\\Workspace";
+constexpr const char* PlacementValue = "MainFramePlacement";
+
+} // namespace
+
+CPeloraApp::CPeloraApp(AppOptions options)
+    : options_(std::move(options)),
+      etcetera_(defaultFolder(options_.libraryFolder), resources_),
+      kestra_(defaultFolder(options_.libraryFolder)),
+      corvel_(defaultFolder(options_.libraryFolder)),
+      lumora_(defaultFolder(options_.libraryFolder))
+{
+    if (options_.libraryFolder.empty())
+        options_.libraryFolder = programFolder();
+    if (options_.programPath.empty())
+        options_.programPath = programFile();
+    if (options_.language.isEmpty())
+        options_.language = CResourceLibrary::languageFor(QLocale::system().name());
+    if (options_.instanceFolder.isEmpty())
+        options_.instanceFolder = instanceFolder();
+    if (options_.workingFolder.isEmpty())
+        options_.workingFolder = QDir::currentPath();
+    modules_ = {"pelora", CResourceLibrary::fileNameFor(options_.language), CLumora::FileName,
+                CTessel::FileName, CKestra::FileName, kestraTextLibrary(options_.language).toStdString(),
+                CCorvel::FileName, "libQt6Widgets.so.6", "libstdc++.so.6", "libturbojpeg.so.0"};
+    openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+}
+
+CPeloraApp::~CPeloraApp()
+{
+    instanceServer_.reset();
+    mainFrame_.reset();
+    property_.reset();
+    if (kestraAttached_ && kestra_.kes().kesInitialize != nullptr) {
+        const char* none = "";
+        kestra_.kes().kesInitialize(&none);
+    }
+    resources_.unload();
+}
+
+bool CPeloraApp::refuse(int id, bool startupBox)
+{
+    if (startupBox)
+        etcetera_.StartupErrorBox(nullptr, id);
+    else
+        etcetera_.ErrorBoxById(nullptr, id, BoxStop);
+    return false;
+}
+
+bool CPeloraApp::InitInstance()
+{
+    // 1. The language resources, by the satellite rule.
+    const bool resourcesLoaded = resources_.load(options_.libraryFolder, options_.language);
+
+    // 2. Other running copies.
+    const QList<InstanceWindow> others = collectInstances(options_.instanceFolder);
+    instancesAtStart_ = static_cast<int>(others.size());
+    if (others.size() >= MaxInstances) {
+        etcetera_.ErrorBox(nullptr, 3732, resources_.string(3732), BoxStop);
+        return false;
+    }
+
+    // 3. The four libraries.
+    if (!etcetera_.isLoaded() || !lumora_.isLoaded() || !kestra_.isLoaded() || !corvel_.isLoaded())
+        return refuse(3731, true);
+
+    // 4. The resources themselves.
+    if (!resourcesLoaded)
+        return refuse(3720, true);
+
+    // 5. Program and resources must agree in major and minor version. The
+    //    files checked are the ones actually running and loaded.
+    uint32_t programMajor = 0, programMinor = 0, resourceMajor = 0, resourceMinor = 0;
+    etcetera_.tes().tesGetFileVersion(options_.programPath.c_str(), &programMajor, &programMinor,
+                                      nullptr, nullptr);
+    etcetera_.tes().tesGetFileVersion(resources_.modulePath().c_str(), &resourceMajor, &resourceMinor,
+                                      nullptr, nullptr);
+    if (programMajor != resourceMajor || programMinor != resourceMinor)
+        return refuse(3720, false);
+
+    // 6. The settings store.
+    property_ = std::make_unique<CProperty>(etcetera_);
+    property_->configureGestures = [this](const GestureGroup& gesture) { ConfigureGestures(gesture); };
+
+    // 7. The metadata library with its text library, taken from beside the
+    //    program when it is there.
+    QString textLibrary = QString::fromStdString(modules_[ModuleKestraText]);
+    const QString besideProgram = QString::fromStdString(options_.libraryFolder) + "/" + textLibrary;
+    if (QFileInfo::exists(besideProgram))
+        textLibrary = besideProgram;
+    const QByteArray textLibraryName = textLibrary.toUtf8();
+    const char* name = textLibraryName.constData();
+    if (kestra_.kes().kesInitialize == nullptr || kestra_.kes().kesInitialize(&name) != 0)
+        return refuse(3731, false);
+    kestraAttached_ = true;
+
+    // 8. The command line.
+    startRequest_ = parseCommandLine(options_.arguments, options_.workingFolder);
+
+    // 9. The framework's own profile key.
+    QCoreApplication::setOrganizationName(QStringLiteral("Halvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Pelora"));
+
+    // 10, 11. Settings, then the gesture library from them.
+    property_->Load();
+    ConfigureGestures(property_->settings().gesture);
+
+    // 12. The main frame.
+    mainFrame_ = std::make_unique<CMainFrame>(*this);
+    if (!mainFrame_->LoadFrame()) {
+        mainFrame_.reset();
+        return false;
+    }
+
+    // 13. Drops, and the picture window's menu and keys for later.
+    mainFrame_->setAcceptDrops(true);
+    childMenu_ = resources_.menu(200);
+    childAccelerators_ = resources_.accelerators(200);
+
+    // 14. The placement, and the marker other copies find this one by.
+    WindowRect placement{0, 0, 0, 0};
+    loadPlacement(placement);
+    instanceServer_ = std::make_unique<InstanceServer>(mainFrame_.get(), options_.instanceFolder);
+    instanceServer_->listen();
+
+    // 15, 16. Default rectangle; a new copy steps aside from the others.
+    liningUp_.ComputeDefault(primaryWorkArea());
+    if (instancesAtStart_ > 0)
+        liningUp_.PlaceNewInstance(instancesAtStart_, placement);
+    else
+        property_->ValidateWindowRect(placement);
+
+    // 17. Show.
+    mainFrame_->move(placement.left, placement.top);
+    mainFrame_->resize(placement.width(), placement.height());
+    mainFrame_->show();
+    mainFrame_->update();
+
+    // 18 to 20.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    mainFrame_->setAttribute(Qt::WA_InputMethodEnabled, false);
+    mainFrame_->Start(startRequest_);
+    property_->Loaded = 1;
+    QApplication::restoreOverrideCursor();
+    return true;
+}
+
+int CPeloraApp::ExitInstance()
+{
+    if (mainFrame_)
+        savePlacement();
+    if (property_) {
+        property_->Save();
+        property_.reset();
+    }
+    return 0;
+}
+
+void CPeloraApp::loadPlacement(WindowRect& rect) const
+{
+    int32_t values[4] = {};
+    uint32_t size = sizeof values;
+    if (etcetera_.tes().tesGetRegData(TES_REG_READ, TES_HKEY_CURRENT_USER, PlacementKey, PlacementValue,
+                                      TES_REG_BINARY, reinterpret_cast<uint8_t*>(values), &size) == 0 &&
+        size == sizeof values)
+        rect = {values[0], values[1], values[2], values[3]};
+}
+
+void CPeloraApp::savePlacement() const
+{
+    if (property_ == nullptr || property_->Loaded == 0)
+        return;
+    const QRect normal = mainFrame_->normalGeometry().isValid() ? mainFrame_->normalGeometry()
+                                                                : mainFrame_->geometry();
+    const int32_t values[4] = {normal.x(), normal.y(), normal.x() + normal.width(), normal.y() + normal.height()};
+    etcetera_.tes().tesSetRegData(TES_HKEY_CURRENT_USER, PlacementKey, PlacementValue, TES_REG_BINARY,
+                                  reinterpret_cast<const uint8_t*>(values), sizeof values);
+}
+
+void CPeloraApp::ConfigureGestures(const GestureGroup& gesture)
+{
+    if (corvel_.cor().corInitialize == nullptr)
+        return;
+    CorInitialization init{};
+    init.period = gesture.RQ_TimerElapse;
+    init.flags = gesture.RQ_DrawTracks != 0 ? 0x8000100 : 0x100;
+    corvel_.cor().corInitialize(&init);
+}
+
+void CPeloraApp::OnAppAbout()
+{
+    // The About dialog comes with its own part; until then nothing opens.
+}
+
+void CPeloraApp::OnSettings()
+{
+    if (property_ == nullptr)
+        return;
+    if (property_->EditSettings() != 0)
+        etcetera_.ErrorBoxById(mainFrame_.get(), 3617, BoxInformation);
+    if (mainFrame_)
+        mainFrame_->update();
+}
+
+int CPeloraApp::instanceWindowCount() const
+{
+    return static_cast<int>(collectInstances(options_.instanceFolder, instanceServer_.get()).size());
+}
+
+void CPeloraApp::OnLineUp()
+{
+    liningUp_.LineUpInstances(options_.instanceFolder, instanceServer_.get());
+}
+
+QString CPeloraApp::helpPage(int topic) const
+{
+    const char* page = topic == help::Gestures         ? "gestures.html"
+                       : topic == help::GettingStarted ? "getting-started.html"
+                                                       : "contents.html";
+    return QString::fromStdString(options_.libraryFolder) + "/help/" + options_.language + "/" + page;
+}
+
+void CPeloraApp::OpenHelpTopic(int topic)
+{
+    if (openUrl)
+        openUrl(QUrl::fromLocalFile(helpPage(topic)));
+}
+
+} // namespace pelora::viewer

@@ -1,0 +1,74 @@
+// CProperty: the settings store over the utility library's registry.
+#pragma once
+
+#include "settings_record.h"
+#include "tessel.h"
+#include "work_area.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+
+namespace pelora::viewer {
+
+class CTessel;
+
+class CProperty {
+public:
+    static constexpr const char* KeyPath = "Software\\Halvane\\Pelora";
+    static constexpr int DwordCount = 16;
+    static constexpr uint32_t DefaultedMarker = 0xF0F0F0F0u;
+    // The registry value names in the order values are loaded and saved:
+    // the sixteen numbers, then "Author" and "Folder".
+    static const std::array<const char*, 18> ValueNames;
+
+    explicit CProperty(const CTessel& tessel);
+    virtual ~CProperty() = default;
+
+    SettingsRecord& settings() { return settings_; }
+    const SettingsRecord& settings() const { return settings_; }
+    const SettingsRecord& snapshot() const { return snapshot_; }
+    const TesVersionInfo& osVersion() const { return osVersion_; }
+    int32_t Loaded = 0;
+
+    // Reads a DWORD value; returns the size the library reported. A value
+    // that is not 4 bytes leaves the defaulted marker in value.
+    uint32_t ReadDword(const char* name, int32_t& value) const;
+    void Load();
+    void Save();
+    // Runs the settings dialog; 1 when the application look changed.
+    int EditSettings();
+    QString GetFolder() const;
+    void SetFolder(const QString& folder);
+    WindowRect GetSizedWindowRect(int sizeMode) const;
+    void ValidateWindowRect(WindowRect& rect) const;
+
+    // The settings dialog: fills groups and returns true when it was
+    // accepted. Until the dialog exists nothing is handed back.
+    std::function<bool(const SettingsGroups& current, SettingsGroups& edited)> runSettingsSheet;
+    // Configures the gesture library after the gesture group changed.
+    std::function<void(const GestureGroup&)> configureGestures;
+
+    // The looks an operating system offers: 210 up to this limit.
+    static int32_t lookLimit(int osMajor) { return osMajor <= 5 ? 214 : 218; }
+    static int32_t lookDefault(int osMajor, int osMinor)
+    {
+        return osMajor <= 5 ? 213 : (osMinor <= 1 ? 216 : 218);
+    }
+
+    // The pointers to the sixteen DWORD fields, in value-name order.
+    static std::array<int32_t*, DwordCount> dwordFields(SettingsRecord& record);
+
+private:
+    QString pictureFolder() const;
+    QString loginName() const;
+    QString readString(const char* name, uint32_t capacity) const;
+
+    SettingsRecord settings_;
+    SettingsRecord snapshot_;
+    TesVersionInfo osVersion_{};
+    const CTessel& tessel_;
+};
+
+} // namespace pelora::viewer

@@ -1,0 +1,66 @@
+// The viewer's settings record: every user setting, read directly by every
+// part of the viewer and edited group by group by the settings dialog.
+#pragma once
+
+#include <cstdint>
+
+namespace pelora::viewer {
+
+// Each group opens with Applied, which the settings dialog sets when the
+// group is to be taken over; the flags are never stored.
+struct FolderGroup {
+    int32_t Applied = 0;
+    int32_t ShowFolderDialog = 0;
+};
+
+struct ViewGroup {
+    int32_t Applied = 0;
+    int32_t ViewTimerElapse = 0; // slide-show period, ms
+    int32_t Gamma = 0;           // display gamma x 10
+};
+
+struct WindowGroup {
+    int32_t Applied = 0;
+    int32_t UserHeight = 0;
+    int32_t Pane = 0; // 0 both panes, 1 side panel only, 2 image view only
+    int32_t UserWidth = 0;
+    int32_t ApplicationLook = 0; // 210 to 218
+};
+
+struct GestureGroup {
+    int32_t Applied = 0;
+    int32_t RQ_DrawTracks = 0;
+    int32_t RQ_WipeTracks = 0;
+    int32_t RQ_PointSize = 0;
+    int32_t RQ_TimerElapse = 0; // sampling period, ms
+};
+
+struct MetadataGroup {
+    int32_t Applied = 0;
+    int32_t ExifMetaData = 0;
+    int32_t ExifFormat = 0;
+    char Author[32] = {};
+};
+
+struct SettingsRecord {
+    int32_t StartUp = 0; // 1 on the first run
+    int32_t Menubar = 0; // 5 shown, 0 hidden
+    int32_t Toolbar = 0; // 5 shown, 0 hidden
+    char Folder[260] = {};
+    FolderGroup folder;
+    ViewGroup view;
+    WindowGroup window;
+    GestureGroup gesture;
+    MetadataGroup metadata;
+};
+
+// What the settings dialog hands back: five groups as edited.
+struct SettingsGroups {
+    FolderGroup folder;
+    ViewGroup view;
+    WindowGroup window;
+    GestureGroup gesture;
+    MetadataGroup metadata;
+};
+
+} // namespace pelora::viewer

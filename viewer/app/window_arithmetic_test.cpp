@@ -1,0 +1,98 @@
+// Default rectangle, placement of new copies, line-up and the sized window
+// rectangles, on the design's example screens.
+#include "lining_up.h"
+#include "property.h"
+#include "tessel_binder.h"
+#include "testing/test_support.h"
+#include "work_area.h"
+
+namespace pelora::viewer {
+namespace {
+
+struct DefaultCase {
+    WorkArea area;
+    int left, top, width, height;
+};
+
+TEST(WindowArithmetic, DefaultRectangleBySizeClass)
+{
+    const DefaultCase cases[] = {
+        {{1920, 1040}, 288, 144, 1344, 752}, // class 2
+        {{1024, 768}, 51, 75, 921, 617},     // class 0
+        {{1280, 1024}, 128, 225, 1024, 573}, // class 1
+        {{1300, 400}, 195, 0, 910, 400},     // height capped by the bottom edge
+    };
+    for (const DefaultCase& c : cases) {
+        SCOPED_TRACE(c.area.right);
+        CLiningUp lining;
+        lining.ComputeDefault(c.area);
+        EXPECT_EQ(lining.DefaultLeft, c.left);
+        EXPECT_EQ(lining.DefaultTop, c.top);
+        EXPECT_EQ(lining.DefaultWidth, c.width);
+        EXPECT_EQ(lining.DefaultHeight, c.height);
+    }
+}
+
+TEST(WindowArithmetic, PlaceNewInstanceFollowsTheCircle)
+{
+    CLiningUp::resetPlacementOffset();
+    CLiningUp lining;
+    lining.ComputeDefault({1920, 1040});
+    WindowRect rect;
+    lining.PlaceNewInstance(1, rect); // 210 degrees
+    EXPECT_EQ(rect, (WindowRect{16, 59, 16 + 1344, 59 + 752}));
+    lining.PlaceNewInstance(11, rect); // 360 degrees, taken as 0
+    EXPECT_EQ(rect.left, 240);
+    EXPECT_EQ(rect.top, 120);
+    lining.PlaceNewInstance(63, rect);
+    EXPECT_EQ(rect.width(), 1344);
+}
+
+TEST(WindowArithmetic, LineUpSkipsTheUpperLeftQuarterAndMovesTheCentre)
+{
+    const QList<QPoint> positions = CLiningUp::lineUpPositions(18);
+    ASSERT_EQ(positions.size(), 18);
+    EXPECT_EQ(positions[0], QPoint(4, 88));    // 195 degrees around (120, 120)
+    EXPECT_EQ(positions[11], QPoint(240, 120)); // 360 degrees becomes 0
+    EXPECT_EQ(positions[16], QPoint(151, 235)); // 75 degrees, the last before the jump
+    // Then 90 degrees turns into 180 and the centre moves to 240.
+    EXPECT_EQ(positions[17], QPoint(120, 240));
+}
+
+class SizedWindowRect : public testing::ViewerTest {};
+
+TEST_F(SizedWindowRect, ModesAndValidation)
+{
+    CTessel tessel(PELORA_BIN_DIR);
+    ASSERT_TRUE(tessel.isLoaded());
+    CProperty property(tessel);
+    setWorkAreaOverride(WorkArea{1366, 728});
+    EXPECT_EQ(property.GetSizedWindowRect(2), (WindowRect{68, 20, 68 + 1229, 20 + 688}));
+
+    setWorkAreaOverride(WorkArea{1920, 1040});
+    property.settings().window.UserWidth = 1024;
+    property.settings().window.UserHeight = 720;
+    EXPECT_EQ(property.GetSizedWindowRect(3), (WindowRect{448, 160, 448 + 1024, 160 + 720}));
+    EXPECT_EQ(property.GetSizedWindowRect(0), (WindowRect{288, 144, 288 + 1344, 144 + 752}));
+    // Mode 1: 80 per cent of 1920 = 1536 wide, 56 per cent of that high.
+    EXPECT_EQ(property.GetSizedWindowRect(1), (WindowRect{192, 90, 192 + 1536, 90 + 860}));
+
+    property.settings().StartUp = 0;
+    WindowRect fits{10, 10, 810, 610};
+    property.ValidateWindowRect(fits);
+    EXPECT_EQ(fits, (WindowRect{10, 10, 810, 610}));
+    const WindowRect mode1 = property.GetSizedWindowRect(1);
+    for (WindowRect bad : {WindowRect{-5, 10, 800, 600}, WindowRect{10, 10, 1930, 600},
+                           WindowRect{10, 10, 11, 600}, WindowRect{0, 0, 0, 0}}) {
+        property.ValidateWindowRect(bad);
+        EXPECT_EQ(bad, mode1);
+    }
+    // A first run always starts from the centred rectangle.
+    property.settings().StartUp = 1;
+    WindowRect first{10, 10, 810, 610};
+    property.ValidateWindowRect(first);
+    EXPECT_EQ(first, mode1);
+}
+
+} // namespace
+} // namespace pelora::viewer

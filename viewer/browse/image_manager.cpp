@@ -1,0 +1,214 @@
+#include "image_manager.h"
+
+#include "etcetera.h"
+#include "lumora_binder.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QWidget>
+
+#include <new>
+
+namespace pelora::viewer {
+
+namespace {
+
+// The search's callback reaches the manager through the user value.
+struct ScanContext {
+    CImageManager* manager;
+};
+
+uint32_t tickCount()
+{
+    return static_cast<uint32_t>(QDeadlineTimer::current().deadline());
+}
+
+QByteArray importFilter(const CLumora& lumora)
+{
+    const auto get = lumora.lum().lumGetCodecFilter;
+    if (get == nullptr)
+        return {};
+    const int32_t length = get(LUM_FILTER_IMPORT, nullptr, 0);
+    if (length <= 0)
+        return {};
+    QByteArray text(length + 1, '\0');
+    if (get(LUM_FILTER_IMPORT, text.data(), static_cast<uint32_t>(text.size())) != length)
+        return {};
+    text.truncate(length);
+    return text.toUpper();
+}
+
+} // namespace
+
+CImageManager::CImageManager(const CEtcetera& tessel, const CLumora& lumora)
+    : tessel_(tessel), lumora_(lumora)
+{
+    if (tessel_.tes().tesSetSeed != nullptr)
+        tessel_.tes().tesSetSeed(tickCount());
+}
+
+CImageManager::~CImageManager()
+{
+    Clear(nullptr);
+}
+
+int CImageManager::Clear(QWidget* owner)
+{
+    try {
+        ImageNode* node = Head;
+        while (node != nullptr) {
+            ImageNode* next = node->Next;
+            delete node;
+            node = next;
+        }
+    } catch (const std::exception& exception) {
+        tessel_.ExceptionErrorBox(owner, -1000, exception);
+        return -1;
+    }
+    Count = 0;
+    FolderName.clear();
+    Head = nullptr;
+    current_ = nullptr;
+    lastMade_ = nullptr;
+    return 0;
+}
+
+ImageNode* CImageManager::last() const
+{
+    return lastMade_;
+}
+
+void CImageManager::Scan(QWidget* window, const QString& folder)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (window != nullptr)
+        window->setEnabled(false);
+    if (Clear(window) == 0) {
+        FolderName = folder;
+        // An empty folder names nothing: searching it would list the root.
+        if (!folder.isEmpty() && tessel_.tes().tesSearchDirectory != nullptr) {
+            const QByteArray path = folder.toUtf8();
+            ScanContext context{this};
+            const TesSearchCallback callback{&CImageManager::searchCallback,
+                                             reinterpret_cast<uint64_t>(&context)};
+            tessel_.tes().tesSearchDirectory(TES_SEARCH_ACCEPT_ARCHIVE | TES_SEARCH_ACCEPT_READONLY,
+                                             path.constData(), "*.*", nullptr, &callback);
+        }
+    }
+    if (window != nullptr)
+        window->setEnabled(true);
+    QApplication::restoreOverrideCursor();
+}
+
+int64_t CImageManager::searchCallback(int32_t index, const char* path, uint32_t, uint64_t user)
+{
+    auto* context = reinterpret_cast<ScanContext*>(user);
+    return context->manager->onEntry(index, path);
+}
+
+int64_t CImageManager::onEntry(int32_t index, const char* path)
+{
+    if (index == TES_SEARCH_START) {
+        lastMade_ = nullptr;
+        nextIndex_ = 0;
+        accepted_ = importFilter(lumora_);
+        return 1;
+    }
+    if (index == TES_SEARCH_END || path == nullptr)
+        return 1;
+    const QString fullPath = QString::fromUtf8(path).trimmed();
+    // A four-character substring test against the filter text: ".JPG" and
+    // "JPEG" both occur in it, so both spellings are accepted.
+    const QByteArray tail = fullPath.right(4).toUpper().toUtf8();
+    if (tail.isEmpty() || !accepted_.contains(tail))
+        return 1;
+    auto* node = new (std::nothrow) ImageNode;
+    if (node == nullptr)
+        return 0;
+    node->Index = nextIndex_;
+    node->Name = fullPath.mid(fullPath.lastIndexOf(u'/'));
+    node->Prev = lastMade_;
+    if (Count == 0)
+        Head = node;
+    else
+        lastMade_->Next = node;
+    nextIndex_ = node->Index + 1;
+    Count = nextIndex_;
+    lastMade_ = node;
+    return 1;
+}
+
+ImageNode* CImageManager::Navigate(int mode, int32_t count)
+{
+    if (Head == nullptr) {
+        current_ = nullptr;
+        return nullptr;
+    }
+    if (current_ == nullptr)
+        current_ = Head;
+    ImageNode* node = current_;
+    switch (mode) {
+    case NavigateFirst:
+        node = Head;
+        break;
+    case NavigateForward:
+        for (int32_t i = 0; i < count && node->Next != nullptr; ++i)
+            node = node->Next;
+        break;
+    case NavigateBackward:
+        for (int32_t i = 0; i < count && node->Prev != nullptr; ++i)
+            node = node->Prev;
+        break;
+    case NavigateLast:
+        while (node->Next != nullptr)
+            node = node->Next;
+        break;
+    case NavigateToIndex:
+        if (count > node->Index) {
+            for (int32_t steps = count - node->Index; steps > 0 && node->Next != nullptr; --steps)
+                node = node->Next;
+        } else {
+            for (int32_t steps = node->Index - count; steps > 0 && node->Prev != nullptr; --steps)
+                node = node->Prev;
+        }
+        break;
+    case NavigateRandom:
+        node = randomWalk(static_cast<uint32_t>(count));
+        break;
+    default:
+        break;
+    }
+    current_ = node;
+    CurrentIndex = node->Index;
+    return node;
+}
+
+ImageNode* CImageManager::randomWalk(uint32_t mask)
+{
+    ImageNode* node = current_;
+    const auto draw = tessel_.tes().tesRand0i;
+    if (draw == nullptr)
+        return node;
+    uint32_t r = 0;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        r = draw();
+        if ((r & 0x1000u) == 0 && (r & 0x2000u) == 0)
+            direction_ = direction_ != 0 ? 0 : 1;
+        if ((r & mask) != 0)
+            break;
+    }
+    const uint32_t steps = r & mask;
+    for (uint32_t i = 0; i < steps; ++i) {
+        ImageNode* next = direction_ != 0 ? node->Next : node->Prev;
+        if (next != nullptr)
+            node = next;
+        if (node->Next == nullptr)
+            direction_ = 0;
+        else if (node->Prev == nullptr)
+            direction_ = 1;
+    }
+    return node;
+}
+
+} // namespace pelora::viewer

@@ -1,0 +1,71 @@
+// The viewer's command numbers. The texts, keys and images of each come from
+// the resource library; the numbers are the contract with it.
+#pragma once
+
+namespace pelora::viewer::command {
+
+enum : int {
+    CopyToFolder = 4000,
+    Delete = 4001,
+    DeleteToTrash = 4002,
+    OpenFolder = 4003,
+    MoveToFolder = 4004,
+    ExportMetadata = 4005,
+    ExportMetadataHtml = 4006,
+    ExportMetadataHtmlPicture = 4007,
+    HelpContents = 4008,
+    HelpGestures = 4009,
+    HelpGettingStarted = 4010,
+    SlideShowForward = 4011,
+    SlideShowBackward = 4012,
+    SlideShowRandom = 4013,
+    SlideShowRandomPale = 4014,
+    SlideShowRandomGrey = 4015,
+    SlideShowRandomColour = 4016,
+    ToolboxSlideShow = 4017,
+    SlideShowStop = 4018,
+    Zoom5 = 4019,
+    ZoomFit = 4029,
+    Last = 4030,
+    Forward1 = 4031,
+    Forward5 = 4032,
+    Forward10 = 4033,
+    First = 4034,
+    Back1 = 4035,
+    Back5 = 4036,
+    Back10 = 4037,
+    ToolboxJump = 4039,
+    ToolboxHistory = 4040,
+    RotateUpright = 4041,
+    RotateLeft = 4042,
+    RotateHalf = 4043,
+    RotateRight = 4044,
+    HistoryBack = 4045,
+    HistoryForward = 4046,
+    PaneRotation = 4047,
+    PaneZoom = 4048,
+    PanePosition = 4049,
+    Settings = 4050,
+    MenuBar = 4051,
+    LayoutBoth = 4052,
+    LayoutSidePanel = 4053,
+    LayoutImageView = 4054,
+    SizeStandard = 4055,
+    SizeLarge = 4056,
+    SizeFull = 4057,
+    SizeUser = 4058,
+    LineUp = 4059,
+    ZoomOut = 10001,
+    ZoomIn = 10002,
+    CopyPicture = 57634,
+    About = 57664,
+    Exit = 57665,
+    ToolbarToggle = 59392,
+};
+
+} // namespace pelora::viewer::command
+
+namespace pelora::viewer::help {
+// Context help topics: contents, gestures, getting started.
+enum : int { Contents = 0x20000, Gestures = 0x20001, GettingStarted = 0x20002 };
+} // namespace pelora::viewer::help

@@ -1,0 +1,134 @@
+#include "file_operation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+
+namespace pelora::viewer {
+
+namespace {
+
+int errnoResult(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return FileOperationAccessDenied;
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+        return FileOperationInvalidPath;
+    default:
+        return FileOperationFailed;
+    }
+}
+
+// Copies through a temporary name in the destination folder and renames it
+// into place, so that an interrupted copy never leaves half a picture under
+// the real name.
+int copyFile(const QString& source, const QString& target)
+{
+    const QString partial = target + ".pelora-partial";
+    QFile::remove(partial);
+    if (!QFile::copy(source, partial)) {
+        const int error = access(QFileInfo(target).absolutePath().toLocal8Bit().constData(), W_OK) != 0
+                              ? errno : EIO;
+        QFile::remove(partial);
+        return errnoResult(error);
+    }
+    if (std::rename(partial.toLocal8Bit().constData(), target.toLocal8Bit().constData()) != 0) {
+        const int error = errno;
+        QFile::remove(partial);
+        return errnoResult(error);
+    }
+    return FileOperationDone;
+}
+
+} // namespace
+
+int runFileOperation(FileOperationKind kind, const QString& source, const QString& destination,
+                     unsigned flags, const ConfirmFunction& confirm)
+{
+    const QFileInfo from(source);
+    if (source.isEmpty() || !from.exists())
+        return FileOperationInvalidPath;
+    if ((flags & FileOperationFilesOnly) != 0 && !from.isFile())
+        return FileOperationInvalidPath;
+
+    if (kind == FileOperationKind::Delete) {
+        const bool toTrash = (flags & FileOperationAllowUndo) != 0;
+        if (confirm && !confirm(toTrash ? QuestionTrash : QuestionDelete, from.fileName(), QString()))
+            return FileOperationCancelled;
+        if (toTrash) {
+            QFile file(source);
+            if (file.moveToTrash())
+                return FileOperationDone;
+            const QByteArray parent = from.absolutePath().toLocal8Bit();
+            return access(parent.constData(), W_OK) != 0 ? errnoResult(errno) : FileOperationFailed;
+        }
+        if (::unlink(source.toLocal8Bit().constData()) != 0)
+            return errnoResult(errno);
+        return FileOperationDone;
+    }
+
+    const QFileInfo folder(destination);
+    if (destination.isEmpty() || !folder.exists())
+        return FileOperationInvalidPath;
+    if (!folder.isDir())
+        return FileOperationDestinationIsFile;
+    const QString target = QDir(destination).filePath(from.fileName());
+    const QFileInfo to(target);
+    if (to.exists() && to.canonicalFilePath() == from.canonicalFilePath())
+        return FileOperationSameFile;
+    if (to.exists()) {
+        if (to.isDir())
+            return FileOperationDestinationIsFile;
+        if (confirm && !confirm(QuestionReplace, from.fileName(), destination))
+            return FileOperationCancelled;
+    }
+    if (access(destination.toLocal8Bit().constData(), W_OK) != 0)
+        return errnoResult(errno);
+
+    if (kind == FileOperationKind::Move) {
+        if (std::rename(source.toLocal8Bit().constData(), target.toLocal8Bit().constData()) == 0)
+            return FileOperationDone;
+        if (errno != EXDEV)
+            return errnoResult(errno);
+        // Another file system: copy, then remove the original.
+        const int copied = copyFile(source, target);
+        if (copied != FileOperationDone)
+            return copied;
+        if (::unlink(source.toLocal8Bit().constData()) != 0)
+            return errnoResult(errno);
+        return FileOperationDone;
+    }
+    return copyFile(source, target);
+}
+
+int messageForFileOperation(int result)
+{
+    switch (result) {
+    case FileOperationDone:
+    case FileOperationCancelled:
+        return 0;
+    case FileOperationSameFile:
+        return 3728;
+    case FileOperationStopped:
+        return 3729;
+    case FileOperationAccessDenied:
+        return 3725;
+    case FileOperationInvalidPath:
+        return 3727;
+    case FileOperationDestinationIsFile:
+        return 3726;
+    default:
+        return 3730;
+    }
+}
+
+} // namespace pelora::viewer

@@ -1,0 +1,14 @@
+// The application looks 210 to 218: Qt's Fusion style with one palette each.
+#pragma once
+
+#include <QPalette>
+
+namespace pelora::viewer {
+
+// The palette of a look; any value outside 210 to 218 is taken as the
+// last-used family's default, as the design does (215 to 218's blue).
+QPalette paletteForLook(int look);
+// Sets Fusion and the look's palette on the whole application.
+void applyLook(int look);
+
+} // namespace pelora::viewer

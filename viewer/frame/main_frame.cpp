@@ -1,0 +1,628 @@
+#include "main_frame.h"
+
+#include "app/etcetera.h"
+#include "app/pelora_app.h"
+#include "app/property.h"
+#include "app/resource_library.h"
+#include "command_ids.h"
+#include "looks.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include <cstring>
+
+namespace pelora::viewer {
+
+namespace {
+
+constexpr int IdleUpdateMs = 250;
+constexpr int FindLimit = 100000;
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+CMainFrame::CMainFrame(CPeloraApp& app)
+    : app_(app), images_(app.etcetera(), app.lumora()), history_(app.etcetera())
+{
+    // The title is what other copies recognise this window by.
+    setWindowTitle(QStringLiteral("Pelora"));
+    setAcceptDrops(true);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    auto* client = new QWidget(this);
+    client->setBackgroundRole(QPalette::Dark);
+    client->setAutoFillBackground(true);
+    client->setAcceptDrops(false);
+    setCentralWidget(client);
+    pane_ = app_.property() != nullptr ? app_.property()->settings().window.Pane : 0;
+    slideTimer_ = std::make_unique<QtSlideShowTimer>(this, [this](int id) { SlideShowStep(id); });
+
+    chooseFolder = [this](const QString& title, const QString& initial) -> std::optional<QString> {
+        const auto show = app_.etcetera().tes().tesShowDirListBox;
+        if (show == nullptr)
+            return std::nullopt;
+        const QByteArray titleBytes = title.toUtf8();
+        const QByteArray initialBytes = initial.toUtf8();
+        TesFolderDialog dialog{};
+        dialog.flags = 0x240;
+        dialog.left = x() + 20;
+        dialog.top = y() + 20;
+        dialog.width = 500;
+        dialog.height = 600;
+        dialog.title = titleBytes.constData();
+        dialog.initialFolder = initialBytes.constData();
+        char folder[TES_MAX_PATH] = {};
+        const bool chosen = show(&dialog, folder) != 0;
+        switchInputMethodOff();
+        if (!chosen)
+            return std::nullopt;
+        return QString::fromUtf8(folder, static_cast<qsizetype>(strnlen(folder, TES_MAX_PATH - 1)));
+    };
+    confirm = [this](int question, const QString& fileName, const QString& folder) {
+        const QByteArray format = app_.resources().string(question).toUtf8();
+        const QByteArray name = fileName.toUtf8();
+        const QByteArray where = folder.toUtf8();
+        const QString text = QString::asprintf(format.constData(), name.constData(), where.constData());
+        return QMessageBox::question(this, QStringLiteral("Pelora"), text) == QMessageBox::Yes;
+    };
+
+    handlers_ = {
+        {command::CopyToFolder, [this] { FileOperation(command::CopyToFolder); }},
+        {command::Delete, [this] { FileOperation(command::Delete); }},
+        {command::DeleteToTrash, [this] { FileOperation(command::DeleteToTrash); }},
+        {command::MoveToFolder, [this] { FileOperation(command::MoveToFolder); }},
+        {command::OpenFolder, [this] { OnOpenFolder(); }},
+        {command::HelpContents, [this] { openHelp(help::Contents); }},
+        {command::HelpGestures, [this] { openHelp(help::Gestures); }},
+        {command::HelpGettingStarted, [this] { openHelp(help::GettingStarted); }},
+        {command::SlideShowForward, [this] { StartSlideShow(command::SlideShowForward); }},
+        {command::SlideShowBackward, [this] { StartSlideShow(command::SlideShowBackward); }},
+        {command::SlideShowRandom, [this] { StartSlideShow(command::SlideShowRandom); }},
+        {command::SlideShowRandomPale, [this] { StartSlideShow(command::SlideShowRandomPale); }},
+        {command::SlideShowRandomGrey, [this] { StartSlideShow(command::SlideShowRandomGrey); }},
+        {command::SlideShowRandomColour, [this] { StartSlideShow(command::SlideShowRandomColour); }},
+        // The toolboxes come with their own windows; until then these show nothing.
+        {command::ToolboxSlideShow, [] {}},
+        {command::ToolboxJump, [] {}},
+        {command::ToolboxHistory, [] {}},
+        {command::SlideShowStop, [this] { StopSlideShow(); }},
+        {command::Last, [this] { navigate(NavigateLast, 0); }},
+        {command::Forward1, [this] { navigate(NavigateForward, 1); }},
+        {command::Forward5, [this] { navigate(NavigateForward, 5); }},
+        {command::Forward10, [this] { navigate(NavigateForward, 10); }},
+        {command::First, [this] { navigate(NavigateFirst, 0); }},
+        {command::Back1, [this] { navigate(NavigateBackward, 1); }},
+        {command::Back5, [this] { navigate(NavigateBackward, 5); }},
+        {command::Back10, [this] { navigate(NavigateBackward, 10); }},
+        {command::HistoryBack, [this] { historyStep(command::HistoryBack); }},
+        {command::HistoryForward, [this] { historyStep(command::HistoryForward); }},
+        {command::MenuBar, [this] { toggleMenuBar(); }},
+        {command::ToolbarToggle, [this] { toggleToolbar(); }},
+        {command::SizeStandard, [this] { resizeTo(0); }},
+        {command::SizeLarge, [this] { resizeTo(1); }},
+        {command::SizeFull, [this] { resizeTo(2); }},
+        {command::SizeUser, [this] { resizeTo(3); }},
+        {command::About, [this] { app_.OnAppAbout(); }},
+        {command::Settings, [this] { app_.OnSettings(); }},
+        {command::LineUp, [this] { app_.OnLineUp(); }},
+        {command::Exit, [this] { close(); }},
+    };
+}
+
+CMainFrame::~CMainFrame()
+{
+    slideTimer_.reset();
+}
+
+void CMainFrame::setSlideShowTimer(std::unique_ptr<SlideShowTimer> timer)
+{
+    slideTimer_ = std::move(timer);
+}
+
+bool CMainFrame::LoadFrame()
+{
+    ApplyLook();
+    const CResourceLibrary& resources = app_.resources();
+    const QList<MenuItem> menu = resources.menu(201);
+    if (menu.isEmpty()) {
+        app_.etcetera().ErrorBoxById(this, 3700, BoxStop);
+        return false;
+    }
+    menuFont_ = QApplication::font();
+    menuFont_.setPixelSize(12);
+    buildActions();
+    buildMenuBar(menu);
+    menuBar()->setFont(menuFont_);
+    menuBar()->setVisible(app_.property()->settings().Menubar == 5);
+    if (!buildToolbar()) {
+        app_.etcetera().ErrorBoxById(this, 3702, BoxStop);
+        return false;
+    }
+    if (!buildStatusBar()) {
+        app_.etcetera().ErrorBoxById(this, 3701, BoxStop);
+        return false;
+    }
+    resetStatusBar();
+    updateTimer_ = new QTimer(this);
+    connect(updateTimer_, &QTimer::timeout, this, [this] { updateCommandStates(); });
+    updateTimer_->start(IdleUpdateMs);
+    updateCommandStates();
+    raise();
+    activateWindow();
+    return true;
+}
+
+QAction* CMainFrame::ensureAction(int id, const QString& text, bool checkable)
+{
+    if (QAction* existing = actions_.value(id))
+        return existing;
+    auto* action = new QAction(text, this);
+    action->setCheckable(checkable);
+    action->setData(id);
+    // Shortcuts stay live while the menu bar is hidden.
+    addAction(action);
+    connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
+    actions_.insert(id, action);
+    return action;
+}
+
+void CMainFrame::buildActions()
+{
+    const CResourceLibrary& resources = app_.resources();
+    std::function<void(const QList<MenuItem>&)> collect = [&](const QList<MenuItem>& items) {
+        for (const MenuItem& item : items) {
+            if (item.kind == MenuItem::Kind::Popup)
+                collect(item.children);
+            else if (item.kind == MenuItem::Kind::Command)
+                ensureAction(item.id, item.text, item.checkable);
+        }
+    };
+    collect(resources.menu(201));
+    collect(resources.menu(200));
+    const auto keys = resources.accelerators(201);
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+        if (QAction* action = actions_.value(it.key()))
+            action->setShortcuts(it.value());
+    }
+}
+
+void CMainFrame::fillMenu(QMenu* menu, const QList<MenuItem>& items)
+{
+    for (const MenuItem& item : items) {
+        switch (item.kind) {
+        case MenuItem::Kind::Separator:
+            menu->addSeparator();
+            break;
+        case MenuItem::Kind::Popup:
+            fillMenu(menu->addMenu(item.text), item.children);
+            break;
+        case MenuItem::Kind::Command:
+            menu->addAction(ensureAction(item.id, item.text, item.checkable));
+            break;
+        }
+    }
+}
+
+void CMainFrame::buildMenuBar(const QList<MenuItem>& items)
+{
+    menuBar()->clear();
+    for (const MenuItem& item : items) {
+        if (item.kind != MenuItem::Kind::Popup)
+            continue;
+        QMenu* menu = menuBar()->addMenu(item.text);
+        fillMenu(menu, item.children);
+        connect(menu, &QMenu::aboutToShow, this, [this] {
+            instanceWindows_ = app_.instanceWindowCount();
+            updateCommandStates();
+        });
+    }
+}
+
+bool CMainFrame::buildToolbar()
+{
+    const CResourceLibrary& resources = app_.resources();
+    const Toolbar bar = resources.toolbar(203);
+    const QList<QPixmap> images = resources.bitmapStrip(bar.bitmap, bar.tile);
+    if (bar.buttons.isEmpty() || images.isEmpty())
+        return false;
+    toolbar_ = addToolBar(resources.string(3637));
+    toolbar_->setObjectName(QStringLiteral("toolbar203"));
+    toolbar_->setMovable(false);
+    toolbar_->setIconSize(QSize(bar.tile, bar.tile));
+    for (const ToolbarButton& button : bar.buttons) {
+        if (button.id == 0) {
+            toolbar_->addSeparator();
+            continue;
+        }
+        QAction* action = ensureAction(button.id, button.tip, false);
+        if (button.image >= 0 && button.image < images.size())
+            action->setIcon(QIcon(images[button.image]));
+        action->setToolTip(button.tip);
+        toolbar_->addAction(action);
+    }
+    toolbar_->setVisible(app_.property()->settings().Toolbar == 5);
+    return true;
+}
+
+bool CMainFrame::buildStatusBar()
+{
+    const CResourceLibrary& resources = app_.resources();
+    statusIcons24_ = resources.bitmapStrip(228, 24);
+    statusIcons16_ = resources.bitmapStrip(229, 16);
+    QStatusBar* bar = statusBar();
+    paneIcon_ = new QLabel(bar);
+    paneIcon_->setFixedWidth(25);
+    paneIcon_->setAlignment(Qt::AlignCenter);
+    auto* zoom = new QWidget(bar);
+    auto* zoomLayout = new QHBoxLayout(zoom);
+    zoomLayout->setContentsMargins(0, 0, 0, 0);
+    zoomLayout->setSpacing(2);
+    paneZoomIcon_ = new QLabel(zoom);
+    paneZoomText_ = new QLabel(zoom);
+    zoomLayout->addWidget(paneZoomIcon_);
+    zoomLayout->addWidget(paneZoomText_, 1);
+    zoom->setFixedWidth(80);
+    panePosition_ = new QLabel(bar);
+    panePosition_->setMinimumWidth(60);
+    panePosition_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    bar->addPermanentWidget(paneIcon_);
+    bar->addPermanentWidget(zoom);
+    bar->addPermanentWidget(panePosition_);
+    return true;
+}
+
+void CMainFrame::setPaneIcon(QLabel* label, const QList<QPixmap>& icons, int index)
+{
+    if (label != nullptr)
+        label->setPixmap(index >= 0 && index < icons.size() ? icons[index] : QPixmap());
+}
+
+void CMainFrame::resetStatusBar()
+{
+    if (paneIcon_ == nullptr)
+        return;
+    setPaneIcon(paneIcon_, statusIcons24_, 4);
+    setPaneIcon(paneZoomIcon_, statusIcons16_, 1);
+    paneZoomText_->setText(QStringLiteral(" x0.000"));
+    panePosition_->setText(QStringLiteral("%1/%2").arg(0).arg(0));
+}
+
+QString CMainFrame::paneText(int pane) const
+{
+    switch (pane) {
+    case command::PaneRotation:
+        return paneIcon_ != nullptr ? paneIcon_->text() : QString();
+    case command::PaneZoom:
+        return paneZoomText_ != nullptr ? paneZoomText_->text() : QString();
+    case command::PanePosition:
+        return panePosition_ != nullptr ? panePosition_->text() : QString();
+    default:
+        return statusBar()->currentMessage();
+    }
+}
+
+FrameState CMainFrame::frameState() const
+{
+    FrameState state;
+    state.child = child_ != nullptr;
+    state.splitterReady = false;
+    state.pictureState = 1;
+    state.slideShowMode = slideShowMode_;
+    state.count = images_.Count;
+    state.currentIndex = images_.CurrentIndex;
+    state.toolboxVisible = false;
+    state.pane = pane_;
+    state.historyPushes = history_.Pushes;
+    state.historyCanBack = history_.canStepBack();
+    state.historyCanForward = history_.canStepForward();
+    state.instanceWindows = instanceWindows_;
+    state.menuBarVisible = menuBar()->isVisibleTo(this);
+    state.toolbarVisible = toolbar_ != nullptr && toolbar_->isVisibleTo(this);
+    return state;
+}
+
+void CMainFrame::updateCommandStates()
+{
+    const FrameState state = frameState();
+    for (auto it = actions_.cbegin(); it != actions_.cend(); ++it) {
+        const CommandStatus s = commandStatus(it.key(), state);
+        // Commands of the picture window are handled there; without it
+        // they stay disabled.
+        it.value()->setEnabled(s.known && s.enabled);
+        if (it.value()->isCheckable())
+            it.value()->setChecked(s.checked);
+    }
+}
+
+bool CMainFrame::runCommand(int command)
+{
+    const CommandStatus s = status(command);
+    const auto handler = handlers_.constFind(command);
+    if (!s.known || !s.enabled || handler == handlers_.constEnd())
+        return false;
+    (*handler)();
+    updateCommandStates();
+    return true;
+}
+
+void CMainFrame::ApplyLook()
+{
+    WaitCursor wait;
+    applyLook(app_.property()->settings().window.ApplicationLook);
+    update();
+}
+
+void CMainFrame::switchInputMethodOff()
+{
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+void CMainFrame::Start(const StartRequest& request)
+{
+    request_ = request;
+    const SettingsRecord& settings = app_.property()->settings();
+    if (settings.folder.ShowFolderDialog == 1 && request_.mode == 1) {
+        if (settings.StartUp == 1)
+            openHelp(help::GettingStarted);
+        else
+            OnOpenFolder();
+        return;
+    }
+    const int result = OpenFolder(request_.folder);
+    if (settings.StartUp == 1 && result == 0)
+        openHelp(help::GettingStarted);
+}
+
+void CMainFrame::OnOpenFolder()
+{
+    const auto folder = chooseFolder(app_.resources().string(3615), app_.property()->GetFolder());
+    if (!folder)
+        return;
+    if (request_.mode == 2)
+        request_.mode = 1;
+    if (OpenFolder(*folder) == 0)
+        app_.property()->SetFolder(*folder);
+}
+
+int CMainFrame::OpenFolder(const QString& folder)
+{
+    if (slideShowMode_ != 0)
+        StopSlideShow();
+    images_.Scan(this, folder);
+    if (images_.Count == 0) {
+        app_.etcetera().ErrorBoxById(this, 3718, BoxInformation);
+        resetStatusBar();
+        return 3718;
+    }
+    history_.Reset();
+    if (request_.mode == 2 && !request_.fileName.isEmpty()) {
+        if (findAndShow(request_.fileName))
+            return 0;
+        app_.etcetera().ErrorBoxById(this, 3719, BoxStop);
+        closeRequested_ = true;
+        close();
+        return 3719;
+    }
+    ImageNode* node = images_.Navigate(NavigateFirst, 0);
+    if (node != nullptr && ShowNode(node, false) == 0) {
+        history_.Record(node->Index);
+        return 0;
+    }
+    app_.etcetera().ErrorBoxById(this, 3707, BoxExclamation);
+    resetStatusBar();
+    return 3707;
+}
+
+bool CMainFrame::findAndShow(const QString& fileName)
+{
+    ImageNode* node = images_.Navigate(NavigateFirst, 0);
+    for (int visited = 0; node != nullptr && visited < FindLimit; ++visited) {
+        if (node->Name == fileName) {
+            ShowNode(node, false);
+            history_.Record(node->Index);
+            return true;
+        }
+        if (node->Next == nullptr)
+            break;
+        node = images_.Navigate(NavigateForward, 1);
+    }
+    images_.Clear(this);
+    request_ = StartRequest{1, {}, {}};
+    return false;
+}
+
+int CMainFrame::ShowNode(ImageNode* node, bool reload)
+{
+    Q_UNUSED(reload);
+    if (node == nullptr)
+        return -1;
+    setEnabled(false);
+    int result = 0;
+    {
+        WaitCursor wait;
+        // The picture window shows the node once it exists; the position is
+        // the main frame's to report either way.
+        panePosition_->setText(QStringLiteral("%1/%2").arg(node->Index + 1).arg(images_.Count));
+    }
+    setEnabled(true);
+    return result;
+}
+
+void CMainFrame::navigate(int mode, int count)
+{
+    ImageNode* node = images_.Navigate(mode, count);
+    if (node == nullptr)
+        return;
+    ShowNode(node, false);
+    history_.Record(node->Index);
+}
+
+void CMainFrame::historyStep(int command)
+{
+    const int32_t index = history_.Step(command);
+    if (index < 0)
+        return;
+    if (ImageNode* node = images_.Navigate(NavigateToIndex, index))
+        ShowNode(node, false);
+}
+
+void CMainFrame::StepHistory(int n)
+{
+    int32_t index = -1;
+    for (int i = 0; i < n; ++i)
+        index = history_.Step(command::HistoryBack);
+    for (int i = 0; i < -n; ++i)
+        index = history_.Step(command::HistoryForward);
+    if (index < 0)
+        return;
+    if (ImageNode* node = images_.Navigate(NavigateToIndex, index))
+        ShowNode(node, false);
+}
+
+void CMainFrame::FileOperation(int commandId)
+{
+    ImageNode* node = images_.current();
+    if (images_.Count == 0 || node == nullptr)
+        return;
+    const QString source = images_.FolderName + node->Name;
+    FileOperationKind kind = FileOperationKind::Delete;
+    unsigned flags = FileOperationFilesOnly;
+    QString destination;
+    if (commandId == command::CopyToFolder || commandId == command::MoveToFolder) {
+        kind = commandId == command::CopyToFolder ? FileOperationKind::Copy : FileOperationKind::Move;
+        const auto chosen = chooseFolder(app_.resources().string(commandId == command::CopyToFolder ? 3614 : 3616),
+                                         app_.property()->GetFolder());
+        if (!chosen)
+            return;
+        destination = *chosen;
+    } else if (commandId == command::DeleteToTrash) {
+        flags |= FileOperationAllowUndo;
+    }
+    const int result = runFileOperation(kind, source, destination, flags, confirm);
+    if (result == FileOperationDone) {
+        if (kind == FileOperationKind::Delete)
+            node->Flags |= NodeDeleted;
+        else if (kind == FileOperationKind::Move)
+            node->Flags |= NodeMoved;
+        if (kind != FileOperationKind::Copy)
+            ShowNode(node, true);
+    } else if (result != FileOperationCancelled) {
+        app_.etcetera().ErrorBoxById(this, messageForFileOperation(result), BoxExclamation);
+    }
+    switchInputMethodOff();
+}
+
+void CMainFrame::StartSlideShow(int commandId)
+{
+    const SlideShowStart start = slideShowFor(commandId, images_.Count);
+    if (start.mode == SlideModeIdle)
+        return;
+    slideShowMode_ = start.mode;
+    randomMask_ = start.mask;
+    ImageNode* node = images_.Navigate(start.timerId, static_cast<int32_t>(randomMask_));
+    if (node != nullptr) {
+        if (start.timerId != NavigateRandom && (node->Next == nullptr || node->Prev == nullptr))
+            StopSlideShow();
+        ShowNode(node, false);
+    }
+    if (slideShowMode_ != SlideModeIdle)
+        slideTimer_->start(start.timerId, app_.property()->settings().view.ViewTimerElapse);
+}
+
+void CMainFrame::SlideShowStep(int id)
+{
+    ImageNode* node = images_.Navigate(id, static_cast<int32_t>(randomMask_));
+    if (node == nullptr)
+        return;
+    if (id != NavigateRandom && (node->Next == nullptr || node->Prev == nullptr))
+        StopSlideShow();
+    ShowNode(node, false);
+}
+
+void CMainFrame::StopSlideShow()
+{
+    if (slideTimer_)
+        slideTimer_->stop();
+    slideShowMode_ = SlideModeIdle;
+    update();
+}
+
+void CMainFrame::openHelp(int topic)
+{
+    app_.OpenHelpTopic(topic);
+}
+
+void CMainFrame::resizeTo(int sizeMode)
+{
+    const WindowRect rect = app_.property()->GetSizedWindowRect(sizeMode);
+    showNormal();
+    move(rect.left, rect.top);
+    resize(rect.width(), rect.height());
+    update();
+}
+
+void CMainFrame::toggleMenuBar()
+{
+    const bool show = !menuBar()->isVisibleTo(this);
+    menuBar()->setVisible(show);
+    app_.property()->settings().Menubar = show ? 5 : 0;
+}
+
+void CMainFrame::toggleToolbar()
+{
+    if (toolbar_ == nullptr)
+        return;
+    const bool show = !toolbar_->isVisibleTo(this);
+    toolbar_->setVisible(show);
+    app_.property()->settings().Toolbar = show ? 5 : 0;
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    event->acceptProposedAction();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return;
+    StartRequest request = requestForPath(urls.first().toLocalFile());
+    request.mode = 2;
+    Start(request);
+}
+
+void CMainFrame::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The way back to a hidden menu bar or toolbar without the keyboard.
+    updateCommandStates();
+    QMenu menu(this);
+    for (int id : {int(command::MenuBar), int(command::ToolbarToggle)}) {
+        if (QAction* a = actions_.value(id))
+            menu.addAction(a);
+    }
+    menu.exec(event->globalPos());
+}
+
+} // namespace pelora::viewer

@@ -1,0 +1,130 @@
+// CMainFrame: the viewer's top-level window. It carries the menu bar, the
+// toolbar and the status bar, owns the image list and the visiting history,
+// turns start requests, drops and the folder command into an open folder,
+// and runs the navigation, file, window and slide-show commands.
+#pragma once
+
+#include "app/command_line.h"
+#include "browse/image_manager.h"
+#include "browse/reverse_buffer.h"
+#include "command_rules.h"
+#include "file_operation.h"
+#include "slide_show.h"
+
+#include <QFont>
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <QPixmap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTimer;
+class QToolBar;
+
+namespace pelora::viewer {
+
+class CPeloraApp;
+struct MenuItem;
+
+class CMainFrame : public QMainWindow {
+public:
+    explicit CMainFrame(CPeloraApp& app);
+    ~CMainFrame() override;
+
+    // Builds menus, toolbar and status bar from resources 201 and 203; false
+    // (after the message) when one of them is missing.
+    bool LoadFrame();
+
+    void Start(const StartRequest& request);
+    int OpenFolder(const QString& folder);
+    void OnOpenFolder();
+    int ShowNode(ImageNode* node, bool reload);
+    void FileOperation(int command);
+    void StartSlideShow(int command);
+    void SlideShowStep(int id);
+    void StopSlideShow();
+    void StepHistory(int n);
+    void SetPane(int value) { pane_ = value; }
+    bool RandomSlideShowEnabled() const { return randomSlideShowEnabled(frameState()); }
+    void ApplyLook();
+
+    // Runs a command as if chosen from a menu; false when it is disabled.
+    bool runCommand(int command);
+    CommandStatus status(int command) const { return commandStatus(command, frameState()); }
+    FrameState frameState() const;
+    void updateCommandStates();
+    QAction* action(int command) const { return actions_.value(command); }
+
+    CImageManager& images() { return images_; }
+    CReverseBuffer& history() { return history_; }
+    const StartRequest& startRequest() const { return request_; }
+    int slideShowMode() const { return slideShowMode_; }
+    uint32_t randomMask() const { return randomMask_; }
+    QString paneText(int pane) const;
+    QFont menuFont() const { return menuFont_; }
+    bool closeRequested() const { return closeRequested_; }
+
+    // The folder chooser (the utility library's folder dialog unless
+    // replaced); empty when the user cancels.
+    std::function<std::optional<QString>(const QString& title, const QString& initial)> chooseFolder;
+    // Yes/no questions of the file commands.
+    ConfirmFunction confirm;
+    void setSlideShowTimer(std::unique_ptr<SlideShowTimer> timer);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void buildActions();
+    QAction* ensureAction(int id, const QString& text, bool checkable);
+    void buildMenuBar(const QList<MenuItem>& items);
+    void fillMenu(QMenu* menu, const QList<MenuItem>& items);
+    bool buildToolbar();
+    bool buildStatusBar();
+    void resetStatusBar();
+    void setPaneIcon(QLabel* label, const QList<QPixmap>& icons, int index);
+    void navigate(int mode, int count);
+    void historyStep(int command);
+    void openHelp(int topic);
+    void resizeTo(int sizeMode);
+    void toggleMenuBar();
+    void toggleToolbar();
+    std::optional<QString> runFolderDialog(int titleId);
+    void switchInputMethodOff();
+    bool findAndShow(const QString& fileName);
+
+    CPeloraApp& app_;
+    CImageManager images_;
+    CReverseBuffer history_;
+    QToolBar* toolbar_ = nullptr;
+    QLabel* paneIcon_ = nullptr;
+    QLabel* paneZoomIcon_ = nullptr;
+    QLabel* paneZoomText_ = nullptr;
+    QLabel* panePosition_ = nullptr;
+    QList<QPixmap> statusIcons24_;
+    QList<QPixmap> statusIcons16_;
+    QHash<int, QAction*> actions_;
+    QHash<int, std::function<void()>> handlers_;
+    QTimer* updateTimer_ = nullptr;
+    std::unique_ptr<SlideShowTimer> slideTimer_;
+    QFont menuFont_;
+    StartRequest request_;
+    uint32_t randomMask_ = 1;
+    int pane_ = 0;
+    int slideShowMode_ = 0;
+    int instanceWindows_ = 1;
+    bool closeRequested_ = false;
+    // The picture window comes with the child frame; until then opening a
+    // folder only fills the list and moves the position.
+    QWidget* child_ = nullptr;
+};
+
+} // namespace pelora::viewer

@@ -1,0 +1,61 @@
+// pelora [-a] [PATH]
+// pelora --screenshot FILE [PATH]: renders the main window once the start
+// request has been handled, saves it as FILE (PNG), prints FILE and exits.
+#include "app/etcetera.h"
+#include "app/pelora_app.h"
+#include "frame/main_frame.h"
+
+#include <QApplication>
+#include <QTextStream>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QStringList arguments = QApplication::arguments().mid(1);
+
+    QString screenshot;
+    const qsizetype option = arguments.indexOf(QStringLiteral("--screenshot"));
+    if (option >= 0) {
+        if (option + 1 >= arguments.size()) {
+            std::fprintf(stderr, "usage: pelora --screenshot FILE [PATH]\n");
+            return 2;
+        }
+        screenshot = arguments[option + 1];
+        arguments.remove(option, 2);
+        // Nobody is there to press a box's button: boxes go to the error stream.
+        pelora::viewer::CEtcetera::setPresenter([](QWidget*, const QString& text, int) {
+            QTextStream(stderr) << text << Qt::endl;
+        });
+    }
+
+    pelora::viewer::AppOptions options;
+    options.arguments = arguments;
+    pelora::viewer::CPeloraApp app(std::move(options));
+    if (!screenshot.isEmpty())
+        app.openUrl = [](const QUrl& url) { QTextStream(stderr) << "help: " << url.toString() << Qt::endl; };
+
+    if (!app.InitInstance()) {
+        app.ExitInstance();
+        return 1;
+    }
+    if (!screenshot.isEmpty()) {
+        QTimer::singleShot(0, [&] {
+            if (auto* frame = app.mainFrame()) {
+                frame->updateCommandStates();
+                if (!frame->grab().save(screenshot, "PNG")) {
+                    std::fprintf(stderr, "pelora: cannot write %s\n", screenshot.toLocal8Bit().constData());
+                    QApplication::exit(1);
+                    return;
+                }
+                std::printf("%s\n", screenshot.toLocal8Bit().constData());
+            }
+            QApplication::quit();
+        });
+    }
+    const int result = app.mainFrame() != nullptr && !app.mainFrame()->closeRequested() ? application.exec() : 0;
+    app.ExitInstance();
+    return result;
+}

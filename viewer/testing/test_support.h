@@ -1,0 +1,61 @@
+// Shared fixtures of the viewer tests: a temporary registry, the real
+// libraries from the build's output folder, and a recorder in place of the
+// message boxes.
+#pragma once
+
+#include "app/pelora_app.h"
+
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace pelora::viewer::testing {
+
+struct RecordedBox {
+    int code = 0;
+    QString text;
+    int style = 0;
+};
+
+// Every test gets its own registry folder, instance folder and box record.
+class ViewerTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Options that load everything from the build's output folder.
+    AppOptions options(QStringList arguments = {}) const;
+    // A started application; null (with the boxes recorded) when start-up
+    // refused.
+    std::unique_ptr<CPeloraApp> startApp(QStringList arguments = {});
+
+    QString registryFolder() const { return registry_.path(); }
+    QString instanceFolder() const { return instances_.path(); }
+    QString scratch() const { return scratch_.path(); }
+
+    // Codes of the boxes shown so far.
+    QList<int> boxCodes() const;
+
+    QList<RecordedBox> boxes;
+    QList<QUrl> openedUrls;
+
+private:
+    QTemporaryDir registry_;
+    QTemporaryDir instances_;
+    QTemporaryDir scratch_;
+};
+
+// Writes a small real picture (any format Qt writes: png, jpg, bmp).
+void writePicture(const QString& path, int width = 8, int height = 6);
+// A copy of the build's output folder (symbolic links) in folder, less the
+// named files.
+void linkBinFolder(const QString& folder, const QStringList& leaveOut = {});
+// Copies file to target and replaces every occurrence of from by to (same
+// length) in the copy.
+void copyPatched(const QString& file, const QString& target, const QByteArray& from, const QByteArray& to);
+
+} // namespace pelora::viewer::testing
