@@ -63,8 +63,11 @@ TrackParse parseTracks(std::string_view text)
             while (!comment.empty() && (comment.back() == '\r' || comment.back() == ' '))
                 comment.remove_suffix(1);
             // Only comments before a stroke name it.
-            if (current.points.empty() && !comment.empty())
-                pendingName += (pendingName.empty() ? "" : " ") + std::string(comment);
+            if (current.points.empty() && !comment.empty()) {
+                if (!pendingName.empty())
+                    pendingName += ' ';
+                pendingName.append(comment);
+            }
             continue;
         }
 
