@@ -166,6 +166,9 @@ bool CPeloraApp::InitInstance()
     mainFrame_->show();
     mainFrame_->update();
 
+    if (options_.frameReady)
+        options_.frameReady(*mainFrame_);
+
     // 18 to 20.
     QApplication::setOverrideCursor(Qt::WaitCursor);
     mainFrame_->setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -200,9 +203,14 @@ void CPeloraApp::savePlacement() const
 {
     if (property_ == nullptr || property_->Loaded == 0)
         return;
+    // Positions are those of the frame (as move() takes them), sizes those of
+    // the client area (as resize() takes them).
+    const QPoint frameOffset = mainFrame_->pos() - mainFrame_->geometry().topLeft();
     const QRect normal = mainFrame_->normalGeometry().isValid() ? mainFrame_->normalGeometry()
                                                                 : mainFrame_->geometry();
-    const int32_t values[4] = {normal.x(), normal.y(), normal.x() + normal.width(), normal.y() + normal.height()};
+    const QPoint topLeft = normal.topLeft() + frameOffset;
+    const int32_t values[4] = {topLeft.x(), topLeft.y(), topLeft.x() + normal.width(),
+                               topLeft.y() + normal.height()};
     etcetera_.tes().tesSetRegData(TES_HKEY_CURRENT_USER, PlacementKey, PlacementValue, TES_REG_BINARY,
                                   reinterpret_cast<const uint8_t*>(values), sizeof values);
 }

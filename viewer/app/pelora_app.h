@@ -35,6 +35,9 @@ struct AppOptions {
     QString instanceFolder;     // the instance sockets; default instanceFolder()
     QStringList arguments;      // the command line without the program name
     QString workingFolder;      // relative paths are made absolute against it
+    // Called once the main frame exists, before it handles the start request
+    // (tests put their folder chooser and timer in place here).
+    std::function<void(CMainFrame&)> frameReady;
 };
 
 class CPeloraApp {

@@ -1,0 +1,252 @@
+// Start-up with its refusals, against the real libraries and copies of them.
+#include "frame/main_frame.h"
+#include "instances.h"
+#include "lining_up.h"
+#include "pelora_app.h"
+#include "testing/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QWidget>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace pelora::viewer {
+namespace {
+
+using testing::copyPatched;
+using testing::linkBinFolder;
+using testing::writePicture;
+
+class Startup : public testing::ViewerTest {
+protected:
+    // Start-up from a copy of the output folder in which one file is
+    // missing or replaced.
+    bool startFrom(const QString& folder)
+    {
+        AppOptions o = options({});
+        o.libraryFolder = folder.toStdString();
+        CPeloraApp app(o);
+        app.openUrl = [](const QUrl&) {};
+        return app.InitInstance();
+    }
+
+    QString libraries()
+    {
+        const QString folder = scratch() + "/bin";
+        QDir().mkpath(folder);
+        return folder;
+    }
+
+    QString pictures(const QStringList& names)
+    {
+        const QString folder = scratch() + "/pictures";
+        QDir().mkpath(folder);
+        for (const QString& name : names)
+            writePicture(folder + "/" + name);
+        return folder;
+    }
+};
+
+TEST_F(Startup, RefusesWithoutEachLibrary)
+{
+    for (const char* missing : {"libtessel.so", "liblumora.so", "libkestra.so", "libcorvel.so"}) {
+        SCOPED_TRACE(missing);
+        boxes.clear();
+        QDir(scratch() + "/bin").removeRecursively();
+        const QString folder = libraries();
+        linkBinFolder(folder, {missing});
+        EXPECT_FALSE(startFrom(folder));
+        ASSERT_EQ(boxCodes(), QList<int>{3731});
+        EXPECT_TRUE(boxes[0].text.contains("libcorvel.so")); // the resource library's wording
+        EXPECT_EQ(boxes[0].style, BoxStop);
+    }
+}
+
+TEST_F(Startup, RefusesAUtilityLibraryWithoutFileVersionEx)
+{
+    const QString folder = libraries();
+    linkBinFolder(folder, {"libtessel.so"});
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PELORA_BIN_DIR "/liblumora.so"), folder + "/libtessel.so"));
+    EXPECT_FALSE(startFrom(folder));
+    EXPECT_EQ(boxCodes(), QList<int>{3731});
+}
+
+TEST_F(Startup, RefusesAGestureLibraryOfMajorVersionFour)
+{
+    const QString folder = libraries();
+    linkBinFolder(folder, {"libcorvel.so"});
+    copyPatched(PELORA_BIN_DIR "/libcorvel.so", folder + "/libcorvel.so", "\"version\":\"3.0.0.0\"",
+                "\"version\":\"4.0.0.0\"");
+    EXPECT_FALSE(startFrom(folder));
+    EXPECT_EQ(boxCodes(), QList<int>{3731});
+}
+
+TEST_F(Startup, RefusesWithoutTheResourceLibraryInItsOwnWords)
+{
+    const QString folder = libraries();
+    linkBinFolder(folder, {"libPeloraENU.so"});
+    EXPECT_FALSE(startFrom(folder));
+    ASSERT_EQ(boxCodes(), QList<int>{3720});
+    EXPECT_EQ(boxes[0].text, QStringLiteral("This system can't read characters from the resource !!"));
+}
+
+TEST_F(Startup, RefusesAResourceLibraryOfAnotherVersion)
+{
+    const QString folder = libraries();
+    linkBinFolder(folder, {"libPeloraENU.so"});
+    copyPatched(PELORA_BIN_DIR "/libPeloraENU.so", folder + "/libPeloraENU.so", "\"version\":\"3.0.0.0\"",
+                "\"version\":\"3.1.0.0\"");
+    EXPECT_FALSE(startFrom(folder));
+    ASSERT_EQ(boxCodes(), QList<int>{3720});
+    EXPECT_TRUE(boxes[0].text.contains("Reinstall")); // string 3720 of the library itself
+}
+
+// A window of another copy: its title and its answering socket.
+struct OtherCopy {
+    explicit OtherCopy(const QString& folder) : server(&window, folder)
+    {
+        window.setWindowTitle(QStringLiteral("Pelora"));
+        server.listen();
+    }
+    QWidget window;
+    InstanceServer server;
+};
+
+TEST_F(Startup, RefusesASixtyFifthCopyAndPlacesTheSixtyFourth)
+{
+    std::vector<std::unique_ptr<OtherCopy>> others;
+    for (int i = 0; i < 63; ++i)
+        others.push_back(std::make_unique<OtherCopy>(instanceFolder()));
+    // A window of another title is no copy of the viewer.
+    QWidget stranger;
+    stranger.setWindowTitle(QStringLiteral("Other"));
+    InstanceServer strangerServer(&stranger, instanceFolder());
+    strangerServer.listen();
+
+    {
+        auto app = startApp({pictures({"a.png"})});
+        ASSERT_NE(app, nullptr) << boxCodes().size();
+        EXPECT_EQ(app->instancesAtStart(), 63);
+        CLiningUp expected;
+        expected.ComputeDefault(WorkArea{1920, 1040});
+        WindowRect rect;
+        expected.PlaceNewInstance(63, rect);
+        EXPECT_EQ(app->mainFrame()->pos(), QPoint(rect.left, rect.top));
+        EXPECT_EQ(app->mainFrame()->size(), QSize(rect.width(), rect.height()));
+        EXPECT_GT(app->instanceWindowCount(), 1);
+        app->ExitInstance();
+    }
+
+    others.push_back(std::make_unique<OtherCopy>(instanceFolder()));
+    boxes.clear();
+    EXPECT_EQ(startApp({pictures({"a.png"})}), nullptr);
+    EXPECT_EQ(boxCodes(), QList<int>{3732});
+}
+
+TEST_F(Startup, ForgetsSocketsNobodyAnswersOn)
+{
+    const QString stale = instanceFolder() + "/99999999";
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, stale.toLocal8Bit().constData(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd); // bound, never listened on, left behind
+
+    EXPECT_TRUE(collectInstances(instanceFolder()).isEmpty());
+    EXPECT_FALSE(QFile::exists(stale));
+}
+
+TEST_F(Startup, AFirstRunOpensTheFolderAndTheGettingStartedPage)
+{
+    const QString folder = pictures({"a.png", "b.jpg", "c.bmp"});
+    auto app = startApp({folder});
+    ASSERT_NE(app, nullptr);
+    EXPECT_TRUE(boxes.isEmpty());
+    CMainFrame* frame = app->mainFrame();
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Pelora"));
+    EXPECT_EQ(frame->images().Count, 3);
+    EXPECT_EQ(frame->paneText(4049), QStringLiteral("1/3"));
+    EXPECT_EQ(frame->history().Pushes, 1);
+    ASSERT_EQ(openedUrls.size(), 1);
+    EXPECT_TRUE(openedUrls[0].toLocalFile().endsWith("/help/ENU/getting-started.html"));
+    EXPECT_TRUE(QFile::exists(openedUrls[0].toLocalFile()));
+    EXPECT_EQ(app->property()->Loaded, 1);
+    EXPECT_EQ(app->moduleTable()[CPeloraApp::ModuleKestraText], "libkes3Enu.so");
+    app->ExitInstance();
+
+    // The next run is no first run: no help page, and the window comes back
+    // where it was.
+    const QPoint where = frame->pos();
+    app.reset();
+    openedUrls.clear();
+    auto again = startApp({folder + "/c.bmp"});
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(openedUrls.isEmpty());
+    EXPECT_EQ(again->mainFrame()->pos(), where);
+    const ImageNode* shown = again->mainFrame()->images().current();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Name, QStringLiteral("/c.bmp"));
+    again->ExitInstance();
+}
+
+TEST_F(Startup, AFileThatIsNotInItsFolderClosesTheProgram)
+{
+    const QString folder = pictures({"a.png"});
+    for (const QString& name : {QStringLiteral("/missing.png"), QStringLiteral("/A.png")}) {
+        SCOPED_TRACE(name.toStdString());
+        boxes.clear();
+        auto app = startApp({folder + name});
+        ASSERT_NE(app, nullptr);
+        EXPECT_EQ(boxCodes(), QList<int>{3719});
+        EXPECT_TRUE(app->mainFrame()->closeRequested());
+        EXPECT_EQ(app->mainFrame()->images().Count, 0);
+        EXPECT_EQ(app->mainFrame()->startRequest().mode, 1);
+    }
+}
+
+TEST_F(Startup, AStartWithoutPicturesSaysSo)
+{
+    auto app = startApp({});
+    ASSERT_NE(app, nullptr);
+    ASSERT_EQ(boxCodes(), QList<int>{3718});
+    EXPECT_EQ(boxes[0].style, BoxInformation);
+    EXPECT_EQ(app->mainFrame()->paneText(4049), QStringLiteral("0/0"));
+    EXPECT_FALSE(app->mainFrame()->closeRequested());
+}
+
+TEST_F(Startup, TheFolderOptionAsksForAFolderExceptOnTheFirstRun)
+{
+    const QString folder = pictures({"a.png", "b.png"});
+    int asked = 0;
+    AppOptions o = options({"-a"});
+    o.frameReady = [&](CMainFrame& frame) {
+        frame.chooseFolder = [&](const QString& title, const QString&) -> std::optional<QString> {
+            ++asked;
+            EXPECT_FALSE(title.isEmpty());
+            return folder;
+        };
+    };
+    {
+        CPeloraApp first(o);
+        first.openUrl = [this](const QUrl& url) { openedUrls.append(url); };
+        ASSERT_TRUE(first.InitInstance());
+        EXPECT_EQ(asked, 0);
+        EXPECT_EQ(openedUrls.size(), 1);
+        first.ExitInstance();
+    }
+    CPeloraApp later(o);
+    later.openUrl = [](const QUrl&) {};
+    ASSERT_TRUE(later.InitInstance());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(later.mainFrame()->images().Count, 2);
+    EXPECT_EQ(later.property()->GetFolder(), folder); // a chosen folder is remembered
+    later.ExitInstance();
+}
+
+} // namespace
+} // namespace pelora::viewer
