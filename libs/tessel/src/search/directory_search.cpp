@@ -8,11 +8,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <set>
+#include <system_error>
+#include <thread>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace tessel {
 
@@ -104,23 +109,27 @@ public:
             close(fd);
             return true;
         }
+        // The listing is taken whole first so that the entries can be read
+        // in parallel (below); they are still reported in listing order.
+        std::vector<std::string> names;
+        while (const dirent* entry = readdir(dir)) {
+            const char* name = entry->d_name;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+                continue;
+            if (wildcardMatch(pattern_, name))
+                names.emplace_back(name);
+        }
+        const auto infos = readEntries(dirfd(dir), names);
+
         bool keepGoing = true;
         std::string prefix = directory;
         if (prefix.empty() || prefix.back() != '/')
             prefix += '/';
-        while (keepGoing) {
-            const dirent* entry = readdir(dir);
-            if (!entry)
-                break;
-            const char* name = entry->d_name;
-            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-                continue;
-            if (!wildcardMatch(pattern_, name))
-                continue;
-            const auto info = readEntry(dirfd(dir), name, who_);
+        for (size_t i = 0; i < names.size() && keepGoing; ++i) {
+            const auto& info = infos[i];
             if (!info)
                 continue; // vanished between listing and reading
-            std::string path = prefix + name;
+            std::string path = prefix + names[i];
             if (!info->isDirectory || (flags_ & TES_SEARCH_DIRECTORIES)) {
                 if (passesAttributeFilter(flags_, info->attributes)) {
                     ++count_;
@@ -134,6 +143,45 @@ public:
         }
         closedir(dir);
         return keepGoing;
+    }
+
+    // Linux lists names without attributes, so every entry costs a statx,
+    // mostly spent in the kernel's path lookup. Large folders are read by a
+    // few short-lived helpers that only fill their own part of the result;
+    // the caller's callback still runs on the caller's thread, in order.
+    std::vector<std::optional<EntryInfo>> readEntries(int directoryFd, const std::vector<std::string>& names) const
+    {
+        std::vector<std::optional<EntryInfo>> infos(names.size());
+        auto readRange = [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i)
+                infos[i] = readEntry(directoryFd, names[i].c_str(), who_);
+        };
+        constexpr size_t kEntriesPerHelper = 512;
+        const size_t hardware = std::max(1u, std::thread::hardware_concurrency());
+        const size_t parts = 1 + std::min<size_t>({names.size() / kEntriesPerHelper, hardware - 1, 7});
+        const auto bounds = [&](size_t k) {
+            return std::pair{k * names.size() / parts, (k + 1) * names.size() / parts};
+        };
+        std::vector<std::thread> started;
+        size_t part = 1;
+        try {
+            started.reserve(parts - 1);
+            for (; part < parts; ++part) {
+                const auto [begin, end] = bounds(part);
+                started.emplace_back(readRange, begin, end);
+            }
+        } catch (const std::exception&) {
+            // No helper to be had (threads or memory): this thread reads the rest.
+        }
+        for (size_t k = part; k < parts; ++k) {
+            const auto [begin, end] = bounds(k);
+            readRange(begin, end);
+        }
+        const auto [begin, end] = bounds(0);
+        readRange(begin, end);
+        for (auto& t : started)
+            t.join();
+        return infos;
     }
 
     bool call(int32_t index, const char* path, uint32_t attributes)

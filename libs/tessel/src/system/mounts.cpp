@@ -140,10 +140,9 @@ std::optional<Mount> mountOfPath(const char* path)
         return std::nullopt;
     std::string candidate(path);
     std::string real = resolved(candidate);
-    while (real.empty() && candidate.front() == '/' && candidate.size() > 1) {
-        candidate = candidate.substr(0, candidate.find_last_of('/'));
-        if (candidate.empty())
-            candidate = "/";
+    while (real.empty() && candidate.size() > 1 && candidate.front() == '/') {
+        const size_t slash = candidate.find_last_of('/');
+        candidate.resize(slash == 0 ? 1 : slash);
         real = resolved(candidate);
     }
     if (real.empty())
