@@ -82,8 +82,9 @@ TEST(SearchDirectory, ViewerFlagsReportFilesNotHiddenOrSpecial)
     for (size_t i = 1; i + 1 < recorder.calls.size(); ++i)
         EXPECT_EQ(recorder.calls[i].index, static_cast<int32_t>(i));
     for (const auto& c : recorder.calls) {
-        if (c.path == readOnly)
+        if (c.path == readOnly) {
             EXPECT_EQ(c.attributes, TES_ATTRIBUTE_ARCHIVE | TES_ATTRIBUTE_READONLY);
+        }
     }
 }
 
@@ -195,6 +196,22 @@ TEST(SearchDirectory, RecursionEntersOnlyMatchingFoldersAndEndsLinkLoops)
     const auto entries = loop.entries();
     EXPECT_EQ(std::count(entries.begin(), entries.end(), top), 1);
     EXPECT_EQ(std::count(entries.begin(), entries.end(), dir / "other/loop"), 1);
+}
+
+// Large folders are read in parallel; the report keeps the file system's
+// listing order and misses nothing.
+TEST(SearchDirectory, LargeFolderInListingOrder)
+{
+    TempFolder dir;
+    for (int i = 0; i < 3000; ++i)
+        dir.write("p" + std::to_string(i * 7919 % 3000) + ".jpg", "");
+    std::vector<std::string> listed;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        listed.push_back(entry.path().string());
+    Recorder recorder;
+    const auto callback = recorder.record();
+    EXPECT_EQ(tesSearchDirectory(0x500, dir.path().c_str(), "*.*", nullptr, &callback), TES_OK);
+    EXPECT_EQ(recorder.entries(), listed);
 }
 
 TEST(FileNames, LongAndShortFormsUsePrefilledCapacity)
