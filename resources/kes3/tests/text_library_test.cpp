@@ -192,25 +192,24 @@ TEST_P(TextLibrary, EveryWordingTheFormatterUsesIsThere)
     }
 }
 
-// The flash text is its wordings joined, minus its last two bytes: each one
-// must end in the same two-byte separator (a multi-byte character there
-// would be cut in half). Wordings joined without a cut, or followed by the
-// formatter's own ", ", must not carry one.
+// The flash text is its wordings joined, minus the last two bytes: each
+// wording must end in the same two-byte separator (a multi-byte character
+// there would be cut in half). Component wordings are joined as they stand,
+// and colors are followed by the formatter's own ", ": neither carries one.
 TEST_P(TextLibrary, JoinedWordingsEndInTheirSeparator)
 {
-    const std::vector<uint16_t> flash{0xFF38, 0xFF39, 0xFF3A, 0xFF3C, 0xFF3D, 0xFF3E, 0xFF3F,
-                                      0xFF40, 0xFF41, 0xFF42, 0xFF43, 0xFF44, 0xFF45};
-    const std::string separator = std::string(getString_(flash[0])).substr(std::strlen(getString_(flash[0])) - 2);
-    EXPECT_EQ(separator, ", ");
+    std::vector<uint16_t> flash{0xFF38, 0xFF39, 0xFF3A};
+    for (uint16_t id = 0xFF3C; id <= 0xFF45; ++id)
+        flash.push_back(id);
     for (const uint16_t id : flash) {
         const std::string text = getString_(id);
         ASSERT_GT(text.size(), 2u) << std::hex << id;
-        EXPECT_EQ(text.substr(text.size() - 2), separator) << std::hex << id;
+        EXPECT_EQ(text.substr(text.size() - 2), ", ") << std::hex << id;
         EXPECT_TRUE(isValidUtf8(text.substr(0, text.size() - 2))) << std::hex << id;
     }
-    for (uint16_t id = 0xFFEA; id <= 0xFFF0; ++id)  // colors: the formatter adds ", "
+    for (uint16_t id = 0xFFEA; id <= 0xFFF0; ++id)
         EXPECT_NE(std::string(getString_(id)).back(), ' ') << std::hex << id;
-    std::string components;  // bytes 1 2 3 of 0x9101
+    std::string components;  // bytes 1 2 3 0 of 0x9101
     for (const uint16_t id : {0xFF76, 0xFF75, 0xFF74})
         components += getString_(id);
     EXPECT_EQ(components, "YCbCr");
