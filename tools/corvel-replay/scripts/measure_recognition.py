@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""Replays converted stroke logs through corvel-replay and tallies, per class,
+how often the expected shape code came out, how often another code (a wrong
+command) did, and how often the stroke was rejected.
+
+    measure_recognition.py REPLAY_TOOL TRACK_FILE... [--flags N] [--period MS]
+
+Classes in the vocabulary and their codes: caret 2, v 514, check 514, circle
+1152 (the logs' circles run counter-clockwise on the screen). Every other class
+should run no command: any recognised code counts against it.
+"""
+import argparse
+import collections
+import re
+import subprocess
+
+EXPECTED = {"caret": 2, "v": 514, "check": 514, "circle": 1152}
+
+
+def names_in(path):
+    names = []
+    pending = None
+    with open(path) as tracks:
+        for line in tracks:
+            line = line.strip()
+            if line.startswith("#"):
+                pending = line[1:].split()[0]
+            elif line and pending is not None:
+                names.append(pending)
+                pending = None
+    return names
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("tool")
+    parser.add_argument("tracks", nargs="+")
+    parser.add_argument("--flags", default="0x100")
+    parser.add_argument("--period", default="11")
+    arguments = parser.parse_args()
+
+    for path in arguments.tracks:
+        labels = names_in(path)
+        run = subprocess.run([arguments.tool, path, "--flags", arguments.flags, "--period", arguments.period],
+                             check=True, capture_output=True, text=True)
+        results = run.stdout.splitlines()
+        assert len(results) == len(labels), (len(results), len(labels))
+        tally = collections.defaultdict(collections.Counter)
+        for label, line in zip(labels, results):
+            fields = dict(re.findall(r"(\w+)=(\S+)", line))
+            error, shape = int(fields["error"]), int(fields["type"])
+            recognised = error == 0 and shape not in (-1, 255)
+            if label in EXPECTED:
+                outcome = "right" if recognised and shape == EXPECTED[label] else ("wrong" if recognised else f"rejected {error}/{shape}")
+            else:
+                outcome = f"command {shape}" if recognised else "no command"
+            tally[label][outcome] += 1
+        print(f"== {path} (flags {arguments.flags})")
+        inside = collections.Counter()
+        outside = collections.Counter()
+        for label in sorted(tally, key=lambda name: (name not in EXPECTED, name)):
+            counts = tally[label]
+            total = sum(counts.values())
+            if label in EXPECTED:
+                inside["total"] += total
+                inside["right"] += counts["right"]
+                inside["wrong"] += counts["wrong"]
+                share = 100.0 * counts["right"] / total
+                print(f"  {label:18} {counts['right']:4}/{total:4} right ({share:5.1f} %), {counts['wrong']} wrong; "
+                      + ", ".join(f"{k}: {v}" for k, v in counts.most_common() if k.startswith("rejected"))[:200])
+            else:
+                commands = total - counts["no command"]
+                outside["total"] += total
+                outside["commands"] += commands
+                print(f"  {label:18} {commands:4}/{total:4} ran a command ({100.0 * commands / total:5.1f} %) "
+                      + ", ".join(f"{k}: {v}" for k, v in counts.most_common() if k.startswith("command"))[:200])
+        print(f"  vocabulary: {inside['right']}/{inside['total']} right "
+              f"({100.0 * inside['right'] / max(inside['total'], 1):.1f} %), {inside['wrong']} wrong; "
+              f"other classes: {outside['commands']}/{outside['total']} ran a command "
+              f"({100.0 * outside['commands'] / max(outside['total'], 1):.1f} %)")
+
+
+if __name__ == "__main__":
+    main()
