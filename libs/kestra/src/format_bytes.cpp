@@ -161,12 +161,14 @@ std::string formatBytes(const FormatRequest& r, const Elements& e, const TextSou
             versionText(t, e);
             return t.take();
         case 0x9101:
-            // The component wordings end in a separator; the last one goes.
+            // The component wordings are joined as they stand ("YCbCr"). A
+            // text library whose wordings end in the ", " separator gets
+            // "Y, Cb, Cr": the separator after the last one goes.
             for (char c : e.bytes) {
                 auto b = static_cast<uint8_t>(c);
                 if (b >= 1 && b <= 6) t.append(text.string(0xFF76 - (b - 1)));
             }
-            t.cutTwo();
+            if (t.str().ends_with(", ")) t.cutTwo();
             return t.take();
         case 0x9286:
             userComment(t, e, r.count);

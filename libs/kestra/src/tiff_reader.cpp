@@ -7,6 +7,7 @@
 #include "kestra.h"
 #include "thumbnail.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -130,8 +131,12 @@ private:
         if (!file_.readExact(position, countBytes)) return 0;
         const uint16_t count = load16(countBytes.data(), bigEndian_);
         if (count == 0) return 0;
+        // A directory that two pointers name (or that points back at itself)
+        // is listed once, under the first.
+        if (std::find(visited_.begin(), visited_.end(), position) != visited_.end()) return 0;
+        visited_.push_back(position);
         // Every directory read takes a slot, so no chain of pointers, however
-        // damaged or circular, walks on for ever.
+        // damaged, walks on for ever.
         if (slotsUsed_ >= kMaxSections) return KES_NO_MEMORY;
         ++slotsUsed_;
         const size_t sectionIndex = set_.sections.size();
@@ -196,6 +201,7 @@ private:
     uint16_t byteOrder_ = 0;
     bool bigEndian_ = false;
     size_t slotsUsed_ = 0;
+    std::vector<uint64_t> visited_;
     size_t spent_ = 0;
 };
 

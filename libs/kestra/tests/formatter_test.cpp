@@ -171,6 +171,7 @@ TEST(Formatter, Bytes) {
         {0x9000, 7, text("0220"), "2.20"},
         {0xA000, 7, text("1000"), "10.00"},
         {0x9101, 7, {1, 2, 3, 0}, "<ff76>, <ff75>, <ff74>"},
+        {0x9101, 7, {0, 0, 0, 0}, ""},
         {0x9286, 7, text(std::string("ASCII\0\0\0", 8) + "hello  "), "hello"},
         {0x9286, 7, text(std::string(8, '\0') + "hidden"), ""},
         {0x9286, 7, text(std::string("UNICODE\0", 8) + std::string("h\0\xe9\0", 4)), "h\xc3\xa9"},

@@ -166,13 +166,26 @@ TEST_F(KestraTest, DirectoryWalkLimits) {
         EXPECT_EQ(parse(save("ifd1.tif", b.tiff())), 2);
     }
     {
-        SCOPED_TRACE("a pointer loop ends after eight directories");
+        SCOPED_TRACE("a directory two pointers name is read once; a loop ends");
         TiffBuilder b(false);
         Directory ifd0, exif;
-        ifd0.fields = {b.pointer(0x8769, 1)};
-        exif.fields = {b.pointer(0x8769, 1)};
+        ifd0.fields = {b.pointer(0x8769, 1), b.pointer(0x8825, 1)};
+        exif.fields = {b.pointer(0x8769, 1), b.rationals(0x829A, {{1, 2}})};
         b.add(ifd0); b.add(exif);
-        EXPECT_EQ(parse(save("loop.tif", b.tiff())), KES_NO_MEMORY);
+        ASSERT_EQ(parse(save("loop.tif", b.tiff())), 4);
+        std::vector<uint32_t> kinds;
+        for (const auto& e : list()) kinds.push_back(e.kind);
+        EXPECT_EQ(kinds, (std::vector<uint32_t>{0, 0, 0x8769, 0x8769}));
+    }
+    {
+        SCOPED_TRACE("a ninth directory fails the parse");
+        TiffBuilder b(false);
+        for (int i = 0; i < 9; ++i) {
+            Directory d;
+            d.fields = {i < 8 ? b.pointer(0x8769, i + 1) : b.shorts(0x0112, {1})};
+            b.add(d);
+        }
+        EXPECT_EQ(parse(save("deep.tif", b.tiff())), KES_NO_MEMORY);
     }
     {
         SCOPED_TRACE("a directory running past the end keeps the entries inside the file");

@@ -1,5 +1,5 @@
 // A small text library for the tests: a few tag names, a wording for every
-// identifier that reads as "<id>" (joined wordings end in ", "), one wording
+// identifier that reads as "<id>" (the flash and component wordings end in ", "), one wording
 // deliberately missing, and report templates both sound and damaged.
 #include "kes3text.h"
 
