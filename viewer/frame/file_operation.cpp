@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdio>
@@ -65,9 +66,17 @@ int runFileOperation(FileOperationKind kind, const QString& source, const QStrin
         if (confirm && !confirm(toTrash ? QuestionTrash : QuestionDelete, from.fileName(), QString()))
             return FileOperationCancelled;
         if (toTrash) {
-            QFile file(source);
-            if (file.moveToTrash())
-                return FileOperationDone;
+            // The home trash lives in the data folder; without that folder
+            // Qt may settle on a trash relative to the working folder, so
+            // make sure it exists and take back anything trashed elsewhere.
+            QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+            QString inTrash;
+            if (QFile::moveToTrash(source, &inTrash)) {
+                if (QFileInfo(inTrash).isAbsolute())
+                    return FileOperationDone;
+                QFile::rename(inTrash, source);
+                return FileOperationFailed;
+            }
             const QByteArray parent = from.absolutePath().toLocal8Bit();
             return access(parent.constData(), W_OK) != 0 ? errnoResult(errno) : FileOperationFailed;
         }

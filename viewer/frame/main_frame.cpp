@@ -606,6 +606,11 @@ void CMainFrame::dropEvent(QDropEvent* event)
 {
     const QList<QUrl> urls = event->mimeData()->urls();
     event->acceptProposedAction();
+    DropFiles(urls);
+}
+
+void CMainFrame::DropFiles(const QList<QUrl>& urls)
+{
     if (urls.isEmpty() || !urls.first().isLocalFile())
         return;
     StartRequest request = requestForPath(urls.first().toLocalFile());

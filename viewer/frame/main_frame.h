@@ -16,6 +16,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -50,6 +51,8 @@ public:
     void SlideShowStep(int id);
     void StopSlideShow();
     void StepHistory(int n);
+    // The first dropped path opens like a command-line path.
+    void DropFiles(const QList<QUrl>& urls);
     void SetPane(int value) { pane_ = value; }
     bool RandomSlideShowEnabled() const { return randomSlideShowEnabled(frameState()); }
     void ApplyLook();

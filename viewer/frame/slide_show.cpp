@@ -22,8 +22,11 @@ uint32_t randomSlideMask(int32_t count)
     const int shift = static_cast<int>(shiftValue);
     if (shift <= 0)
         return 0xFFFFFFFFu;
+    // Lists of 11 to 21 pictures give a logarithm of 0 and so 32 shifts:
+    // an empty mask would leave a random show on one picture for ever, so
+    // the walk keeps at least single steps.
     if (shift >= 32)
-        return 0;
+        return 1;
     return 0xFFFFFFFFu >> shift;
 }
 

@@ -1,0 +1,154 @@
+// The two language resource libraries as built: every number the viewer
+// asks for is there, in both languages, with the same format arguments.
+#include "resource_library.h"
+
+#include <QRegularExpression>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace pelora::viewer {
+namespace {
+
+// The string numbers the viewer's parts ask for.
+QList<int> usedStrings()
+{
+    QList<int> ids;
+    auto range = [&](int from, int to) {
+        for (int id = from; id <= to; ++id)
+            ids << id;
+    };
+    range(3500, 3502);
+    range(3507, 3523);
+    range(3540, 3550);
+    range(3600, 3610);
+    range(3614, 3617);
+    range(3620, 3637);
+    range(3700, 3704);
+    range(3707, 3721);
+    range(3725, 3732);
+    return ids;
+}
+
+QStringList conversions(const QString& format)
+{
+    QStringList out;
+    static const QRegularExpression spec(QStringLiteral("%[-+ #0]*\\d*(\\.\\d+)?[dusfx%]"));
+    for (auto it = spec.globalMatch(format); it.hasNext();) {
+        const QString c = it.next().captured(0);
+        if (c != u"%%")
+            out << c;
+    }
+    return out;
+}
+
+QList<int> commandsOf(const QList<MenuItem>& items)
+{
+    QList<int> ids;
+    for (const MenuItem& item : items) {
+        if (item.kind == MenuItem::Kind::Popup)
+            ids += commandsOf(item.children);
+        else if (item.kind == MenuItem::Kind::Command)
+            ids << item.id;
+    }
+    return ids;
+}
+
+TEST(ResourceLibrary, LanguageFollowsTheLocale)
+{
+    EXPECT_EQ(CResourceLibrary::languageFor("ja_JP.UTF-8"), QStringLiteral("JPN"));
+    EXPECT_EQ(CResourceLibrary::languageFor("en_GB"), QStringLiteral("ENU"));
+    EXPECT_EQ(CResourceLibrary::languageFor("de_DE"), QStringLiteral("ENU"));
+    EXPECT_EQ(CResourceLibrary::languageFor("C"), QStringLiteral("ENU"));
+    EXPECT_EQ(CResourceLibrary::fileNameFor("JPN"), "libPeloraJPN.so");
+}
+
+TEST(ResourceLibrary, StringTableFormat)
+{
+    const auto table = CResourceLibrary::parseStringTable(
+        "# comment\n3700\tone\\ntwo\\\\three\r\n\nbad line\n3701\t\n12x\tnot a number\n3702\ttab\\tin\n");
+    EXPECT_EQ(table.value(3700), QStringLiteral("one\ntwo\\three"));
+    EXPECT_TRUE(table.contains(3701));
+    EXPECT_TRUE(table.value(3701).isEmpty());
+    EXPECT_EQ(table.value(3702), QStringLiteral("tab\tin"));
+    EXPECT_EQ(table.size(), 3);
+}
+
+TEST(ResourceLibrary, BothLanguagesHoldEverythingTheViewerAsksFor)
+{
+    CResourceLibrary english;
+    ASSERT_TRUE(english.load(PELORA_BIN_DIR, "ENU"));
+    QHash<int, QString> englishStrings;
+    for (int id : usedStrings()) {
+        bool found = false;
+        englishStrings.insert(id, english.string(id, &found));
+        EXPECT_TRUE(found) << id;
+        EXPECT_FALSE(englishStrings[id].isEmpty()) << id;
+    }
+    const QList<int> englishMenu = commandsOf(english.menu(200));
+    english.unload();
+    EXPECT_TRUE(english.string(3700).isEmpty()); // a missing string is empty text
+
+    CResourceLibrary japanese;
+    ASSERT_TRUE(japanese.load(PELORA_BIN_DIR, "JPN"));
+    for (int id : usedStrings()) {
+        bool found = false;
+        const QString text = japanese.string(id, &found);
+        EXPECT_TRUE(found) << id;
+        EXPECT_EQ(conversions(text), conversions(englishStrings[id])) << id;
+    }
+    EXPECT_EQ(commandsOf(japanese.menu(200)), englishMenu);
+    EXPECT_NE(japanese.string(3718), englishStrings[3718]);
+}
+
+TEST(ResourceLibrary, MenusKeysToolbarAndBitmaps)
+{
+    CResourceLibrary resources;
+    ASSERT_TRUE(resources.load(PELORA_BIN_DIR, "ENU"));
+    for (int table : {200, 201}) {
+        SCOPED_TRACE(table);
+        const QList<int> commands = commandsOf(resources.menu(table));
+        EXPECT_GT(commands.size(), 5);
+        // Every key names a command of its menu, and no key is taken twice.
+        QSet<QString> seen;
+        const auto keys = resources.accelerators(table);
+        EXPECT_FALSE(keys.isEmpty());
+        for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+            EXPECT_TRUE(commands.contains(it.key())) << it.key();
+            for (const QKeySequence& key : it.value()) {
+                EXPECT_FALSE(key.isEmpty()) << it.key();
+                EXPECT_FALSE(seen.contains(key.toString())) << key.toString().toStdString();
+                seen.insert(key.toString());
+            }
+        }
+    }
+    EXPECT_EQ(resources.accelerators(200).value(4031).value(0), QKeySequence(Qt::Key_Right));
+    EXPECT_EQ(resources.accelerators(200).value(4018).value(0), QKeySequence(Qt::Key_Escape));
+    EXPECT_EQ(resources.accelerators(200).value(57634).value(0), QKeySequence(QKeySequence::Copy));
+
+    const Toolbar bar = resources.toolbar(203);
+    const QList<QPixmap> images = resources.bitmapStrip(bar.bitmap, bar.tile);
+    ASSERT_EQ(images.size(), 15);
+    for (const ToolbarButton& button : bar.buttons) {
+        if (button.id != 0) {
+            EXPECT_LT(button.image, images.size());
+        }
+    }
+    struct Strip {
+        int id, tile, tiles;
+    };
+    for (const Strip s : {Strip{228, 24, 5}, Strip{229, 16, 3}, Strip{223, 70, 1}, Strip{230, 4, 6},
+                          Strip{233, 16, 3}}) {
+        SCOPED_TRACE(s.id);
+        const QList<QPixmap> tiles = resources.bitmapStrip(s.id, s.tile);
+        ASSERT_EQ(tiles.size(), s.tiles);
+        EXPECT_EQ(tiles[0].width(), s.tile);
+        // Transparent where nothing is drawn, in place of a mask colour.
+        EXPECT_TRUE(tiles[0].toImage().hasAlphaChannel());
+    }
+    EXPECT_TRUE(resources.bitmapStrip(999, 16).isEmpty());
+    EXPECT_EQ(resources.loadForm(999, nullptr), nullptr);
+}
+
+} // namespace
+} // namespace pelora::viewer
