@@ -7,6 +7,7 @@
 // simple enough for the compiler to vectorise while computing exactly the
 // integers of the per-pixel rule.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -79,13 +80,14 @@ inline uint8_t median3(uint8_t a, uint8_t b, uint8_t c)
 // One output row of the 3 x 3 median of one plane. Each column of three is
 // sorted once and shared by the three windows that contain it; the median of
 // the nine is then the median of (largest column minimum, median of column
-// medians, smallest column maximum).
-void medianRow(const WorkingCopy& copy, int plane, int32_t row, int32_t width, uint8_t* out,
-               std::vector<uint8_t>& low, std::vector<uint8_t>& mid, std::vector<uint8_t>& high)
+// medians, smallest column maximum). Plain loops over restrict pointers, so
+// the compiler turns them into byte-wise vector minima and maxima.
+void medianRow(const WorkingCopy& copy, int plane, int32_t row, int32_t width, uint8_t* __restrict out,
+               uint8_t* __restrict low, uint8_t* __restrict mid, uint8_t* __restrict high)
 {
-    const uint8_t* a = copy.at(plane, 0, row);
-    const uint8_t* b = copy.at(plane, 0, row + 1);
-    const uint8_t* c = copy.at(plane, 0, row + 2);
+    const uint8_t* __restrict a = copy.at(plane, 0, row);
+    const uint8_t* __restrict b = copy.at(plane, 0, row + 1);
+    const uint8_t* __restrict c = copy.at(plane, 0, row + 2);
     for (int32_t x = 0; x < copy.width; ++x) {
         const uint8_t lo = std::min(a[x], b[x]), hi = std::max(a[x], b[x]);
         low[x] = std::min(lo, c[x]);
@@ -133,49 +135,62 @@ bool makeTable(const Kernel& kernel, const FilterPlan& plan, ResultTable& table)
 
 template <typename Sum>
 void kernelSums(const WorkingCopy& copy, int plane, int32_t row, int32_t width,
-                const Kernel& kernel, std::vector<Sum>& sums)
+                const Kernel& kernel, Sum* __restrict sums)
 {
-    std::fill(sums.begin(), sums.begin() + width, Sum{0});
+    std::fill(sums, sums + width, Sum{0});
     for (int i = 0; i < 5; ++i) {
         for (int j = 0; j < 5; ++j) {
             const Sum k = kernel[i][j];
             if (k == 0)
                 continue;
-            const uint8_t* source = copy.at(plane, i, row + j);
+            const uint8_t* __restrict source = copy.at(plane, i, row + j);
             for (int32_t x = 0; x < width; ++x)
                 sums[x] += k * Sum(source[x]);
         }
     }
 }
 
-// One output row of a kernel filter of one plane, values 0 ... 255.
+// One output row of a kernel filter of one plane, values 0 ... 255. Sums are
+// kept in the narrowest integers that cannot overflow for the kernel: 16 bits
+// for every built-in kernel (eight lanes per vector), 32 bits for moderate
+// custom kernels, 64 bits (and a direct division) for the rest.
 class KernelRow {
 public:
     KernelRow(const FilterPlan& plan, int32_t width) : plan_(plan)
     {
-        fast_ = true;
-        for (int k = 0; k < plan.kernelCount; ++k)
-            fast_ = fast_ && makeTable(plan.kernels[k], plan, tables_[k]);
-        if (fast_)
-            small_.resize(static_cast<size_t>(width));
+        int64_t weight = 0;
+        bool tabled = true;
+        for (int k = 0; k < plan.kernelCount; ++k) {
+            tabled = tabled && makeTable(plan.kernels[k], plan, tables_[k]);
+            int64_t sum = 0;
+            for (const auto& line : plan.kernels[k])
+                for (int32_t c : line)
+                    sum += c < 0 ? -int64_t(c) : int64_t(c);
+            weight = std::max(weight, sum);
+        }
+        width_ = static_cast<size_t>(width);
+        if (!tabled)
+            sums64_.resize(width_);
+        else if (255 * weight <= INT16_MAX)
+            sums16_.resize(width_);
         else
-            large_.resize(static_cast<size_t>(width));
-        result_.resize(static_cast<size_t>(width));
+            sums32_.resize(width_);
+        result_.resize(width_);
     }
 
     void run(const WorkingCopy& copy, int plane, int32_t row, int32_t width, uint8_t* out)
     {
         for (int k = 0; k < plan_.kernelCount; ++k) {
-            if (fast_) {
-                kernelSums(copy, plane, row, width, plan_.kernels[k], small_);
-                const int32_t* table = tables_[k].values.data();
-                const int32_t lowest = int32_t(tables_[k].lowest);
-                for (int32_t x = 0; x < width; ++x)
-                    result_[x] = (k ? result_[x] : 0) + table[small_[x] - lowest];
+            if (!sums16_.empty()) {
+                kernelSums(copy, plane, row, width, plan_.kernels[k], sums16_.data());
+                addFromTable(k, sums16_.data(), width);
+            } else if (!sums32_.empty()) {
+                kernelSums(copy, plane, row, width, plan_.kernels[k], sums32_.data());
+                addFromTable(k, sums32_.data(), width);
             } else {
-                kernelSums(copy, plane, row, width, plan_.kernels[k], large_);
+                kernelSums(copy, plane, row, width, plan_.kernels[k], sums64_.data());
                 for (int32_t x = 0; x < width; ++x)
-                    result_[x] = (k ? result_[x] : 0) + int32_t(scaled(large_[x], plan_));
+                    result_[x] = (k ? result_[x] : 0) + int32_t(scaled(sums64_[x], plan_));
             }
         }
         for (int32_t x = 0; x < width; ++x)
@@ -183,11 +198,21 @@ public:
     }
 
 private:
+    template <typename Sum>
+    void addFromTable(int k, const Sum* sums, int32_t width)
+    {
+        const int32_t* table = tables_[k].values.data();
+        const int32_t lowest = int32_t(tables_[k].lowest);
+        for (int32_t x = 0; x < width; ++x)
+            result_[x] = (k ? result_[x] : 0) + table[int32_t(sums[x]) - lowest];
+    }
+
     const FilterPlan& plan_;
-    bool fast_ = true;
+    size_t width_ = 0;
     ResultTable tables_[2];
-    std::vector<int32_t> small_;
-    std::vector<int64_t> large_;
+    std::vector<int16_t> sums16_;
+    std::vector<int32_t> sums32_;
+    std::vector<int64_t> sums64_;
     std::vector<int32_t> result_;
 };
 
@@ -222,7 +247,7 @@ void runFilter(Picture& picture, const Rect& region, const FilterPlan& plan,
     for (int32_t row = 0; row < region.height(); ++row) {
         for (int p = 0; p < copy.planeCount; ++p) {
             if (plan.median)
-                medianRow(copy, p, row, width, channels[p].data(), low, mid, high);
+                medianRow(copy, p, row, width, channels[p].data(), low.data(), mid.data(), high.data());
             else
                 kernel->run(copy, p, row, width, channels[p].data());
         }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "../operations.h"
+#include "luminance_rows.h"
 #include "op_support.h"
 #include "tone_rules.h"
 
@@ -111,7 +112,13 @@ int32_t applyCurve(uint32_t mode, const uint8_t* curve, int32_t channel, const R
         progress.finish();
     } else {
         ProgressReporter progress(callback, kind, int64_t(region.width()) * region.height());
-        ops::mapRegion(picture, region, progress, transform);
+        const int32_t which = channel & 15;
+        if (which >= 1 && which <= 3) {
+            ops::mapRegion(picture, region, progress, transform);
+        } else {
+            ops::LuminanceRows rows(region.width());
+            rows.run(picture, region, progress, 0, rows.curve(curve));
+        }
         progress.finish();
     }
     return ops::finishChange(handle, mode, action);
@@ -157,9 +164,9 @@ int32_t adjustContrast(uint32_t mode, LumContrastParams* params, LumHandle* hand
                             : region;
     ProgressReporter progress(callback, LUM_PROGRESS_CONTRAST,
                               int64_t(target.width()) * target.height(), true);
-    ops::mapRegion(*picture, target, progress, [&](uint32_t color) {
-        return tone::stretchColor(color, range.low, range.range, channel);
-    });
+    ops::LuminanceRows rows(target.width());
+    rows.run(*picture, target, progress, channel,
+             ops::LuminanceRows::Stretch{range.low, range.range});
     progress.finish();
     return ops::finishChange(handle, mode, UndoAction::Contrast);
 }
