@@ -46,6 +46,16 @@ protected:
     TempFolder folder_;
 };
 
+// Built by appending: GCC 12 warns falsely (-Wrestrict) on "W" + std::to_string(...).
+std::string writerValueName(int writer, int value)
+{
+    std::string name("W");
+    name += std::to_string(writer);
+    name += '_';
+    name += std::to_string(value);
+    return name;
+}
+
 std::vector<uint8_t> text(const std::string& s, bool terminated = true)
 {
     std::vector<uint8_t> bytes(s.begin(), s.end());
@@ -185,7 +195,7 @@ TEST_F(Registry, ConcurrentWritersLoseNothing)
         if (pid == 0) {
             bool ok = true;
             for (int v = 0; v < kValuesEach; ++v) {
-                const std::string name = "W" + std::to_string(w) + "_" + std::to_string(v);
+                const std::string name = writerValueName(w, v);
                 const std::string value = "value of " + name;
                 ok &= tesSetRegData(TES_HKEY_CURRENT_USER, kKey, name.c_str(), TES_REG_SZ,
                                     reinterpret_cast<const uint8_t*>(value.c_str()),
@@ -202,7 +212,7 @@ TEST_F(Registry, ConcurrentWritersLoseNothing)
     }
     for (int w = 0; w < kWriters; ++w)
         for (int v = 0; v < kValuesEach; ++v) {
-            const std::string name = "W" + std::to_string(w) + "_" + std::to_string(v);
+            const std::string name = writerValueName(w, v);
             EXPECT_EQ(get(name.c_str()), text("value of " + name)) << name;
         }
 }

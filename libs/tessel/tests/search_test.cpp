@@ -44,6 +44,15 @@ struct Recorder {
     }
 };
 
+// Built by appending: GCC 12 warns falsely (-Wrestrict) on "f" + std::to_string(i).
+std::string numbered(const char* prefix, int number, const char* suffix)
+{
+    std::string name(prefix);
+    name += std::to_string(number);
+    name += suffix;
+    return name;
+}
+
 std::vector<std::string> sorted(std::vector<std::string> v)
 {
     std::sort(v.begin(), v.end());
@@ -128,7 +137,7 @@ TEST(SearchDirectory, CallbackStopsAtStartOrThirdEntry)
 {
     TempFolder dir;
     for (int i = 0; i < 6; ++i)
-        dir.write("f" + std::to_string(i), "x");
+        dir.write(numbered("f", i, ""), "x");
 
     Recorder atStart;
     atStart.stopAt = 0;
@@ -204,7 +213,7 @@ TEST(SearchDirectory, LargeFolderInListingOrder)
 {
     TempFolder dir;
     for (int i = 0; i < 3000; ++i)
-        dir.write("p" + std::to_string(i * 7919 % 3000) + ".jpg", "");
+        dir.write(numbered("p", i * 7919 % 3000, ".jpg"), "");
     std::vector<std::string> listed;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         listed.push_back(entry.path().string());
