@@ -14,7 +14,6 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   binutils file xvfb xauth
-  chromium-headless-shell fonts-ipafont-gothic
 )
 
 missing=()

@@ -19,15 +19,20 @@ elif [ -f "$root/../shared/data/exif-samples/jpg/Canon_40D.jpg" ]; then
 fi
 
 browser=$(command -v chromium-headless-shell || command -v chromium || true)
-[ -n "$browser" ] || { echo "render.sh: needs chromium-headless-shell (scripts/install-deps.sh)" >&2; exit 1; }
+# A looking aid for people, not part of the build or the tests, so the browser
+# is not among the project's dependencies.
+[ -n "$browser" ] || { echo "render.sh: needs a headless browser: apt-get install chromium-headless-shell fonts-ipafont-gothic" >&2; exit 1; }
+# The browser's sandbox cannot start as root; ordinary users keep it.
+sandbox=()
+[ "$(id -u)" -ne 0 ] || sandbox=(--no-sandbox)
 
 for language in Enu Jpn; do
   for form in 64000 64001; do
     page="$out/$language-$form"
     "$build/resources/kes3/kes3_report_sample" "$build/bin/libkes3$language.so" "$form" "$page.html" "${picture[@]}"
-    "$browser" --no-sandbox --disable-gpu --hide-scrollbars --window-size=1100,1400 \
+    "$browser" "${sandbox[@]}" --disable-gpu --hide-scrollbars --window-size=1100,1400 \
       --screenshot="$page.png" "file://$page.html" 2>/dev/null
-    "$browser" --no-sandbox --disable-gpu --no-pdf-header-footer \
+    "$browser" "${sandbox[@]}" --disable-gpu --no-pdf-header-footer \
       --print-to-pdf="$page.pdf" "file://$page.html" 2>/dev/null
     echo "$page.html $page.png $page.pdf"
   done
