@@ -60,6 +60,12 @@ typedef enum CorError {
 #define COR_FLAG_LINE_MODE_MASK 0xFFu      /* line mode 0 to 3; any other value rejects the call */
 #define COR_FLAG_STRAIGHT 0x100u           /* straight-line detection (line mode 0 only) */
 #define COR_FLAG_CIRCLE_START 0x8000u      /* circle codes tell the direction of the first quarter */
+/* Tolerant recognition: strokes are judged by their shape relative to their own size
+ * (resampled, turns found with hysteresis, circles by their total turning) instead of the
+ * strict chain's fixed pixel limits, so hand-drawn strokes are rejected far less often.
+ * Same shape codes, error codes, records and coefficients; off, the strict chain runs
+ * bit for bit as before. Trace files then hold only the summary line. */
+#define COR_FLAG_TOLERANT 0x10000u
 #define COR_FLAG_LIVE_REDRAW 0x8000000u    /* every accepted sample repaints the track area */
 #define COR_FLAG_TRACE 0x80000000u         /* write a "COR*" trace file per analysed stroke */
 

@@ -29,6 +29,8 @@ void copySolution(const CLeastSquaresMethod& fit, int count, double coefficients
         coefficients[i] = i < count ? fit.solution(i) : 0.0;
 }
 
+} // namespace
+
 // The line-mode limits are the tangents of 5, 28, 30, 32, 40, 50, 58, 60, 62
 // and 85 degrees, rounded to the digits compared.
 int32_t applyLineMode(int32_t code, double slope, int32_t swapped, int32_t lineMode)
@@ -55,6 +57,8 @@ int32_t applyLineMode(int32_t code, double slope, int32_t swapped, int32_t lineM
         return code;
     }
 }
+
+namespace {
 
 struct Polynomial {
     const double* coefficients;

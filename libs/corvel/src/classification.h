@@ -19,6 +19,7 @@ struct StrokeOptions {
     int32_t lineMode = 0;              // 0 to 3
     bool straightDetection = false;    // codes 0, 256, 512, 768 for nearly flat lines
     bool circleStartDirection = false; // circle codes gain 0x1000 or 0x2000
+    bool tolerant = false;             // the tolerant recognition of tolerant_analysis.h
 };
 
 struct Classifier {
@@ -26,6 +27,9 @@ struct Classifier {
     const CDifferentiation& differentiation;
     CProgressFile* trace; // null when not tracing
 };
+
+// Line modes 1 to 3 keep or class a slanted code by the steepness |slope|.
+int32_t applyLineMode(int32_t code, double slope, int32_t swapped, int32_t lineMode);
 
 int32_t classifyLine(Classifier& classifier, const Point* points, int n, uint32_t flags, int32_t swapped,
                      const StrokeOptions& options, double coefficients[4]);

@@ -2,6 +2,7 @@
 
 #include "analysis.h"
 #include "result_order.h"
+#include "tolerant_analysis.h"
 
 namespace corvel {
 
@@ -29,6 +30,7 @@ int32_t CCorvelApp::initialize(const CorInitialization* init)
     else
         options_.straightDetection = (flags & COR_FLAG_STRAIGHT) != 0;
     options_.circleStartDirection = (flags & COR_FLAG_CIRCLE_START) != 0;
+    options_.tolerant = (flags & COR_FLAG_TOLERANT) != 0;
     liveRedraw_ = (flags & COR_FLAG_LIVE_REDRAW) != 0;
     tracing_ = (flags & COR_FLAG_TRACE) != 0;
     if (tracing_ && !trace_)
@@ -107,7 +109,10 @@ int32_t CCorvelApp::stop(uint64_t window)
         if (trace)
             trace->open();
         Classifier classifier{fit_, differentiation_, trace};
-        analyseStroke(tracks_.buffer().data(), n, options_, classifier, workspace_, result_);
+        if (options_.tolerant)
+            analyseTolerantly(tracks_.buffer().data(), n, options_, classifier, workspace_, result_);
+        else
+            analyseStroke(tracks_.buffer().data(), n, options_, classifier, workspace_, result_);
         if (trace) {
             trace->writeSummary(result_.number, result_.type, result_.changeCount, result_.sampleCount,
                                 result_.error);
