@@ -11,13 +11,16 @@ cmake --preset release
 cmake --build --preset release -j "$(nproc)"
 
 bin=build/release/bin
+# The large sample is made on the first run rather than kept in the repository.
+/usr/bin/python3 samples/make-samples.py --large-only
+
 if [ -x "$bin/pelora" ]; then
   if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     exec "$bin/pelora" "$PWD/samples/pictures"
   fi
+  # No display: render the main window offscreen; pelora prints the path.
   shot=${PELORA_SCREENSHOT:-$PWD/build/pelora-screenshot.png}
-  QT_QPA_PLATFORM=offscreen PELORA_SCREENSHOT="$shot" "$bin/pelora" "$PWD/samples/pictures"
-  echo "$shot"
+  QT_QPA_PLATFORM=offscreen "$bin/pelora" --screenshot "$shot" "$PWD/samples/pictures"
 else
   "$bin/corvel-replay" samples/strokes/shapes.txt
 fi
