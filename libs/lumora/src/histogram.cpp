@@ -18,6 +18,13 @@ struct Tones {
     int32_t chroma = 0;
 };
 
+// Values outside the bins are only ever tested for being outside, so the
+// trigonometry is skipped where the result is sure to fall outside: a chroma
+// with Cr² + Cb² >= 1.02 gives at least trunc(1.0099 * 255) = 257, and a hue
+// with Cb < 0 and |Cb| > |Cr| / 50 lies more than 1.1 degrees beyond +-90
+// degrees, which gives at most -1 or at least 256.
+constexpr int32_t kOutside = -1000;
+
 Tones tonesOf(uint32_t color)
 {
     const double r = redOf(color), g = greenOf(color), b = blueOf(color);
@@ -25,8 +32,14 @@ Tones tonesOf(uint32_t color)
     t.luminance = int32_t(0.2989 * r + 0.5866 * g + 0.1145 * b);
     const double cb = 0.5 * b - (0.3312 * g + 0.1688 * r);
     const double cr = 0.5 * r - 0.4184 * g - 0.0816 * b;
-    t.hue = cb == 0 ? 0 : int32_t((std::atan2(cr, cb) * 57.29577951308232 + 90) * 1.4166666666666667);
-    t.chroma = int32_t(std::sqrt(cr * cr + cb * cb) * 255);
+    if (cb == 0)
+        t.hue = 0;
+    else if (cb < 0 && -cb * 50 > std::fabs(cr))
+        t.hue = kOutside;
+    else
+        t.hue = int32_t((std::atan2(cr, cb) * 57.29577951308232 + 90) * 1.4166666666666667);
+    const double square = cr * cr + cb * cb;
+    t.chroma = square >= 1.02 ? kOutside : int32_t(std::sqrt(square) * 255);
     return t;
 }
 

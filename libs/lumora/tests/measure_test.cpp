@@ -1,6 +1,8 @@
 // Histogram and colour count.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <numeric>
 
 #include "test_support.h"
@@ -72,6 +74,60 @@ TEST(LumGetHistogram, PlacesPureRedAndKeepsThePeakRule)
     // bin 0, so the peak bin keeps the caller's value.
     EXPECT_EQ(histogram.peakBin[1], 0u);
     EXPECT_EQ(histogram.peakCount[1], 1u);
+}
+
+// The rule as written, for comparison with the export's shortcuts.
+LumHistogram referenceHistogram(const Picture& p)
+{
+    LumHistogram h{};
+    h.bitsPerPixel = uint32_t(p.bitsPerPixel());
+    const int64_t n = int64_t(p.width()) * p.height();
+    const int step = n > 5000000 ? 8 : n <= 2500000 ? 2 : 4;
+    for (int x = 0; x < p.width(); x += step)
+        for (int y = 0; y < p.height(); y += step) {
+            const uint32_t c = p.colorAt(x, y);
+            const double r = redOf(c), g = greenOf(c), b = blueOf(c);
+            const int lum = int(0.2989 * r + 0.5866 * g + 0.1145 * b);
+            const double cb = 0.5 * b - (0.3312 * g + 0.1688 * r);
+            const double cr = 0.5 * r - 0.4184 * g - 0.0816 * b;
+            const int hue = cb == 0 ? 0 : int((std::atan2(cr, cb) * 57.29577951308232 + 90) * 1.4166666666666667);
+            const int chroma = int(std::sqrt(cr * cr + cb * cb) * 255);
+            ++h.red[redOf(c)];
+            ++h.green[greenOf(c)];
+            ++h.blue[blueOf(c)];
+            ++h.luminance[lum];
+            if (hue >= 0 && hue <= 255)
+                ++h.hue[hue];
+            if (chroma >= 0 && chroma <= 255)
+                ++h.chroma[chroma];
+        }
+    uint32_t* tables[6] = {h.red, h.green, h.blue, h.luminance, h.hue, h.chroma};
+    for (int i = 0; i < 6; ++i) {
+        uint32_t best = tables[i][0];
+        for (uint32_t bin = 1; bin < 256; ++bin)
+            if (tables[i][bin] > best) {
+                best = tables[i][bin];
+                h.peakBin[i] = bin;
+            }
+        h.peakCount[i] = best;
+    }
+    return h;
+}
+
+TEST(LumGetHistogram, MatchesTheRuleOnNoiseAndNearNeutralColours)
+{
+    Handle noise = noisePicture(401, 203, 24, 31);
+    // Near-neutral colours land inside the hue and chroma bins.
+    Handle greys(lumCreateImage(0, 64, 64, 24, 0));
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            pictureIn(greys.get()).setColorAt(x, y, packColor(100 + x % 3, 100 + y % 3, 100 + (x + y) % 4));
+    for (LumHandle* h : {noise.get(), greys.get()}) {
+        LumHistogram histogram{};
+        ASSERT_EQ(lumGetHistogram(0, h, &histogram, nullptr), 0);
+        const LumHistogram expected = referenceHistogram(pictureIn(h));
+        EXPECT_EQ(std::memcmp(&histogram, &expected, sizeof histogram), 0);
+    }
 }
 
 TEST(LumGetHistogram, RefusesBadArguments)
