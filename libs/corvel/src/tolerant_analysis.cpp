@@ -145,24 +145,29 @@ Outcome circleOutcome(const Resampled& r, const Point* samples, int n, const Str
     if (!(std::sqrt(squares / kResampled) <= 0.16 * radius))
         return {COR_ERROR_RESIDUAL};
 
-    // The extremes in x and y stand for the strict chain's change points.
-    int found = 0;
-    for (int i = 2; i + 2 < kResampled && found < 4; ++i) {
-        const bool xTurn = (r.points[i].x - r.points[i - 2].x) * (r.points[i + 2].x - r.points[i].x) < 0;
-        const bool yTurn = (r.points[i].y - r.points[i - 2].y) * (r.points[i + 2].y - r.points[i].y) < 0;
-        if ((xTurn || yTurn) && (found == 0 || i - changePoints[found - 1] > 4))
-            changePoints[found++] = i;
+    // The leftmost, rightmost, topmost and bottommost points stand for the
+    // strict chain's change points, in drawing order; one at the very start
+    // is met again at the end, as the strict chain finds it on the run-on.
+    std::array<int, 4> extremes = {0, 0, 0, 0};
+    for (int i = 1; i < kResampled; ++i) {
+        const Vector& p = r.points[i];
+        if (p.x < r.points[extremes[0]].x)
+            extremes[0] = i;
+        if (p.y < r.points[extremes[1]].y)
+            extremes[1] = i;
+        if (p.x > r.points[extremes[2]].x)
+            extremes[2] = i;
+        if (p.y > r.points[extremes[3]].y)
+            extremes[3] = i;
     }
+    auto drawingOrder = [](int index) { return index < 4 ? index + kResampled : index; };
+    std::sort(extremes.begin(), extremes.end(),
+              [&](int a, int b) { return drawingOrder(a) < drawingOrder(b); });
     int32_t code = totalTurn > 0 ? 128 : 1152;
-    if (options.circleStartDirection) {
-        const bool firstQuarterDown =
-            found >= 2 && r.points[changePoints[1]].y > r.points[changePoints[0]].y;
-        code += firstQuarterDown ? 0x1000 : 0x2000;
-    }
-    for (int i = 0; i < found; ++i)
-        changePoints[i] = sampleAt(r, n, changePoints[i]);
-    for (int i = found; i < 4; ++i)
-        changePoints[i] = changePoints[std::max(found - 1, 0)];
+    if (options.circleStartDirection)
+        code += r.points[extremes[1]].y > r.points[extremes[0]].y ? 0x1000 : 0x2000;
+    for (int i = 0; i < 4; ++i)
+        changePoints[i] = sampleAt(r, n, extremes[i]);
     return {COR_OK, code};
 }
 
@@ -249,7 +254,7 @@ void analyseTolerantly(const Point* samples, int n, const StrokeOptions& options
     }
 
     // Turns: reversals of the cross coordinate by more than the hysteresis.
-    const double hysteresis = std::max(0.12 * extent, 6.0);
+    const double hysteresis = std::max(0.09 * extent, 6.0);
     int corners[kMaxChangePoints + 2] = {0};
     int turnCount = 0;
     int direction = 0;
@@ -330,7 +335,7 @@ void analyseTolerantly(const Point* samples, int n, const StrokeOptions& options
         tallest = std::max(tallest, heights[j]);
         lowest = std::min(lowest, heights[j]);
     }
-    if (lowest < (turnCount == 1 ? 0.2 : 0.3) * tallest) {
+    if (lowest < (turnCount == 1 ? 0.12 : 0.3) * tallest) {
         finish({COR_ERROR_ENDS});
         return;
     }
@@ -342,11 +347,12 @@ void analyseTolerantly(const Point* samples, int n, const StrokeOptions& options
         }
         // A turn that stays at its height for long is a corner of a bracket.
         const double level = across(r.points[corners[j]]);
-        double first = 1e300, last = -1e300;
-        for (const Vector& p : r.points)
-            if (std::fabs(across(p) - level) <= 0.1 * tallest)
-                first = std::min(first, along(p)), last = std::max(last, along(p));
-        if (last - first > 0.4 * extent) {
+        int first = corners[j], last = corners[j];
+        while (first > 0 && std::fabs(across(r.points[first - 1]) - level) <= 0.1 * tallest)
+            --first;
+        while (last + 1 < kResampled && std::fabs(across(r.points[last + 1]) - level) <= 0.1 * tallest)
+            ++last;
+        if (along(r.points[last]) - along(r.points[first]) > 0.4 * extent) {
             finish({COR_ERROR_TURN});
             return;
         }
@@ -357,7 +363,7 @@ void analyseTolerantly(const Point* samples, int n, const StrokeOptions& options
     const double polyline = polylineDeviation(r, corners, turnCount + 2);
     const double smooth = curveDeviation(r, classifier, along, across, turnCount + 1);
     const bool tall = tallest >= 0.6 * extent;
-    if (!(smooth <= 0.15 * tallest + 2.0 || polyline <= (tall ? 0.22 : 0.15) * tallest + 3.0)) {
+    if (!(smooth <= 0.15 * tallest + 2.0 || polyline <= (tall ? 0.27 : 0.15) * tallest + 3.0)) {
         finish({COR_ERROR_RESIDUAL});
         return;
     }
