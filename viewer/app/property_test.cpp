@@ -219,7 +219,7 @@ TEST_F(Settings, RoundedAndDefaultedValuesAreWrittenOnlyWhenTheyDiffer)
 
 TEST_F(Settings, AuthorsUpToThirtyOneCharactersRoundTrip)
 {
-    for (const QByteArray author : {QByteArray(20, 'a'), QByteArray(31, 'b')}) {
+    for (const QByteArray& author : {QByteArray(20, 'a'), QByteArray(31, 'b')}) {
         SCOPED_TRACE(author.size());
         writeValidRegistry();
         {

@@ -137,14 +137,19 @@ TEST(ResourceLibrary, MenusKeysToolbarAndBitmaps)
     struct Strip {
         int id, tile, tiles;
     };
-    for (const Strip s : {Strip{228, 24, 5}, Strip{229, 16, 3}, Strip{223, 70, 1}, Strip{230, 4, 6},
+    for (const Strip s : {Strip{220, 260, 1}, Strip{221, 16, 2}, Strip{222, 16, 2}, Strip{223, 70, 3},
+                          Strip{224, 16, 3}, Strip{225, 24, 2}, Strip{226, 24, 3}, Strip{228, 24, 5},
+                          Strip{229, 16, 3}, Strip{230, 4, 6}, Strip{231, 16, 6}, Strip{232, 345, 4},
                           Strip{233, 16, 3}}) {
         SCOPED_TRACE(s.id);
         const QList<QPixmap> tiles = resources.bitmapStrip(s.id, s.tile);
         ASSERT_EQ(tiles.size(), s.tiles);
         EXPECT_EQ(tiles[0].width(), s.tile);
-        // Transparent where nothing is drawn, in place of a mask colour.
-        EXPECT_TRUE(tiles[0].toImage().hasAlphaChannel());
+        // Transparent where nothing is drawn, in place of a mask colour (the
+        // histogram scales of 232 are drawn edge to edge).
+        if (s.id != 232) {
+            EXPECT_TRUE(tiles[0].toImage().hasAlphaChannel());
+        }
     }
     EXPECT_TRUE(resources.bitmapStrip(999, 16).isEmpty());
     EXPECT_EQ(resources.loadForm(999, nullptr), nullptr);
