@@ -46,6 +46,10 @@ public:
         slots_.assign(size_t{1} << bits, 0);
     }
 
+    // Starts fetching the slot of color, so that a whole row of look-ups waits
+    // for memory once rather than once per pixel.
+    void prefetch(uint32_t color) const { __builtin_prefetch(&slots_[(color * 0x9E3779B1u) >> shift_]); }
+
     // The memoised result of color, computing it with compute(color) on a miss.
     template <typename Compute>
     uint32_t get(uint32_t color, Compute&& compute)
@@ -74,6 +78,8 @@ void mapRegion(Picture& picture, const Rect& region, ProgressReporter& progress,
     std::vector<uint32_t> row(size_t(region.width()));
     for (int32_t y = region.top; y < region.bottom; ++y) {
         pixels::readRow(picture, y, region.left, region.width(), row.data());
+        for (uint32_t color : row)
+            memo.prefetch(color);
         for (uint32_t& color : row)
             color = memo.get(color, transform);
         pixels::writeRow(picture, y, region.left, region.width(), row.data());

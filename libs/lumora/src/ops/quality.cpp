@@ -4,6 +4,7 @@
 
 #include "../operations.h"
 #include "op_support.h"
+#include "quality_rows.h"
 #include "tone_rules.h"
 
 namespace lumora {
@@ -54,11 +55,24 @@ int32_t adjustQuality(uint32_t mode, const LumQualityParams* params, LumHandle* 
         const Rect region{own.left, own.top, own.right, own.bottom};
         ProgressReporter progress(callback, LUM_PROGRESS_QUALITY,
                                   int64_t(region.width()) * region.height());
-        ops::mapRegion(*picture, region, progress, [&](uint32_t color) {
-            if (selective && tone::squaredDistance(color, reference) < threshold)
-                return color;
-            return tone::shiftQuality(color, shift);
-        });
+        const int32_t width = region.width();
+        ops::QualityRows rows(shift, width);
+        std::vector<uint32_t> source(static_cast<size_t>(width)), result(static_cast<size_t>(width));
+        std::vector<uint8_t> doubtful(static_cast<size_t>(width));
+        for (int32_t y = region.top; y < region.bottom; ++y) {
+            pixels::readRow(*picture, y, region.left, width, source.data());
+            result = source;
+            rows.run(result.data(), doubtful.data(), width);
+            for (int32_t x = 0; x < width; ++x) {
+                const uint32_t color = source[size_t(x)];
+                if (selective && tone::squaredDistance(color, reference) < threshold)
+                    result[size_t(x)] = color;
+                else if (doubtful[size_t(x)])
+                    result[size_t(x)] = tone::shiftQuality(color, shift);
+            }
+            pixels::writeRow(*picture, y, region.left, width, result.data());
+            progress.advanceBy(width);
+        }
         progress.finish();
     }
     return ops::finishChange(handle, mode, UndoAction::Quality);

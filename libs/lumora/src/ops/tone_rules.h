@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <optional>
 
 #include "../colour.h"
 #include "op_support.h"
@@ -92,6 +93,70 @@ inline uint32_t shiftQuality(uint32_t color, const QualityShift& shift)
     out.cr = scaled * std::sin(angle);
     return fromYCbCr(out);
 }
+
+// The same quality shift without the trigonometry. Turning (Cb, Cr) by the
+// hue and scaling its length by 1 + saturation / 100 is, in exact arithmetic,
+//   Cb' = f (Cb cos h - Cr sin h),  Cr' = f (Cb sin h + Cr cos h);
+// the rule's atan2, cos and sin (each within an ulp or two) and this form
+// differ by less than 1e-11 in any component. So whenever no component before
+// the lift lies within kMargin of 0 and no final component lies within
+// kMargin of a whole number, both give the same bytes; otherwise (about one
+// pixel in a million) the caller falls back to shiftQuality.
+class FastQualityShift {
+public:
+    static constexpr double kMargin = 1e-6;
+
+    explicit FastQualityShift(const QualityShift& shift)
+        : factor_(1.0 + shift.saturation / 100.0),
+          cosHue_(std::cos(shift.hue * std::numbers::pi / 180.0)),
+          sinHue_(std::sin(shift.hue * std::numbers::pi / 180.0)),
+          brightness_(shift.brightness)
+    {
+    }
+
+    // The shifted colour, or nothing when it sits too close to a boundary to
+    // be sure of.
+    std::optional<uint32_t> operator()(uint32_t color) const
+    {
+        const YCbCr c = toYCbCr(color);
+        const double cb = factor_ * (c.cb * cosHue_ - c.cr * sinHue_);
+        const double cr = factor_ * (c.cb * sinHue_ + c.cr * cosHue_);
+        double y = c.y + brightness_;
+        double v[3];
+        solve(y, cb, cr, v);
+        double lowest = 0.0;
+        for (double component : v) {
+            if (std::fabs(component) < kMargin)
+                return std::nullopt; // the lift decision itself is uncertain
+            lowest = std::min(lowest, component);
+        }
+        if (lowest < 0.0) {
+            y -= lowest;
+            solve(y, cb, cr, v);
+        }
+        uint32_t bytes[3];
+        for (int k = 0; k < 3; ++k) {
+            const double clamped = v[k] > 0.0 ? (v[k] < 255.0 ? v[k] : 255.0) : 0.0;
+            if (v[k] > 1.0 - kMargin && v[k] < 255.0 + kMargin) {
+                const double fraction = v[k] - std::floor(v[k]);
+                if (fraction < kMargin || fraction > 1.0 - kMargin)
+                    return std::nullopt;
+            }
+            bytes[k] = uint32_t(clamped);
+        }
+        return packColor(bytes[0], bytes[1], bytes[2]);
+    }
+
+private:
+    static void solve(double y, double cb, double cr, double v[3])
+    {
+        v[0] = 0.999859 * y + 1.14265e-5 * cb + 1.402087703 * cr;
+        v[1] = 0.999864 * y - 0.344102 * cb - 0.714225835 * cr;
+        v[2] = 1.001063054 * y + 1.771795196 * cb + 0.000231069 * cr;
+    }
+
+    double factor_, cosHue_, sinHue_, brightness_;
+};
 
 // Squared distance between two colours, the measure of selective quality.
 inline int32_t squaredDistance(uint32_t a, uint32_t b)

@@ -3,6 +3,9 @@
 #include <cstring>
 #include <numbers>
 
+#include <random>
+
+#include "../../src/ops/quality_rows.h"
 #include "reference.h"
 
 namespace lumora {
@@ -115,6 +118,40 @@ TEST(Quality, SelectiveModeSparesColoursNearTheReference)
     ASSERT_EQ(lumAdjustQuality(0, 0x100, &whole, paletted.get(), nullptr), 0);
     EXPECT_EQ(packColor(q.palette()[3].red, q.palette()[3].green, q.palette()[3].blue),
               reference::packed(shifted(reference::rgbOf(entry), 30, 0, 50)));
+}
+
+} // namespace
+} // namespace lumora
+
+namespace lumora {
+namespace {
+
+// The row form drops the trigonometry; wherever it does not mark a pixel as
+// doubtful it must give exactly the bytes of the rule.
+TEST(Quality, RowFormAgreesWithTheRule)
+{
+    const tone::QualityShift shifts[] = {{0, 0, -60}, {181, 0, 0}, {-181, 101, 101}, {37, -101, -101}, {90, 13, -100}, {-3, 0, 45}};
+    std::mt19937 random(99);
+    std::vector<uint32_t> colors(1 << 16);
+    std::vector<uint8_t> doubtful(colors.size());
+    for (const tone::QualityShift& shift : shifts) {
+        SCOPED_TRACE(testing::Message() << shift.hue << " " << shift.brightness << " " << shift.saturation);
+        for (uint32_t& c : colors)
+            c = random() & 0xFFFFFFu;
+        colors[0] = 0, colors[1] = 0xFFFFFF, colors[2] = 0x808080, colors[3] = 0x0000FF;
+        std::vector<uint32_t> shifted = colors;
+        ops::QualityRows rows(shift, int32_t(colors.size()));
+        rows.run(shifted.data(), doubtful.data(), int32_t(colors.size()));
+        size_t unsure = 0;
+        for (size_t i = 0; i < colors.size(); ++i) {
+            if (doubtful[i]) {
+                ++unsure;
+                continue;
+            }
+            ASSERT_EQ(shifted[i], tone::shiftQuality(colors[i], shift)) << std::hex << colors[i];
+        }
+        EXPECT_LT(unsure, colors.size() / 1000);
+    }
 }
 
 } // namespace
