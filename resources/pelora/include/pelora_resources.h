@@ -11,7 +11,11 @@
  *                      toolbar 203
  *   bitmaps/<n>.svg    image strips: tiles of equal width side by side
  *   forms/<n>.ui       dialog and form templates for QUiLoader, every control
- *                      named "c<number>" after its control number
+ *                      named "c<number>" after its control number: 250 to 253
+ *                      About, 254 to 258 the settings pages, 260 the side
+ *                      panel form (it has no number of its own in the
+ *                      design), 261 the image view form, 262 to 264 the
+ *                      toolboxes
  *
  * The library's version note carries the same major and minor version as the
  * program's; the viewer refuses to start when they differ.
