@@ -1,6 +1,6 @@
 // Classifying one stroke of 100 samples, per shape: everything corStop does
 // after the timer has stopped (flags, working copy, change points, tests,
-// fit and classification).
+// fit and classification), strict and tolerant.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -8,6 +8,7 @@
 #include "analysis.h"
 #include "differentiation.h"
 #include "least_squares.h"
+#include "tolerant_analysis.h"
 #include "stroke_generator.h"
 
 namespace {
@@ -30,7 +31,7 @@ std::vector<Point> hundredSamples(const Curve& curve)
     return positions;
 }
 
-void classify(benchmark::State& state, const Curve& curve, int32_t expectedType)
+void classify(benchmark::State& state, const Curve& curve, int32_t expectedType, bool tolerant = false)
 {
     const std::vector<Point> samples = hundredSamples(curve);
     CDifferentiation differentiation;
@@ -42,7 +43,10 @@ void classify(benchmark::State& state, const Curve& curve, int32_t expectedType)
     StrokeWorkspace workspace;
     CorResult result{};
     for (auto _ : state) {
-        analyseStroke(samples.data(), 100, options, classifier, workspace, result);
+        if (tolerant)
+            analyseTolerantly(samples.data(), 100, options, classifier, workspace, result);
+        else
+            analyseStroke(samples.data(), 100, options, classifier, workspace, result);
         benchmark::DoNotOptimize(result);
     }
     if (result.type != expectedType)
@@ -56,3 +60,8 @@ BENCHMARK_CAPTURE(classify, slanted_line, line(100, 500, 500, 100), 1);
 BENCHMARK_CAPTURE(classify, one_bend, parabola(100, 500, 400, 250), 2);
 BENCHMARK_CAPTURE(classify, two_bends, cubic(100, 700, 300, 100), 3);
 BENCHMARK_CAPTURE(classify, circle, circle(300, 300, 150, 0.785, true), 128);
+BENCHMARK_CAPTURE(classify, tolerant_straight_line, line(100, 200, 700, 200), 0, true);
+BENCHMARK_CAPTURE(classify, tolerant_slanted_line, line(100, 500, 500, 100), 1, true);
+BENCHMARK_CAPTURE(classify, tolerant_one_bend, parabola(100, 500, 400, 250), 2, true);
+BENCHMARK_CAPTURE(classify, tolerant_two_bends, cubic(100, 700, 300, 100), 3, true);
+BENCHMARK_CAPTURE(classify, tolerant_circle, circle(300, 300, 150, 0.785, true), 128, true);

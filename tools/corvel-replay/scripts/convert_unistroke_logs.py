@@ -9,7 +9,15 @@ times made relative to the first point, coordinates multiplied by the scale
 about the stroke's first point and moved so it starts at (400, 400) (a stylus
 stroke is about 100 px; mouse strokes are larger). Each stroke is named by a
 comment "# CLASS subject S speed SPEED number N" for measure_recognition.py.
+
+It also writes OUTPUT_DIR/segments-xN.txt: the straight pieces cut from every
+stroke (between corners where the pen turns by more than 35 degrees, at least
+40 px long before scaling and within 4 % of their chord), each named
+"# segment expect=CODES" with the codes a line drawn at that angle may give
+(a straight code within 8 degrees of an axis, a slanted one beyond 12, either
+in between), for the default flags 0x100.
 """
+import math
 import argparse
 import os
 import re
@@ -42,6 +50,48 @@ def strokes_in(source):
             }
 
 
+def corners_of(points, window=3, limit=math.radians(35)):
+    """Indices where the direction over `window` points before and after differs by more than limit."""
+    corners = [0]
+    for i in range(window, len(points) - window):
+        (_, ax, ay), (_, bx, by), (_, cx, cy) = points[i - window], points[i], points[i + window]
+        before = math.atan2(by - ay, bx - ax)
+        after = math.atan2(cy - by, cx - bx)
+        turn = abs((after - before + math.pi) % (2 * math.pi) - math.pi)
+        if (ax, ay) != (bx, by) and (bx, by) != (cx, cy) and turn > limit and i - corners[-1] > window:
+            corners.append(i)
+    corners.append(len(points) - 1)
+    return corners
+
+
+def straight_segments(points, shortest=40.0, straightness=0.04):
+    corners = corners_of(points)
+    for a, b in zip(corners, corners[1:]):
+        piece = points[a:b + 1]
+        (_, x0, y0), (_, x1, y1) = piece[0], piece[-1]
+        chord = math.hypot(x1 - x0, y1 - y0)
+        if chord < shortest:
+            continue
+        deviation = max(abs((x1 - x0) * (y0 - y) - (x0 - x) * (y1 - y0)) / chord for _, x, y in piece)
+        if deviation <= straightness * chord:
+            yield piece
+
+
+def expected_line_codes(piece):
+    (_, x0, y0), (_, x1, y1) = piece[0], piece[-1]
+    dx, dy = x1 - x0, y1 - y0
+    angle = math.degrees(math.atan2(abs(dy), abs(dx)))  # 0 horizontal .. 90 vertical
+    off_axis = min(angle, 90 - angle)
+    straight = (0 if dx > 0 else 256) if angle < 45 else (512 if dy > 0 else 768)
+    # y grows downward: up and to the right is 1, down and to the left 257, and so on.
+    slanted = {(True, False): 1, (False, True): 257, (True, True): 513, (False, False): 769}[(dx > 0, dy > 0)]
+    if off_axis < 8:
+        return [straight]
+    if off_axis > 12:
+        return [slanted]
+    return [straight, slanted]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("source")
@@ -64,6 +114,22 @@ def main():
                     out.write(f"{last} {400 + (x - x0) * scale} {400 + (y - y0) * scale}\n")
                 out.write("\n")
         print(f"{path}: {len(strokes)} strokes")
+        path = os.path.join(arguments.output, f"segments-x{scale}.txt")
+        count = 0
+        with open(path, "w") as out:
+            for stroke in strokes:
+                for piece in straight_segments(stroke["points"]):
+                    t0, x0, y0 = piece[0]
+                    codes = ",".join(str(code) for code in expected_line_codes(piece))
+                    out.write(f"# segment expect={codes} from {stroke['label']} subject {stroke['subject']} "
+                              f"number {stroke['number']}\n")
+                    last = 0
+                    for t, x, y in piece:
+                        last = max(last, t - t0)
+                        out.write(f"{last} {400 + (x - x0) * scale} {400 + (y - y0) * scale}\n")
+                    out.write("\n")
+                    count += 1
+        print(f"{path}: {count} straight segments")
 
 
 if __name__ == "__main__":

@@ -7,7 +7,8 @@ command) did, and how often the stroke was rejected.
 
 Classes in the vocabulary and their codes: caret 2, v 514, check 514, circle
 1152 (the logs' circles run counter-clockwise on the screen). Every other class
-should run no command: any recognised code counts against it.
+should run no command: any recognised code counts against it. Strokes named
+"segment expect=A,B" are straight pieces that must give one of those codes.
 """
 import argparse
 import collections
@@ -24,7 +25,8 @@ def names_in(path):
         for line in tracks:
             line = line.strip()
             if line.startswith("#"):
-                pending = line[1:].split()[0]
+                words = line[1:].split()
+                pending = words[0] if words[0] != "segment" else "segment " + words[1]
             elif line and pending is not None:
                 names.append(pending)
                 pending = None
@@ -50,7 +52,11 @@ def main():
             fields = dict(re.findall(r"(\w+)=(\S+)", line))
             error, shape = int(fields["error"]), int(fields["type"])
             recognised = error == 0 and shape not in (-1, 255)
-            if label in EXPECTED:
+            if label.startswith("segment"):
+                codes = [int(code) for code in label.split("=")[1].split(",")]
+                label = "straight segment"
+                outcome = "right" if recognised and shape in codes else ("wrong" if recognised else f"rejected {error}/{shape}")
+            elif label in EXPECTED:
                 outcome = "right" if recognised and shape == EXPECTED[label] else ("wrong" if recognised else f"rejected {error}/{shape}")
             else:
                 outcome = f"command {shape}" if recognised else "no command"
@@ -58,10 +64,11 @@ def main():
         print(f"== {path} (flags {arguments.flags})")
         inside = collections.Counter()
         outside = collections.Counter()
-        for label in sorted(tally, key=lambda name: (name not in EXPECTED, name)):
+        inVocabulary = lambda name: name in EXPECTED or name == "straight segment"
+        for label in sorted(tally, key=lambda name: (not inVocabulary(name), name)):
             counts = tally[label]
             total = sum(counts.values())
-            if label in EXPECTED:
+            if inVocabulary(label):
                 inside["total"] += total
                 inside["right"] += counts["right"]
                 inside["wrong"] += counts["wrong"]
