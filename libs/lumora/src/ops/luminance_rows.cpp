@@ -6,6 +6,88 @@ namespace lumora::ops {
 // (no fused multiply-add in either clone) and so the bytes are the same.
 #define LUMORA_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
 
+namespace {
+
+// Y, Cb and Cr of one pixel, exactly as toYCbCr computes them.
+inline __attribute__((always_inline)) void toTriple(double red, double green, double blue, double& y,
+                                                     double& cb, double& cr)
+{
+    y = 0.2989 * red + 0.5866 * green + 0.1145 * blue;
+    cb = 0.5 * blue - (0.1688 * red + 0.3312 * green);
+    cr = 0.5 * red - 0.4184 * green - 0.0816 * blue;
+}
+
+// The way back with the lift: when a component comes out negative, Y is
+// raised by the most negative one and the three are computed again. Raising
+// by m = min(0, R, G, B) always is the same thing, since m = 0 leaves Y as it
+// is, and keeps the loop free of branches. Then clamp to 0 ... 255 and truncate.
+inline __attribute__((always_inline)) void fromTriple(double y, double cb, double cr, uint32_t& red,
+                                                       uint32_t& green, uint32_t& blue)
+{
+    double r = 0.999859 * y + 1.14265e-5 * cb + 1.402087703 * cr;
+    double g = 0.999864 * y - 0.344102 * cb - 0.714225835 * cr;
+    double b = 1.001063054 * y + 1.771795196 * cb + 0.000231069 * cr;
+    double lowest = r < 0.0 ? r : 0.0;
+    lowest = g < lowest ? g : lowest;
+    lowest = b < lowest ? b : lowest;
+    const double lifted = y - lowest;
+    r = 0.999859 * lifted + 1.14265e-5 * cb + 1.402087703 * cr;
+    g = 0.999864 * lifted - 0.344102 * cb - 0.714225835 * cr;
+    b = 1.001063054 * lifted + 1.771795196 * cb + 0.000231069 * cr;
+    red = uint32_t(int32_t(r > 0.0 ? (r < 255.0 ? r : 255.0) : 0.0));
+    green = uint32_t(int32_t(g > 0.0 ? (g < 255.0 ? g : 255.0) : 0.0));
+    blue = uint32_t(int32_t(b > 0.0 ? (b < 255.0 ? b : 255.0) : 0.0));
+}
+
+} // namespace
+
+LUMORA_WIDE_VECTORS void LuminanceRows::splitBytes3(const uint8_t* __restrict pixels, int32_t width)
+{
+    double* __restrict y = y_.data();
+    double* __restrict cb = cb_.data();
+    double* __restrict cr = cr_.data();
+    for (int32_t x = 0; x < width; ++x)
+        toTriple(pixels[3 * x + 2], pixels[3 * x + 1], pixels[3 * x], y[x], cb[x], cr[x]);
+}
+
+LUMORA_WIDE_VECTORS void LuminanceRows::splitBytes4(const uint8_t* __restrict pixels, int32_t width)
+{
+    double* __restrict y = y_.data();
+    double* __restrict cb = cb_.data();
+    double* __restrict cr = cr_.data();
+    for (int32_t x = 0; x < width; ++x)
+        toTriple(pixels[4 * x + 2], pixels[4 * x + 1], pixels[4 * x], y[x], cb[x], cr[x]);
+}
+
+LUMORA_WIDE_VECTORS void LuminanceRows::joinBytes3(uint8_t* __restrict pixels, int32_t width)
+{
+    const double* __restrict y = y_.data();
+    const double* __restrict cb = cb_.data();
+    const double* __restrict cr = cr_.data();
+    for (int32_t x = 0; x < width; ++x) {
+        uint32_t red, green, blue;
+        fromTriple(y[x], cb[x], cr[x], red, green, blue);
+        pixels[3 * x] = uint8_t(blue);
+        pixels[3 * x + 1] = uint8_t(green);
+        pixels[3 * x + 2] = uint8_t(red);
+    }
+}
+
+// The fourth byte of a 32-bit pixel is left as it is.
+LUMORA_WIDE_VECTORS void LuminanceRows::joinBytes4(uint8_t* __restrict pixels, int32_t width)
+{
+    const double* __restrict y = y_.data();
+    const double* __restrict cb = cb_.data();
+    const double* __restrict cr = cr_.data();
+    for (int32_t x = 0; x < width; ++x) {
+        uint32_t red, green, blue;
+        fromTriple(y[x], cb[x], cr[x], red, green, blue);
+        pixels[4 * x] = uint8_t(blue);
+        pixels[4 * x + 1] = uint8_t(green);
+        pixels[4 * x + 2] = uint8_t(red);
+    }
+}
+
 LUMORA_WIDE_VECTORS void LuminanceRows::split(int32_t width)
 {
     const uint32_t* __restrict colors = colors_.data();
@@ -16,18 +98,10 @@ LUMORA_WIDE_VECTORS void LuminanceRows::split(int32_t width)
     for (int32_t x = 0; x < width; ++x) {
         const uint32_t c = colors[x];
         source[x] = c;
-        const double red = double(c & 0xFFu), green = double((c >> 8) & 0xFFu),
-                     blue = double((c >> 16) & 0xFFu);
-        y[x] = 0.2989 * red + 0.5866 * green + 0.1145 * blue;
-        cb[x] = 0.5 * blue - (0.1688 * red + 0.3312 * green);
-        cr[x] = 0.5 * red - 0.4184 * green - 0.0816 * blue;
+        toTriple(double(c & 0xFFu), double((c >> 8) & 0xFFu), double((c >> 16) & 0xFFu), y[x], cb[x], cr[x]);
     }
 }
 
-// The way back with the lift: when a component comes out negative, Y is
-// raised by the most negative one and the three are computed again. Raising
-// by m = min(0, R, G, B) always is the same thing, since m = 0 leaves Y as it
-// is, and keeps the loop free of branches.
 LUMORA_WIDE_VECTORS void LuminanceRows::join(int32_t width)
 {
     uint32_t* __restrict colors = colors_.data();
@@ -35,22 +109,9 @@ LUMORA_WIDE_VECTORS void LuminanceRows::join(int32_t width)
     const double* __restrict cb = cb_.data();
     const double* __restrict cr = cr_.data();
     for (int32_t x = 0; x < width; ++x) {
-        double red = 0.999859 * y[x] + 1.14265e-5 * cb[x] + 1.402087703 * cr[x];
-        double green = 0.999864 * y[x] - 0.344102 * cb[x] - 0.714225835 * cr[x];
-        double blue = 1.001063054 * y[x] + 1.771795196 * cb[x] + 0.000231069 * cr[x];
-        double lowest = red < 0.0 ? red : 0.0;
-        lowest = green < lowest ? green : lowest;
-        lowest = blue < lowest ? blue : lowest;
-        const double lifted = y[x] - lowest;
-        red = 0.999859 * lifted + 1.14265e-5 * cb[x] + 1.402087703 * cr[x];
-        green = 0.999864 * lifted - 0.344102 * cb[x] - 0.714225835 * cr[x];
-        blue = 1.001063054 * lifted + 1.771795196 * cb[x] + 0.000231069 * cr[x];
-        // Clamp to 0 ... 255, then truncate.
-        red = red > 0.0 ? (red < 255.0 ? red : 255.0) : 0.0;
-        green = green > 0.0 ? (green < 255.0 ? green : 255.0) : 0.0;
-        blue = blue > 0.0 ? (blue < 255.0 ? blue : 255.0) : 0.0;
-        colors[x] = uint32_t(int32_t(red)) | (uint32_t(int32_t(green)) << 8) |
-                    (uint32_t(int32_t(blue)) << 16);
+        uint32_t red, green, blue;
+        fromTriple(y[x], cb[x], cr[x], red, green, blue);
+        colors[x] = red | (green << 8) | (blue << 16);
     }
 }
 

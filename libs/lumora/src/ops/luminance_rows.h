@@ -32,6 +32,18 @@ public:
              NewLuminance&& newY)
     {
         const int32_t width = region.width();
+        const int32_t bytes = picture.bitsPerPixel() / 8;
+        if ((bytes == 3 || bytes == 4) && (channel < 1 || channel > 3)) {
+            // Blue, green, red bytes are read and written in place.
+            for (int32_t row = region.top; row < region.bottom; ++row) {
+                uint8_t* pixels = picture.row(row) + size_t(region.left) * size_t(bytes);
+                bytes == 3 ? splitBytes3(pixels, width) : splitBytes4(pixels, width);
+                newY(y_.data(), width);
+                bytes == 3 ? joinBytes3(pixels, width) : joinBytes4(pixels, width);
+                progress.advanceBy(width);
+            }
+            return;
+        }
         for (int32_t row = region.top; row < region.bottom; ++row) {
             pixels::readRow(picture, row, region.left, width, colors_.data());
             split(width);
@@ -61,6 +73,10 @@ public:
 private:
     void split(int32_t width);
     void join(int32_t width);
+    void splitBytes3(const uint8_t* pixels, int32_t width);
+    void splitBytes4(const uint8_t* pixels, int32_t width);
+    void joinBytes3(uint8_t* pixels, int32_t width);
+    void joinBytes4(uint8_t* pixels, int32_t width);
     void keepOtherChannels(int32_t width, int32_t channel);
 
     std::vector<uint32_t> colors_;
