@@ -61,7 +61,10 @@ const ShapeCase kShapes[] = {
     {"slant_lower_right", line(100, 100, 400, 400), 0, 0, 513, 0},
     {"slant_upper_left", line(400, 400, 100, 100), 0, 0, 769, 0},
     {"steep_lower_right", line(200, 100, 260, 400), 0, 0, 513, 0},
-    // Without straight detection a flat line is slanted by the sign of its slope.
+    // Without straight detection a flat line is slanted by the sign of its
+    // fitted slope; a fit that comes out exactly flat (centred on x = 0, so
+    // no rounding creeps in) is no shape.
+    {"flat_without_detection", line(-30, 200, 30, 200), 0, COR_ERROR_NO_SHAPE, -1, 0},
     {"flat_rising_without_detection", line(100, 200, 400, 190), 0, 0, 1, 0},
     // One bend.
     {"arch_left_to_right", parabola(100, 400, 300, 100), 0, 0, 2, 1},

@@ -107,6 +107,16 @@ TEST(Sampler, FullBufferStopsTheTimer)
     EXPECT_EQ(early.run(steps(256, 7, 0)).stopped, COR_OK);
 }
 
+TEST(Sampler, SixSamplesAreTooFewForALineSevenAreEnough)
+{
+    Corvel six(COR_FLAG_STRAIGHT);
+    EXPECT_EQ(six.run(steps(6, 10, 0)).stopped, COR_ERROR_TOO_FEW);
+    Corvel seven(COR_FLAG_STRAIGHT);
+    const ReplayOutcome outcome = seven.run(steps(7, 10, 0));
+    EXPECT_EQ(outcome.stopped, COR_OK);
+    EXPECT_EQ(outcome.result.type, 0);
+}
+
 TEST(Sampler, UnreadableCursorRecordsNothing)
 {
     Corvel corvel;
