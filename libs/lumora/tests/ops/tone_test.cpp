@@ -212,9 +212,11 @@ TEST(Gamma, NearIdentityAndRangeChecks)
 TEST(Gamma, MatchesTheRuleForEveryChannelChoice)
 {
     const auto curve = halfGammaCurve();
+    for (int bits : {24, 32}) {
     for (int channel : {0, 1, 2, 3, 7, 0x101, 0x102, 0x103, 0x100}) {
-        SCOPED_TRACE(channel);
-        Handle h = noisePicture(9, 7, 24, 11);
+        SCOPED_TRACE(testing::Message() << bits << " bits, channel " << channel);
+        Handle h = noisePicture(9, 7, bits, 11, bits == 32);
+        const std::vector<uint8_t> alpha = bits == 32 ? test::alphas(pictureIn(h.get())) : std::vector<uint8_t>{};
         const auto expected = reference::applyPerPixel(colours(pictureIn(h.get())), 9, 1, 2, 8, 7, [&](Rgb c) {
             const int which = channel & 15;
             if (which < 1 || which > 3)
@@ -237,6 +239,10 @@ TEST(Gamma, MatchesTheRuleForEveryChannelChoice)
         EXPECT_EQ(colours(pictureIn(h.get())), expected);
         EXPECT_EQ(params.left, 1);
         EXPECT_EQ(params.bottom, 7);
+        if (bits == 32) {
+            EXPECT_EQ(test::alphas(pictureIn(h.get())), alpha);
+        }
+    }
     }
 }
 
