@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools libqt6svg6-dev
   libqt6opengl6-dev
   python3-pil libimage-exiftool-perl
+  libexif-dev exiv2
   libgl-dev
   libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev libwebp-dev libheif-dev
   libgtest-dev libgmock-dev libbenchmark-dev

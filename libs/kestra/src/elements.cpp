@@ -8,7 +8,9 @@
 namespace kestra {
 
 namespace {
-constexpr uint32_t kMaxElements = 65536;
+// Enough elements to fill any text: the shortest list item ("0, ") has
+// three characters, so 21,846 of them pass 65,535.
+constexpr uint32_t kMaxElements = 21846;
 
 void convertWords(Elements& out, std::span<const uint8_t> placed, size_t slots, uint32_t width,
                   bool bigEndian) {

@@ -4,6 +4,7 @@
 
 #include "byte_order.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kestra {
@@ -19,11 +20,22 @@ std::string_view untilNul(std::string_view s) {
     return end == std::string_view::npos ? s : s.substr(0, end);
 }
 
+// "0x01, 0x02, ...": written in one pass, as many items as the text holds
+// (a maker note of 64 KiB would otherwise cost a call per byte).
 void hexBytes(TextBuilder& t, const Elements& e) {
-    for (char c : e.bytes) {
-        t.appendf("0x%02x, ", static_cast<uint8_t>(c));
-        if (t.str().size() >= kTextLimit) break;
+    static constexpr char kDigits[] = "0123456789abcdef";
+    const size_t items = std::min(e.bytes.size(), kTextLimit / 6 + 1);
+    std::string out(items * 6, ' ');
+    char* p = out.data();
+    for (size_t i = 0; i < items; ++i, p += 6) {
+        auto b = static_cast<uint8_t>(e.bytes[i]);
+        p[0] = '0';
+        p[1] = 'x';
+        p[2] = kDigits[b >> 4];
+        p[3] = kDigits[b & 15];
+        p[4] = ',';
     }
+    t.append(out);
     t.cutTwo();
 }
 

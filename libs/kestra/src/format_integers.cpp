@@ -3,6 +3,7 @@
 // the text library; values without a wording show as hexadecimal.
 #include "format_rules.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
@@ -105,10 +106,19 @@ void number(TextBuilder& t, const FormatRequest& r, uint32_t v, const char* suff
 }
 
 void hexList(TextBuilder& t, const Elements& e) {
+    // Built in one buffer: a value of thousands of elements would otherwise
+    // cost a call per element.
+    std::string out;
+    out.reserve(std::min<size_t>(e.words.size() * 8, kTextLimit + 12));
     for (uint32_t w : e.words) {
-        t.appendf("0x%04x, ", w);
-        if (t.str().size() >= kTextLimit) break;
+        int digits = 4;
+        while (digits < 8 && (w >> (4 * digits)) != 0) ++digits;
+        out += "0x";
+        for (int i = digits - 1; i >= 0; --i) out += "0123456789abcdef"[(w >> (4 * i)) & 15];
+        out += ", ";
+        if (out.size() >= kTextLimit) break;
     }
+    t.append(out);
     t.cutTwo();
 }
 

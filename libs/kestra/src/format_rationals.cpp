@@ -4,6 +4,7 @@
 // F8) never loses one to floating-point error before truncation.
 #include "format_rules.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -173,13 +174,22 @@ void gpsTime(TextBuilder& t, const std::vector<uint32_t>& w, bool isSigned) {
 } // namespace
 
 void appendRationalList(TextBuilder& t, const std::vector<uint32_t>& words, bool isSigned) {
-    for (size_t i = 0; i < words.size() / 2; ++i) {
+    std::string out;
+    for (size_t i = 0; i < words.size() / 2 && out.size() < kTextLimit; ++i) {
         Ratio r = ratioAt(words, i, isSigned);
-        sign(t, r);
-        appendDecimal(t, decimalOf(r));
-        t.append(", ");
-        if (t.str().size() >= kTextLimit) break;
+        if (r.negative()) out += '-';
+        Decimal v = decimalOf(r);
+        char digits[24];
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, v.whole).ptr);
+        if (v.digits > 0) {
+            char* end = std::to_chars(digits, digits + sizeof digits, v.fraction).ptr;
+            out += '.';
+            out.append(size_t(v.digits) - size_t(end - digits), '0');
+            out.append(digits, end);
+        }
+        out += ", ";
     }
+    t.append(out);
     t.cutTwo();
 }
 

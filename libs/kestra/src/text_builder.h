@@ -3,6 +3,7 @@
 
 #include "entry_set.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <string>

@@ -17,9 +17,10 @@ namespace kestra {
 namespace {
 
 // The memory one parse may spend on entries (value bytes and texts). A
-// camera file needs well under a megabyte; a damaged directory that lists
+// camera file needs well under a megabyte (its largest entries hold 64 KiB
+// values with 64 KiB texts); a damaged directory that lists
 // thousands of large values is stopped here instead of exhausting memory.
-constexpr size_t kParseBudget = 32u * 1024 * 1024;
+constexpr size_t kParseBudget = 8u * 1024 * 1024;
 
 constexpr uint16_t kExifPointer = 0x8769;
 constexpr uint16_t kGpsPointer = 0x8825;
