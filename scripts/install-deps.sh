@@ -14,7 +14,7 @@ packages=(
   libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev libwebp-dev libheif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  binutils file xvfb xauth
+  binutils file xvfb xauth python3
 )
 
 missing=()

@@ -3,7 +3,12 @@
 how often the expected shape code came out, how often another code (a wrong
 command) did, and how often the stroke was rejected.
 
-    measure_recognition.py REPLAY_TOOL TRACK_FILE... [--flags N] [--period MS]
+    measure_recognition.py REPLAY_TOOL TRACK_FILE... [--flags N] [--period MS] [--check]
+
+With --check it exits 1 unless every class of the vocabulary (and the straight
+segments) gives its code at least 90 % of the time, at most 0.5 % of the
+strokes give a wrong code, and no other class runs a command more than 1 % of
+the time.
 
 Classes in the vocabulary and their codes: caret 2, v 514, check 514, circle
 1152 (the logs' circles run counter-clockwise on the screen). Every other class
@@ -14,6 +19,7 @@ import argparse
 import collections
 import re
 import subprocess
+import sys
 
 EXPECTED = {"caret": 2, "v": 514, "check": 514, "circle": 1152}
 
@@ -39,7 +45,9 @@ def main():
     parser.add_argument("tracks", nargs="+")
     parser.add_argument("--flags", default="0x100")
     parser.add_argument("--period", default="11")
+    parser.add_argument("--check", action="store_true")
     arguments = parser.parse_args()
+    failures = []
 
     for path in arguments.tracks:
         labels = names_in(path)
@@ -73,19 +81,31 @@ def main():
                 inside["right"] += counts["right"]
                 inside["wrong"] += counts["wrong"]
                 share = 100.0 * counts["right"] / total
+                if share < 90.0:
+                    failures.append(f"{path}: {label} right {share:.1f} %")
                 print(f"  {label:18} {counts['right']:4}/{total:4} right ({share:5.1f} %), {counts['wrong']} wrong; "
                       + ", ".join(f"{k}: {v}" for k, v in counts.most_common() if k.startswith("rejected"))[:200])
             else:
                 commands = total - counts["no command"]
+                if commands > 0.01 * total:
+                    failures.append(f"{path}: {label} ran a command {100.0 * commands / total:.1f} %")
                 outside["total"] += total
                 outside["commands"] += commands
                 print(f"  {label:18} {commands:4}/{total:4} ran a command ({100.0 * commands / total:5.1f} %) "
                       + ", ".join(f"{k}: {v}" for k, v in counts.most_common() if k.startswith("command"))[:200])
+        if inside["wrong"] > 0.005 * (inside["total"] + outside["total"]):
+            failures.append(f"{path}: {inside['wrong']} wrong codes")
         print(f"  vocabulary: {inside['right']}/{inside['total']} right "
               f"({100.0 * inside['right'] / max(inside['total'], 1):.1f} %), {inside['wrong']} wrong; "
               f"other classes: {outside['commands']}/{outside['total']} ran a command "
               f"({100.0 * outside['commands'] / max(outside['total'], 1):.1f} %)")
 
 
+    if arguments.check and failures:
+        print("\n".join(["FAILED:"] + failures))
+        return 1
+    return 0
+
+
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
