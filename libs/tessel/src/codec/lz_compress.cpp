@@ -138,7 +138,7 @@ CodedBytes lzCompress(std::span<const uint8_t> source, uint32_t mode, AllocateFn
     uint8_t* ring = state.get();
     std::memset(ring, 0, ringBytes);
     auto* linkBase = reinterpret_cast<int32_t*>(state.get() + ringBytes);
-    LzDictionary dictionary(ring, linkBase, linkBase + links, linkBase + 2 * links, n, f);
+    LzDictionary dictionary(ring, linkBase, linkBase + 2 * links, n, f);
 
     FilteredSource input(source, lzDeltaFilterOn(mode));
     LsbBitWriter writer(work.get(), limit == 0 ? 0 : limit - 1);

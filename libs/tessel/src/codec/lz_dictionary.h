@@ -24,14 +24,14 @@ constexpr int kLzStepsWithoutImprovement = 21;
 class LzDictionary {
 public:
     // ring must hold window + longestMatch + 1 bytes plus 8 bytes of slack
-    // for the word-wise comparison; the three link arrays window + 257 each.
-    LzDictionary(uint8_t* ring, int32_t* left, int32_t* right, int32_t* parent, int window,
-                 int longestMatch)
-        : ring_(ring), left_(left), right_(right), parent_(parent), window_(window),
-          longestMatch_(longestMatch)
+    // for the word-wise comparison; children 2 * (window + 257) entries (the
+    // left and right child of each node side by side, so that choosing one
+    // needs no branch), parent window + 257.
+    LzDictionary(uint8_t* ring, int32_t* children, int32_t* parent, int window, int longestMatch)
+        : ring_(ring), children_(children), parent_(parent), window_(window), longestMatch_(longestMatch)
     {
         for (int i = 0; i <= window_ + 256; ++i) {
-            left_[i] = right_[i] = parent_[i] = nil();
+            children_[2 * i] = children_[2 * i + 1] = parent_[i] = nil();
         }
     }
 
@@ -44,40 +44,46 @@ public:
     {
         const uint8_t* key = ring_ + r;
         int p = window_ + 1 + key[0];
-        int cmp = 1;
+        int goRight = 1;
         int stepsWithoutImprovement = 0;
-        right_[r] = left_[r] = nil();
-        matchLength_ = 0;
+        int bestLength = 0;
+        int bestPosition = matchPosition_;
+        left(r) = right(r) = nil();
         for (;;) {
-            int32_t* child = cmp >= 0 ? &right_[p] : &left_[p];
+            int32_t* child = &children_[2 * p + goRight];
             if (*child == nil()) {
                 *child = r;
                 parent_[r] = p;
+                matchLength_ = bestLength;
+                matchPosition_ = bestPosition;
                 return;
             }
             p = *child;
+            int cmp = 0;
             const int length = commonLength(key, ring_ + p, cmp);
-            if (length > matchLength_) {
-                matchPosition_ = p;
-                matchLength_ = length;
-                stepsWithoutImprovement = 0;
-                if (length >= longestMatch_) {
-                    break;
-                }
-            } else if (++stepsWithoutImprovement >= kLzStepsWithoutImprovement) {
+            goRight = cmp >= 0 ? 1 : 0;
+            // Written to compile to conditional moves: the walk's direction
+            // and its improvements are unpredictable.
+            const bool longer = length > bestLength;
+            bestPosition = longer ? p : bestPosition;
+            bestLength = longer ? length : bestLength;
+            stepsWithoutImprovement = longer ? 0 : stepsWithoutImprovement + 1;
+            if (length >= longestMatch_ || stepsWithoutImprovement >= kLzStepsWithoutImprovement) {
                 break;
             }
         }
+        matchLength_ = bestLength;
+        matchPosition_ = bestPosition;
         // r takes the place of p, which leaves the tree.
         parent_[r] = parent_[p];
-        left_[r] = left_[p];
-        right_[r] = right_[p];
-        parent_[left_[p]] = r;
-        parent_[right_[p]] = r;
-        if (right_[parent_[p]] == p) {
-            right_[parent_[p]] = r;
+        left(r) = left(p);
+        right(r) = right(p);
+        parent_[left(p)] = r;
+        parent_[right(p)] = r;
+        if (right(parent_[p]) == p) {
+            right(parent_[p]) = r;
         } else {
-            left_[parent_[p]] = r;
+            left(parent_[p]) = r;
         }
         parent_[p] = nil();
     }
@@ -88,35 +94,37 @@ public:
             return;
         }
         int q;
-        if (right_[p] == nil()) {
-            q = left_[p];
-        } else if (left_[p] == nil()) {
-            q = right_[p];
+        if (right(p) == nil()) {
+            q = left(p);
+        } else if (left(p) == nil()) {
+            q = right(p);
         } else {
-            q = left_[p];
-            if (right_[q] != nil()) {
+            q = left(p);
+            if (right(q) != nil()) {
                 do {
-                    q = right_[q];
-                } while (right_[q] != nil());
-                right_[parent_[q]] = left_[q];
-                parent_[left_[q]] = parent_[q];
-                left_[q] = left_[p];
-                parent_[left_[p]] = q;
+                    q = right(q);
+                } while (right(q) != nil());
+                right(parent_[q]) = left(q);
+                parent_[left(q)] = parent_[q];
+                left(q) = left(p);
+                parent_[left(p)] = q;
             }
-            right_[q] = right_[p];
-            parent_[right_[p]] = q;
+            right(q) = right(p);
+            parent_[right(p)] = q;
         }
         parent_[q] = parent_[p];
-        if (right_[parent_[p]] == p) {
-            right_[parent_[p]] = q;
+        if (right(parent_[p]) == p) {
+            right(parent_[p]) = q;
         } else {
-            left_[parent_[p]] = q;
+            left(parent_[p]) = q;
         }
         parent_[p] = nil();
     }
 
 private:
     int nil() const { return window_; }
+    int32_t& left(int node) { return children_[2 * node]; }
+    int32_t& right(int node) { return children_[2 * node + 1]; }
 
     // Length of the common prefix of key and node, comparing from byte 1 (the
     // trees already share byte 0) up to longestMatch; cmp gets the sign of
@@ -142,8 +150,7 @@ private:
     }
 
     uint8_t* ring_;
-    int32_t* left_;
-    int32_t* right_;
+    int32_t* children_;
     int32_t* parent_;
     int window_;
     int longestMatch_;

@@ -157,6 +157,9 @@ CodecStatus lzExpand(std::span<const uint8_t> coded, uint32_t mode, std::span<ui
             out[o++] = 0;
             --length;
         }
+        if (length == 0) {
+            continue;
+        }
         const uint8_t* from = out + (o - distance);
         if (distance >= length) {
             std::memcpy(out + o, from, length);

@@ -79,6 +79,11 @@ TEST(LzPack, CodesEightZerosAsOneMatchInTheDocumentedBitOrder)
     const std::optional<Bytes> coded = compress(Bytes(8, 0), 2);
     ASSERT_TRUE(coded);
     EXPECT_EQ(*coded, (Bytes{0x04, 0xBF, 0x03}));
+    // A match made wholly of the ring's initial zeros (once computed a
+    // pointer before the output; fuzz_corpus/lz_expand/eight_zeros_window2).
+    Bytes expanded(8, 0xEE);
+    EXPECT_EQ(lzExpand(*coded, 2, expanded), CodecStatus::Ok);
+    EXPECT_EQ(expanded, Bytes(8, 0));
 }
 
 TEST(LzPack, RefusesWhatItCannotShrink)
