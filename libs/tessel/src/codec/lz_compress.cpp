@@ -130,15 +130,17 @@ CodedBytes lzCompress(std::span<const uint8_t> source, uint32_t mode, AllocateFn
     // Rounded up so that the link arrays after the ring stay aligned.
     const std::size_t ringBytes = (std::size_t(n) + f + 1 + 16 + 7) & ~std::size_t(7);
     const std::size_t links = std::size_t(n) + 257;
-    OwnedBytes state = allocateBytes(allocate, ringBytes + 3 * links * sizeof(int32_t));
+    OwnedBytes state =
+        allocateBytes(allocate, ringBytes + links * (sizeof(LzDictionary::Node) + sizeof(int32_t)));
     if (!work || !state) {
         result.status = CodecStatus::NoMemory;
         return result;
     }
     uint8_t* ring = state.get();
     std::memset(ring, 0, ringBytes);
-    auto* linkBase = reinterpret_cast<int32_t*>(state.get() + ringBytes);
-    LzDictionary dictionary(ring, linkBase, linkBase + 2 * links, n, f);
+    auto* nodes = reinterpret_cast<LzDictionary::Node*>(state.get() + ringBytes);
+    auto* parents = reinterpret_cast<int32_t*>(nodes + links);
+    LzDictionary dictionary(ring, nodes, parents, n, f);
 
     FilteredSource input(source, lzDeltaFilterOn(mode));
     LsbBitWriter writer(work.get(), limit == 0 ? 0 : limit - 1);

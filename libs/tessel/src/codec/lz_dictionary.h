@@ -23,15 +23,25 @@ constexpr int kLzStepsWithoutImprovement = 21;
 
 class LzDictionary {
 public:
+    // One node of the trees. Both children side by side, so that choosing
+    // one needs no branch, and bytes 1 to 8 of the node's string beside them,
+    // so that most comparisons are settled by the cache line that was
+    // fetched for the walk anyway. Those bytes cannot change while the node
+    // is in a tree: the ring is only written at s, the oldest position, and
+    // a node's first F bytes never reach s.
+    struct Node {
+        int32_t child[2];
+        uint64_t head;
+    };
+
     // ring must hold window + longestMatch + 1 bytes plus 8 bytes of slack
-    // for the word-wise comparison; children 2 * (window + 257) entries (the
-    // left and right child of each node side by side, so that choosing one
-    // needs no branch), parent window + 257.
-    LzDictionary(uint8_t* ring, int32_t* children, int32_t* parent, int window, int longestMatch)
-        : ring_(ring), children_(children), parent_(parent), window_(window), longestMatch_(longestMatch)
+    // for the word-wise comparison; nodes and parent window + 257 entries.
+    LzDictionary(uint8_t* ring, Node* nodes, int32_t* parent, int window, int longestMatch)
+        : ring_(ring), nodes_(nodes), parent_(parent), window_(window), longestMatch_(longestMatch)
     {
         for (int i = 0; i <= window_ + 256; ++i) {
-            children_[2 * i] = children_[2 * i + 1] = parent_[i] = nil();
+            nodes_[i] = Node{{nil(), nil()}, 0};
+            parent_[i] = nil();
         }
     }
 
@@ -48,9 +58,12 @@ public:
         int stepsWithoutImprovement = 0;
         int bestLength = 0;
         int bestPosition = matchPosition_;
+        uint64_t keyHead;
+        std::memcpy(&keyHead, key + 1, 8);
         left(r) = right(r) = nil();
+        nodes_[r].head = keyHead;
         for (;;) {
-            int32_t* child = &children_[2 * p + goRight];
+            int32_t* child = &nodes_[p].child[goRight];
             if (*child == nil()) {
                 *child = r;
                 parent_[r] = p;
@@ -60,7 +73,7 @@ public:
             }
             p = *child;
             int cmp = 0;
-            const int length = commonLength(key, ring_ + p, cmp);
+            const int length = commonLength(key, keyHead, p, cmp);
             goRight = cmp >= 0 ? 1 : 0;
             // Written to compile to conditional moves: the walk's direction
             // and its improvements are unpredictable.
@@ -123,16 +136,25 @@ public:
 
 private:
     int nil() const { return window_; }
-    int32_t& left(int node) { return children_[2 * node]; }
-    int32_t& right(int node) { return children_[2 * node + 1]; }
+    int32_t& left(int node) { return nodes_[node].child[0]; }
+    int32_t& right(int node) { return nodes_[node].child[1]; }
 
-    // Length of the common prefix of key and node, comparing from byte 1 (the
-    // trees already share byte 0) up to longestMatch; cmp gets the sign of
-    // the first difference. Eight bytes at a time: the first differing byte
-    // is the lowest set byte of the XOR of two little-endian words.
-    int commonLength(const uint8_t* key, const uint8_t* node, int& cmp) const
+    // Length of the common prefix of the key and node p, comparing from byte
+    // 1 (a tree's strings share byte 0) up to longestMatch; cmp gets the sign
+    // of the first difference. Eight bytes at a time: the first differing
+    // byte is the lowest set byte of the XOR of two little-endian words.
+    int commonLength(const uint8_t* key, uint64_t keyHead, int p, int& cmp) const
     {
-        for (int i = 1; i < longestMatch_; i += 8) {
+        const uint8_t* node = ring_ + p;
+        if (const uint64_t diff = keyHead ^ nodes_[p].head; diff != 0) {
+            const int at = 1 + (std::countr_zero(diff) >> 3);
+            if (at >= longestMatch_) {
+                return longestMatch_;
+            }
+            cmp = int(uint8_t(keyHead >> (8 * (at - 1)))) - int(uint8_t(nodes_[p].head >> (8 * (at - 1))));
+            return at;
+        }
+        for (int i = 9; i < longestMatch_; i += 8) {
             uint64_t a;
             uint64_t b;
             std::memcpy(&a, key + i, 8);
@@ -150,7 +172,7 @@ private:
     }
 
     uint8_t* ring_;
-    int32_t* children_;
+    Node* nodes_;
     int32_t* parent_;
     int window_;
     int longestMatch_;
