@@ -149,6 +149,15 @@ TEST_F(TraceFiles, CurveSlopesUseTheSelectedStencil)
     EXPECT_EQ(lagging.size(), 2u);
 }
 
+TEST_F(TraceFiles, TolerantStrokesLeaveOnlyTheSummary)
+{
+    Corvel corvel(static_cast<int32_t>(COR_FLAG_TRACE | COR_FLAG_TOLERANT));
+    corvel.run(trace(parabola(100, 400, 300, 100), 10));
+    const auto files = traces();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].rfind("\nNumber = 1 : Type = 2 : Changing point = 1 : Sampling count = ", 0), 0u);
+}
+
 TEST_F(TraceFiles, OnlyCleanlyStoppedStrokesAreTraced)
 {
     Corvel corvel(COR_FLAG_TRACE);
