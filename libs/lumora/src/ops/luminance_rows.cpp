@@ -1,10 +1,8 @@
 #include "luminance_rows.h"
 
-namespace lumora::ops {
+#include "wide_vectors.h"
 
-// Four doubles per instruction where the processor has them; the arithmetic
-// (no fused multiply-add in either clone) and so the bytes are the same.
-#define LUMORA_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+namespace lumora::ops {
 
 namespace {
 
@@ -39,31 +37,20 @@ inline __attribute__((always_inline)) void fromTriple(double y, double cb, doubl
     blue = uint32_t(int32_t(b > 0.0 ? (b < 255.0 ? b : 255.0) : 0.0));
 }
 
-} // namespace
-
-LUMORA_WIDE_VECTORS void LuminanceRows::splitBytes3(const uint8_t* __restrict pixels, int32_t width)
+LUMORA_ROW_KERNEL(splitBytes3Row, (const uint8_t* __restrict pixels, double* __restrict y, double* __restrict cb, double* __restrict cr, int32_t width), (pixels, y, cb, cr, width))
 {
-    double* __restrict y = y_.data();
-    double* __restrict cb = cb_.data();
-    double* __restrict cr = cr_.data();
     for (int32_t x = 0; x < width; ++x)
         toTriple(pixels[3 * x + 2], pixels[3 * x + 1], pixels[3 * x], y[x], cb[x], cr[x]);
 }
 
-LUMORA_WIDE_VECTORS void LuminanceRows::splitBytes4(const uint8_t* __restrict pixels, int32_t width)
+LUMORA_ROW_KERNEL(splitBytes4Row, (const uint8_t* __restrict pixels, double* __restrict y, double* __restrict cb, double* __restrict cr, int32_t width), (pixels, y, cb, cr, width))
 {
-    double* __restrict y = y_.data();
-    double* __restrict cb = cb_.data();
-    double* __restrict cr = cr_.data();
     for (int32_t x = 0; x < width; ++x)
         toTriple(pixels[4 * x + 2], pixels[4 * x + 1], pixels[4 * x], y[x], cb[x], cr[x]);
 }
 
-LUMORA_WIDE_VECTORS void LuminanceRows::joinBytes3(uint8_t* __restrict pixels, int32_t width)
+LUMORA_ROW_KERNEL(joinBytes3Row, (uint8_t* __restrict pixels, const double* __restrict y, const double* __restrict cb, const double* __restrict cr, int32_t width), (pixels, y, cb, cr, width))
 {
-    const double* __restrict y = y_.data();
-    const double* __restrict cb = cb_.data();
-    const double* __restrict cr = cr_.data();
     for (int32_t x = 0; x < width; ++x) {
         uint32_t red, green, blue;
         fromTriple(y[x], cb[x], cr[x], red, green, blue);
@@ -74,11 +61,8 @@ LUMORA_WIDE_VECTORS void LuminanceRows::joinBytes3(uint8_t* __restrict pixels, i
 }
 
 // The fourth byte of a 32-bit pixel is left as it is.
-LUMORA_WIDE_VECTORS void LuminanceRows::joinBytes4(uint8_t* __restrict pixels, int32_t width)
+LUMORA_ROW_KERNEL(joinBytes4Row, (uint8_t* __restrict pixels, const double* __restrict y, const double* __restrict cb, const double* __restrict cr, int32_t width), (pixels, y, cb, cr, width))
 {
-    const double* __restrict y = y_.data();
-    const double* __restrict cb = cb_.data();
-    const double* __restrict cr = cr_.data();
     for (int32_t x = 0; x < width; ++x) {
         uint32_t red, green, blue;
         fromTriple(y[x], cb[x], cr[x], red, green, blue);
@@ -88,13 +72,8 @@ LUMORA_WIDE_VECTORS void LuminanceRows::joinBytes4(uint8_t* __restrict pixels, i
     }
 }
 
-LUMORA_WIDE_VECTORS void LuminanceRows::split(int32_t width)
+LUMORA_ROW_KERNEL(splitColorsRow, (const uint32_t* __restrict colors, uint32_t* __restrict source, double* __restrict y, double* __restrict cb, double* __restrict cr, int32_t width), (colors, source, y, cb, cr, width))
 {
-    const uint32_t* __restrict colors = colors_.data();
-    uint32_t* __restrict source = source_.data();
-    double* __restrict y = y_.data();
-    double* __restrict cb = cb_.data();
-    double* __restrict cr = cr_.data();
     for (int32_t x = 0; x < width; ++x) {
         const uint32_t c = colors[x];
         source[x] = c;
@@ -102,18 +81,35 @@ LUMORA_WIDE_VECTORS void LuminanceRows::split(int32_t width)
     }
 }
 
-LUMORA_WIDE_VECTORS void LuminanceRows::join(int32_t width)
+LUMORA_ROW_KERNEL(joinColorsRow, (uint32_t* __restrict colors, const double* __restrict y, const double* __restrict cb, const double* __restrict cr, int32_t width), (colors, y, cb, cr, width))
 {
-    uint32_t* __restrict colors = colors_.data();
-    const double* __restrict y = y_.data();
-    const double* __restrict cb = cb_.data();
-    const double* __restrict cr = cr_.data();
     for (int32_t x = 0; x < width; ++x) {
         uint32_t red, green, blue;
         fromTriple(y[x], cb[x], cr[x], red, green, blue);
         colors[x] = red | (green << 8) | (blue << 16);
     }
 }
+
+LUMORA_ROW_KERNEL(curveIndexRow, (const double* __restrict y, int32_t* __restrict index, int32_t count), (y, index, count))
+{
+    for (int32_t x = 0; x < count; ++x)
+        index[x] = int32_t(y[x] > 0.0 ? (y[x] < 255.0 ? y[x] : 255.0) : 0.0);
+}
+
+LUMORA_ROW_KERNEL(stretchRow, (double* __restrict y, double low, double range, int32_t count), (y, low, range, count))
+{
+    for (int32_t x = 0; x < count; ++x)
+        y[x] = (y[x] - low) * 255.0 / range;
+}
+
+} // namespace
+
+void LuminanceRows::splitBytes3(const uint8_t* pixels, int32_t width) { splitBytes3Row(pixels, y_.data(), cb_.data(), cr_.data(), width); }
+void LuminanceRows::splitBytes4(const uint8_t* pixels, int32_t width) { splitBytes4Row(pixels, y_.data(), cb_.data(), cr_.data(), width); }
+void LuminanceRows::joinBytes3(uint8_t* pixels, int32_t width) { joinBytes3Row(pixels, y_.data(), cb_.data(), cr_.data(), width); }
+void LuminanceRows::joinBytes4(uint8_t* pixels, int32_t width) { joinBytes4Row(pixels, y_.data(), cb_.data(), cr_.data(), width); }
+void LuminanceRows::split(int32_t width) { splitColorsRow(colors_.data(), source_.data(), y_.data(), cb_.data(), cr_.data(), width); }
+void LuminanceRows::join(int32_t width) { joinColorsRow(colors_.data(), y_.data(), cb_.data(), cr_.data(), width); }
 
 LuminanceRows::Curve LuminanceRows::curve(const uint8_t table[256])
 {
@@ -124,20 +120,14 @@ LuminanceRows::Curve LuminanceRows::curve(const uint8_t table[256])
     return result;
 }
 
-LUMORA_WIDE_VECTORS void LuminanceRows::Curve::operator()(double* __restrict y, int32_t count) const
+void LuminanceRows::Curve::operator()(double* y, int32_t count) const
 {
-    int32_t* __restrict at = index;
+    curveIndexRow(y, index, count);
     for (int32_t x = 0; x < count; ++x)
-        at[x] = int32_t(y[x] > 0.0 ? (y[x] < 255.0 ? y[x] : 255.0) : 0.0);
-    for (int32_t x = 0; x < count; ++x)
-        y[x] = levels[at[x]];
+        y[x] = levels[index[x]];
 }
 
-LUMORA_WIDE_VECTORS void LuminanceRows::Stretch::operator()(double* __restrict y, int32_t count) const
-{
-    for (int32_t x = 0; x < count; ++x)
-        y[x] = (y[x] - low) * 255.0 / range;
-}
+void LuminanceRows::Stretch::operator()(double* y, int32_t count) const { stretchRow(y, low, range, count); }
 
 void LuminanceRows::keepOtherChannels(int32_t width, int32_t channel)
 {
