@@ -190,6 +190,23 @@ TEST(HistoryStack, BackForwardAndPushDiscardsTheForwardEntries)
     EXPECT_EQ(stepBackAll(h, last), (std::vector<int32_t>{9, 2, 1}));
 }
 
+// Blocks of entries the ring overwrites, and those still held at destroy,
+// are freed (the sanitizer build reports any that leak).
+TEST(HistoryStack, MemoryBlocksOfOverwrittenEntriesAreFreed)
+{
+    Created h(&tesStack, TES_HISTORY_CREATE, TES_ELEMENT_MEMORY_BLOCK, 2, TES_HISTORY_DESTROY);
+    ASSERT_EQ(h.result, TES_OK);
+    char bytes[] = "block";
+    TesMemoryBlock element {static_cast<int32_t>(sizeof bytes), 0, bytes};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_GE(h(TES_HISTORY_PUSH, &element), 0);
+    TesMemoryBlock out {};
+    EXPECT_GE(h(TES_HISTORY_CURRENT, &out), 0);
+    char copy[sizeof bytes] = {};
+    tesGlobalCopy(copy, out.block, sizeof copy);
+    EXPECT_STREQ(copy, "block");
+}
+
 TEST(HistoryStack, EmptyStackAndIterationOnAnotherStack)
 {
     auto h = history(3);

@@ -62,6 +62,11 @@ StoreStatus ElementSlots::store(uint32_t slot, const void* element)
         if (given.block && size)
             std::memcpy(kept.block, given.block, size);
     }
+    // An element overwritten in place (the history ring reuses its oldest
+    // slot) takes its block with it; slots of removed elements are clear.
+    TesMemoryBlock previous;
+    std::memcpy(&previous, at(slot), sizeof previous);
+    freeMemoryBlock(previous.block);
     std::memcpy(at(slot), &kept, sizeof kept);
     return StoreStatus::Ok;
 }

@@ -34,7 +34,9 @@ public:
     uint32_t capacity() const { return capacity_; }
 
     // Copies an element in. For type 6 with owned 0 the bytes are copied
-    // into a new zero-filled block; otherwise the given block is kept.
+    // into a new zero-filled block; otherwise the given block is kept. A
+    // block the slot held before is freed once the new element is in; on
+    // NoBlock the slot is unchanged.
     StoreStatus store(uint32_t slot, const void* element);
     // Copies the slot's bytes out (all 16 for types 6 and 7).
     void read(uint32_t slot, void* element) const;

@@ -155,11 +155,10 @@ int32_t historyStackCommand(uint32_t command, TesContainer* container, void* dat
         slots.read(s.top, data);
         return static_cast<int32_t>(s.top);
     case TES_HISTORY_PUSH:
-        if (s.back != 0 && s.bottom == s.top)
-            s.bottom = (s.bottom + 1) % capacity; // the ring is full: drop the oldest
-        slots.freeBlock(s.top); // an overwritten entry's block goes with it
         if (slots.store(s.top, data) != StoreStatus::Ok)
             return TES_CONTAINER_NO_BLOCK;
+        if (s.back != 0 && s.bottom == s.top)
+            s.bottom = (s.bottom + 1) % capacity; // the ring was full: the oldest is gone
         if (s.back != capacity) {
             ++s.back;
             s.kept = s.back;
