@@ -179,9 +179,11 @@ typedef struct TesCmpPackHuffman {
     uint8_t* data;       /* owned by the library until tesDeleteCmpPackHuffman */
 } TesCmpPackHuffman;
 
-/* Lempel-Ziv codes sourceSize bytes of source into pack->data. 0;
- * TES_ERROR for bad arguments, a bad window code or a coded form that would
- * not be smaller (no buffer is then kept); TES_LZ_NO_MEMORY. */
+/* Lempel-Ziv codes sourceSize bytes of source into pack->data (malloc'd,
+ * packedSize bytes). 0; TES_ERROR for bad arguments, a bad window code or a
+ * coded form of sourceSize - 1 bytes or more (so a 1-byte source never
+ * compresses; no buffer is then kept and the record is left as it was);
+ * TES_LZ_NO_MEMORY. */
 int32_t tesCompress(const void* source, TesCmpPack* pack);
 /* Expands pack into destination (sourceSize bytes). 0 / TES_ERROR; never
  * reads outside the coded bytes. */
@@ -192,7 +194,9 @@ void tesDeleteCmpPack(TesCmpPack* pack);
 /* Huffman codes sourceSize bytes of source into pack->data and pack->table.
  * 0; TES_ERROR (bad arguments or not smaller); TES_HUFFMAN_NO_MEMORY. */
 int32_t tesEncodeByHuffman(const void* source, TesCmpPackHuffman* pack);
-/* Decodes pack into destination (sourceSize bytes). 0 / TES_ERROR. */
+/* Decodes pack into destination (sourceSize bytes). 0 / TES_ERROR (also for
+ * a table of exactly 2048 bytes: a table cut at that size has no tree).
+ * Never reads outside data and table. */
 int32_t tesDecodeByHuffman(TesCmpPackHuffman* pack, void* destination);
 /* Frees data and table, clears both pointers and the three sizes. */
 void tesDeleteCmpPackHuffman(TesCmpPackHuffman* pack);
@@ -202,17 +206,22 @@ void tesDeleteCmpPackHuffman(TesCmpPackHuffman* pack);
  * NULL pointer or count 0. */
 uint32_t tesEncodeByWeyl(const uint32_t* values, uint8_t* destination, uint32_t count,
                          uint32_t capacity);
-/* Decodes count values from source. Returns count; 0 for a NULL pointer or
- * count 0. */
+/* Decodes count values from source, setting each value it decodes
+ * (values[count - 1] is cleared first). Returns count, or the number decoded
+ * before a run of more than 30 one-bits, which no 32-bit value has; 0 for a
+ * NULL pointer or count 0. source must hold the codes of count values: at
+ * most (63 * count + 7) / 8 bytes are read, and only those the codes reach. */
 uint32_t tesDecodeByWeyl(const uint8_t* source, uint32_t* values, uint32_t count);
 
 /* ---------------------------------------------------------------------------
  * CRC-16/GENIBUS and CRC-32/BZIP2
  * ------------------------------------------------------------------------- */
 
-/* Running CRC over blocks: a call with reset non-zero starts (and returns 0);
- * each later call with reset 0 feeds length bytes and returns the CRC of
- * everything fed since the reset. NULL data returns 0 and changes nothing. */
+/* Running CRC over blocks: a call with reset non-zero starts (and returns 0,
+ * feeding nothing); each later call with reset 0 feeds length bytes and
+ * returns the CRC of everything fed since the reset. NULL data returns 0 and
+ * changes nothing. One register per width for the whole process, all ones
+ * when the library loads. */
 uint16_t tesGetCRC16(int32_t reset, uint16_t length, const uint8_t* data);
 uint32_t tesGetCRC32(int32_t reset, uint32_t length, const uint8_t* data);
 /* CRC of a whole file; 0 when it cannot be opened (also the CRC of an empty
@@ -305,7 +314,9 @@ int32_t tesQueue(uint32_t command, TesContainer* container, void* data);
 int32_t tesStack(uint32_t command, TesContainer* container, void* data);
 
 /* Up to 64 two-dimensional bit arrays; handle receives (create) or names the
- * slot. Bit (row, column) is bit row + column * rows. */
+ * slot. Bit (row, column) is bit row + column * rows. Create returns the size
+ * in bytes, or TES_ERROR when no slot is free, memory is short or the size in
+ * bytes would not fit the int32 result. */
 int32_t tesBitArray(uint32_t command, uint32_t first, uint32_t second, int32_t* handle);
 
 /* Copies count bytes forward, byte by byte (overlap with destination ahead
