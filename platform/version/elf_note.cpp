@@ -27,16 +27,18 @@ uint64_t align4(uint64_t value) { return (value + 3) & ~uint64_t(3); }
 // would need the key to be followed by ':' to be taken, which is enough here.
 std::optional<std::string_view> jsonStringMember(std::string_view json, std::string_view key)
 {
-    std::string quoted = "\"" + std::string(key) + "\"";
-    size_t at = 0;
-    while ((at = json.find(quoted, at)) != std::string_view::npos) {
-        size_t p = at + quoted.size();
+    std::string quoted(1, '"');
+    quoted.append(key).push_back('"');
+    auto skipSpace = [&](size_t p) {
         while (p < json.size() && (json[p] == ' ' || json[p] == '\t' || json[p] == '\n' || json[p] == '\r'))
             ++p;
+        return p;
+    };
+    size_t at = 0;
+    while ((at = json.find(quoted, at)) != std::string_view::npos) {
+        size_t p = skipSpace(at + quoted.size());
         if (p < json.size() && json[p] == ':') {
-            ++p;
-            while (p < json.size() && (json[p] == ' ' || json[p] == '\t' || json[p] == '\n' || json[p] == '\r'))
-                ++p;
+            p = skipSpace(p + 1);
             if (p >= json.size() || json[p] != '"')
                 return std::nullopt;
             size_t end = json.find('"', p + 1);

@@ -18,11 +18,11 @@ std::vector<uint8_t> readAll(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void put16(std::vector<uint8_t>& b, size_t at, uint16_t v) { b[at] = v & 0xFF; b[at + 1] = v >> 8; }
+void put16(std::vector<uint8_t>& b, size_t at, uint16_t v) { b.at(at) = v & 0xFF; b.at(at + 1) = v >> 8; }
 void put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
-        b[at + i] = (v >> (8 * i)) & 0xFF;
+        b.at(at + i) = (v >> (8 * i)) & 0xFF;
 }
 
 // A minimal PE32 image: one section holding a resource tree with a single
