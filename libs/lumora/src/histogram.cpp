@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "handle.h"
+#include "hue_scale.h"
 #include "operations.h"
 #include "progress.h"
 
@@ -37,7 +38,7 @@ Tones tonesOf(uint32_t color)
     else if (cb < 0 && -cb * 50 > std::fabs(cr))
         t.hue = kOutside;
     else
-        t.hue = int32_t((std::atan2(cr, cb) * 57.29577951308232 + 90) * 1.4166666666666667);
+        t.hue = hueValue(cr, cb);
     const double square = cr * cr + cb * cb;
     t.chroma = square >= 1.02 ? kOutside : int32_t(std::sqrt(square) * 255);
     return t;
@@ -78,25 +79,36 @@ int32_t getHistogram(LumHandle* handle, LumHistogram* histogram, const LumCallba
     const int32_t step = samplingStep(pixels);
     ProgressReporter progress(callback, LUM_PROGRESS_HISTOGRAM, pixels / (int64_t(step) * step));
 
+    // The counts do not depend on the order of the samples, so they are taken
+    // row by row, along the memory, rather than column by column.
     uint32_t previous = 0;
     Tones tones = tonesOf(0);
-    for (int32_t x = 0; x < width; x += step) {
-        for (int32_t y = 0; y < height; y += step) {
-            const uint32_t color = picture->colorAt(x, y);
-            if (color != previous) {
-                tones = tonesOf(color);
-                previous = color;
-            }
-            ++h.red[redOf(color)];
-            ++h.green[greenOf(color)];
-            ++h.blue[blueOf(color)];
-            ++h.luminance[tones.luminance];
-            if (tones.hue >= 0 && tones.hue <= 255)
-                ++h.hue[tones.hue];
-            if (tones.chroma >= 0 && tones.chroma <= 255)
-                ++h.chroma[tones.chroma];
-            progress.advance();
+    auto count = [&](uint32_t color) {
+        if (color != previous) {
+            tones = tonesOf(color);
+            previous = color;
         }
+        ++h.red[redOf(color)];
+        ++h.green[greenOf(color)];
+        ++h.blue[blueOf(color)];
+        ++h.luminance[tones.luminance];
+        if (tones.hue >= 0 && tones.hue <= 255)
+            ++h.hue[tones.hue];
+        if (tones.chroma >= 0 && tones.chroma <= 255)
+            ++h.chroma[tones.chroma];
+    };
+    const int32_t bytesPerPixel = picture->bitsPerPixel() / 8;
+    for (int32_t y = 0; y < height; y += step) {
+        if (bytesPerPixel == 3 || bytesPerPixel == 4) {
+            const size_t advance = size_t(step) * size_t(bytesPerPixel);
+            const uint8_t* p = picture->row(y);
+            for (int32_t x = 0; x < width; x += step, p += advance)
+                count(packColor(p[2], p[1], p[0]));
+        } else {
+            for (int32_t x = 0; x < width; x += step)
+                count(picture->colorAt(x, y));
+        }
+        progress.advanceBy((width + step - 1) / step);
     }
     const uint32_t* tables[6] = {h.red, h.green, h.blue, h.luminance, h.hue, h.chroma};
     for (int i = 0; i < 6; ++i)

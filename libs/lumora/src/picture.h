@@ -72,10 +72,10 @@ public:
     bool hasAlpha() const { return alpha_; }
     void setAlpha(bool alpha) { alpha_ = alpha; }
 
-    uint8_t* pixels() { return pixels_.get(); }
-    const uint8_t* pixels() const { return pixels_.get(); }
-    uint8_t* row(int32_t y) { return pixels_.get() + size_t(y) * size_t(stride_); }
-    const uint8_t* row(int32_t y) const { return pixels_.get() + size_t(y) * size_t(stride_); }
+    uint8_t* pixels() { return pixelMemory_; }
+    const uint8_t* pixels() const { return pixelMemory_; }
+    uint8_t* row(int32_t y) { return pixelMemory_ + size_t(y) * size_t(stride_); }
+    const uint8_t* row(int32_t y) const { return pixelMemory_ + size_t(y) * size_t(stride_); }
 
     PaletteEntry* palette() { return palette_; }
     const PaletteEntry* palette() const { return palette_; }
@@ -162,10 +162,11 @@ public:
     // new bitmap this way).
     void swap(Picture& other) noexcept;
 
+    ~Picture();
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+
 private:
-    struct FreeDeleter {
-        void operator()(uint8_t* p) const { std::free(p); }
-    };
     Picture() = default;
 
     int32_t width_ = 0;
@@ -173,7 +174,10 @@ private:
     int32_t bitsPerPixel_ = 0;
     int32_t stride_ = 0;
     bool alpha_ = false;
-    std::unique_ptr<uint8_t, FreeDeleter> pixels_;
+    // Small buffers come from malloc; large ones are mapped directly, in huge
+    // pages where the system offers them (mappedBytes_ is then their size).
+    uint8_t* pixelMemory_ = nullptr;
+    size_t mappedBytes_ = 0;
     PaletteEntry palette_[256] = {};
 };
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "hue_scale.h"
 #include "test_support.h"
 
 namespace lumora::test {
@@ -128,6 +129,22 @@ TEST(LumGetHistogram, MatchesTheRuleOnNoiseAndNearNeutralColours)
         const LumHistogram expected = referenceHistogram(pictureIn(h));
         EXPECT_EQ(std::memcmp(&histogram, &expected, sizeof histogram), 0);
     }
+}
+
+TEST(HueScale, GivesTheFormulasValueForEveryColour)
+{
+    int64_t mismatches = 0;
+    for (uint32_t colour = 0; colour < (1u << 24); ++colour) {
+        const double r = redOf(colour), g = greenOf(colour), b = blueOf(colour);
+        const double cb = 0.5 * b - (0.3312 * g + 0.1688 * r);
+        const double cr = 0.5 * r - 0.4184 * g - 0.0816 * b;
+        if (cb == 0)
+            continue;
+        const int32_t expected = int32_t((std::atan2(cr, cb) * 57.29577951308232 + 90) * 1.4166666666666667);
+        if (hueValue(cr, cb) != expected && ++mismatches < 5)
+            ADD_FAILURE() << std::hex << colour;
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(LumGetHistogram, RefusesBadArguments)
