@@ -72,6 +72,10 @@ public:
                 return;
             }
             p = *child;
+            // Both possible next nodes are fetched while this one is
+            // compared: the walk is bound by the latency of these loads.
+            __builtin_prefetch(&nodes_[nodes_[p].child[0]]);
+            __builtin_prefetch(&nodes_[nodes_[p].child[1]]);
             int cmp = 0;
             const int length = commonLength(key, keyHead, p, cmp);
             goRight = cmp >= 0 ? 1 : 0;
