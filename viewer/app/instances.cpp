@@ -37,7 +37,8 @@ void applyCommand(QWidget* window, const QByteArray& line)
         window->showMinimized();
     } else if (parts.value(0) == "PLACE" && parts.size() == 5) {
         window->showNormal();
-        window->setGeometry(parts[1].toInt(), parts[2].toInt(), parts[3].toInt(), parts[4].toInt());
+        window->move(parts[1].toInt(), parts[2].toInt());
+        window->resize(parts[3].toInt(), parts[4].toInt());
         window->raise();
         window->show();
     }

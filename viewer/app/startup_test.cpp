@@ -5,6 +5,7 @@
 #include "pelora_app.h"
 #include "testing/test_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QWidget>
@@ -144,6 +145,29 @@ TEST_F(Startup, RefusesASixtyFifthCopyAndPlacesTheSixtyFourth)
     boxes.clear();
     EXPECT_EQ(startApp({pictures({"a.png"})}), nullptr);
     EXPECT_EQ(boxCodes(), QList<int>{3732});
+}
+
+TEST_F(Startup, LineUpPlacesEveryCopyAlongTheCircle)
+{
+    {
+        auto alone = startApp({pictures({"a.png"})});
+        ASSERT_NE(alone, nullptr);
+        EXPECT_FALSE(alone->mainFrame()->runCommand(4059)); // no other copy
+        alone->ExitInstance();
+    }
+    OtherCopy other(instanceFolder()); // its socket sorts first
+    auto app = startApp({pictures({"a.png"})});
+    ASSERT_NE(app, nullptr);
+    CMainFrame* frame = app->mainFrame();
+    EXPECT_TRUE(frame->runCommand(4059));
+    const QList<QPoint> positions = CLiningUp::lineUpPositions(2);
+    // The other copy acts when its socket delivers the command.
+    for (int i = 0; i < 1000 && other.window.pos() != positions[0]; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(other.window.pos(), positions[0]);
+    EXPECT_EQ(other.window.size(), QSize(app->liningUp().DefaultWidth, app->liningUp().DefaultHeight));
+    EXPECT_EQ(frame->pos(), positions[1]);
+    app->ExitInstance();
 }
 
 TEST_F(Startup, ForgetsSocketsNobodyAnswersOn)

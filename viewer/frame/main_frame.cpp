@@ -230,8 +230,12 @@ void CMainFrame::buildMenuBar(const QList<MenuItem>& items)
             continue;
         QMenu* menu = menuBar()->addMenu(item.text);
         fillMenu(menu, item.children);
-        connect(menu, &QMenu::aboutToShow, this, [this] {
-            instanceWindows_ = app_.instanceWindowCount();
+        // Counting the other copies asks each of them over its socket, so
+        // only the menu that holds the line-up command does it.
+        const bool holdsLineUp = menu->actions().contains(actions_.value(command::LineUp));
+        connect(menu, &QMenu::aboutToShow, this, [this, holdsLineUp] {
+            if (holdsLineUp)
+                instanceWindows_ = app_.instanceWindowCount();
             updateCommandStates();
         });
     }
@@ -355,6 +359,8 @@ void CMainFrame::updateCommandStates()
 
 bool CMainFrame::runCommand(int command)
 {
+    if (command == command::LineUp)
+        instanceWindows_ = app_.instanceWindowCount();
     const CommandStatus s = status(command);
     const auto handler = handlers_.constFind(command);
     if (!s.known || !s.enabled || handler == handlers_.constEnd())
