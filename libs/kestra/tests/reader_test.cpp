@@ -123,7 +123,7 @@ TEST_F(KestraTest, HeaderLocationAndResultCodes) {
         {"bare big-endian TIFF", be.tiff(), 1},
         {"Exif JPEG, unknown byte order", exifJpeg(notTiff), KES_BAD_TIFF_HEADER},
         {"Exif JPEG, big-endian magic 43", exifJpeg(be.tiff(43)), KES_BAD_TIFF_HEADER},
-        {"Exif JPEG, TIFF header cut short", [&] { auto j = exifJpeg(shortHeader); j.resize(j.size() - 2); return j; }(), KES_FAILED},
+        {"Exif JPEG, TIFF header cut short", [&] { auto j = exifJpeg(shortHeader); j.erase(j.end() - 2, j.end()); return j; }(), KES_FAILED},
         {"not a picture", {'h', 'e', 'l', 'l', 'o'}, KES_NOT_EXIF},
         {"empty file", {}, KES_NOT_EXIF},
     };
@@ -192,7 +192,7 @@ TEST_F(KestraTest, DirectoryWalkLimits) {
         TiffBuilder b(false);
         b.add({{b.shorts(0x0112, {1}), b.shorts(0x0128, {2}), b.shorts(0x0213, {1})}});
         auto bytes = b.tiff();
-        bytes.resize(8 + 2 + 12 * 2 + 5);
+        bytes.erase(bytes.begin() + (8 + 2 + 12 * 2 + 5), bytes.end());
         EXPECT_EQ(parse(save("cut.tif", bytes)), 2);
     }
     {

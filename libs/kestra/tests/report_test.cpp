@@ -55,7 +55,11 @@ protected:
         put(job.HeaderItems.Values[0], "Pelora 3.0.0");
         put(job.Heading1, "Heading one");
         put(job.Heading2, "Heading two");
-        for (int i = 0; i < 4; ++i) put(job.ColumnTitle[i], "C" + std::to_string(i));
+        for (int i = 0; i < 4; ++i) {
+            std::string title = "C";
+            title += char('0' + i);
+            put(job.ColumnTitle[i], title);
+        }
         const char* sections[] = {"Tiff", "Exif", "GPS", "Interoperability", "Thumbnail"};
         for (int i = 0; i < 5; ++i) put(job.SectionNames[i], sections[i]);
         put(job.TextA[0], "File : photo.jpg");

@@ -98,7 +98,7 @@ TEST_F(KestraTest, PreviewEdgeCases) {
     {
         SCOPED_TRACE("an uncompressed strip cut by the file's end is kept, padded with zeros");
         auto bytes = uncompressedFile(false, std::vector<uint8_t>(24, 7));
-        bytes.resize(bytes.size() - 10);
+        bytes.erase(bytes.end() - 10, bytes.end());
         ASSERT_EQ(parse(save("cut.tif", bytes), KES_PARSE_THUMBNAIL), 12);
         auto t = fetchThumbnail();
         ASSERT_EQ(t.size(), 14 + 12 * 11 + 6 + 8 + 24u);
