@@ -157,14 +157,14 @@ TEST(ResourceLibrary, MenusKeysToolbarAndBitmaps)
 
 TEST(ResourceLibrary, FormTemplatesCarryTheNumberedControls)
 {
-    // The control numbers the using parts name, per template.
+    // The control numbers the using parts name, per template (the views'
+    // forms 260 and 261 are checked with the views).
     const QHash<int, QList<int>> controls = {
         {250, {2002, 2003, 2004}}, {251, {2005}}, {252, {2006}}, {253, {2000, 1}},
         {254, {2010}}, {255, {2012, 2015, 2016, 2017, 2018}},
         {256, {2019, 2020, 2021, 2026, 2027, 2029, 2030, 2031, 2032, 2033, 2034}},
         {257, {2036, 2037, 2038, 2040, 2041}}, {258, {2042, 2043, 2046, 2047}},
-        {260, {2048, 2049, 2050, 2051, 2052, 2053, 2054, 2055, 2056, 2058, 2059, 2060, 2061}},
-        {261, {}}, {262, {2, 2062, 2063, 2068}}, {263, {2, 2069}},
+        {262, {2, 2062, 2063, 2068}}, {263, {2, 2069}},
         {264, {2, 2617, 2618, 2619, 2620, 2621, 2622}},
     };
     for (const char* language : {"ENU", "JPN"}) {

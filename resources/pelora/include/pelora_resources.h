@@ -10,7 +10,8 @@
  *   menus.xml          menus 200 and 201, accelerator tables 200 and 201 and
  *                      toolbar 203
  *   bitmaps/<n>.svg    image strips: tiles of equal width side by side
- *   forms/<n>.ui       dialog and form templates for QUiLoader, every control
+ *   forms/<n>.ui       dialog and form templates for QUiLoader (from the
+ *                      language's forms/ folder, else the shared one), every control
  *                      named "c<number>" after its control number: 250 to 253
  *                      About, 254 to 258 the settings pages, 260 the side
  *                      panel form (it has no number of its own in the
