@@ -61,7 +61,7 @@ struct LargeJpeg {
                 for (int c = 0; c < 3; ++c) {
                     const float v = plasma[c][size_t(y * (size - 1) / kHeight) * size +
                                               size_t(x * (size - 1) / kWidth)] +
-                                    float(int(random() % 21) - 10);
+                                    float(int(random() % 49) - 24);
                     row[3 * x + c] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
                 }
         }
@@ -91,6 +91,7 @@ void TurboJpegDecode(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
     }
     tjDestroy(tj);
+    state.counters["fileBytes"] = double(jpeg.bytes.size());
 }
 BENCHMARK(TurboJpegDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -13,7 +13,7 @@ constexpr size_t kHugePage = size_t{2} << 20;
 // From this size on a picture's rows are mapped rather than allocated: fresh
 // memory has to be faulted in page by page, and huge pages make a 24-megapixel
 // picture cost tens of faults instead of tens of thousands.
-constexpr size_t kMapFrom = size_t{4} << 20;
+constexpr size_t kMapFrom = size_t{32} << 20;
 
 void* mapPixels(size_t bytes, size_t& mapped)
 {
