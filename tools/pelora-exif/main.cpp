@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
         uint32_t flags = KES_JOB_PARSE | (o.numbers ? KES_PARSE_PLAIN : 0) | (o.thumbnail.empty() ? 0 : KES_PARSE_THUMBNAIL);
         int32_t entries = kesBegin(flags, const_cast<char*>(file.c_str()));
         if (entries < 0) { status = fail(file, "cannot read its Exif entries", entries); continue; }
-        if (entries == 0) { status = fail(file, "has no Exif entries", KES_FAILED); continue; }
+        if (entries == 0) { status = fail(file, "has no Exif entries", entries); continue; }
         if (o.files.size() > 1 && listEntries && !writes) std::printf("== %s\n", file.c_str());
         if (!writes && listEntries) {
             if (int r = o.raw ? printRaw(file, attached == 0) : printEntries(file)) status = r;
