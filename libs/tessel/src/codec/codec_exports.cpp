@@ -142,7 +142,7 @@ TESSEL_EXPORT uint32_t tesDecodeByWeyl(const uint8_t* source, uint32_t* values, 
         }
         // The caller passes no length: the source is taken to hold the codes
         // of count values, and the reader stops at the longest such code.
-        const std::span<const uint8_t> source_(source, std::size_t(tessel::codec::weylLongestCode(count)));
-        return uint32_t(tessel::codec::weylDecode(source_, std::span(values, count)));
+        const std::span<const uint8_t> bounded(source, std::size_t(tessel::codec::weylLongestCode(count)));
+        return uint32_t(tessel::codec::weylDecode(bounded, std::span(values, count)));
     });
 }

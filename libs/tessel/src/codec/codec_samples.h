@@ -3,6 +3,7 @@
 #ifndef TESSEL_CODEC_CODEC_SAMPLES_H
 #define TESSEL_CODEC_CODEC_SAMPLES_H
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -56,18 +57,19 @@ inline std::vector<uint8_t> prose(std::size_t size, uint32_t seed = 2)
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-// Rows of smooth gradients with a little noise, like 8-bit photo pixels.
+// Rows of smooth shading with a little noise, like the 8-bit RGB pixels of a
+// photograph: neighbours close in value, the values bunched in a middle range.
 inline std::vector<uint8_t> pixels(std::size_t size, uint32_t seed = 3)
 {
     std::mt19937 generator(seed);
     std::vector<uint8_t> bytes(size);
     const std::size_t row = 3 * 640;
     for (std::size_t i = 0; i < size; ++i) {
-        const std::size_t x = (i % row) / 3;
-        const std::size_t y = i / row;
+        const double x = double((i % row) / 3);
+        const double y = double(i / row);
         const int channel = int(i % 3);
-        const int base = int((x * (channel + 1) + y * 2) / 5) & 0xFF;
-        bytes[i] = uint8_t(base + int(generator() % 5) - 2);
+        const double shade = 110.0 + 45.0 * std::sin(x / 97.0 + channel) * std::cos(y / 61.0) + 10.0 * channel;
+        bytes[i] = uint8_t(int(shade) + int(generator() % 7) - 3);
     }
     return bytes;
 }
