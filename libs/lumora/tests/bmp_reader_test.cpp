@@ -14,7 +14,11 @@ struct BmpBuilder {
 
     void u16(uint32_t v) { bytes.push_back(uint8_t(v)); bytes.push_back(uint8_t(v >> 8)); }
     void u32(uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); }
-    void raw(std::initializer_list<uint8_t> v) { bytes.insert(bytes.end(), v); }
+    void raw(std::initializer_list<uint8_t> v)
+    {
+        for (uint8_t b : v)
+            bytes.push_back(b);
+    }
 
     // File header with the pixel offset patched in by finish().
     void fileHeader() { raw({'B', 'M'}); u32(0); u32(0); u32(0); }
