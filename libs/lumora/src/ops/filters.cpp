@@ -1,9 +1,9 @@
 // Neighbourhood filters: 3 x 3 median and 5 x 5 kernels over a rectangle.
 //
 // The rectangle, widened by the window's half size with edge pixels
-// replicated, is first copied into planes of channel values (or of grey
-// levels); every window then reads those planes only, so results never feed
-// later windows. Working plane by plane and row by row keeps the inner loops
+// replicated, is copied row by row into planes of channel values (or of grey
+// levels) ahead of the rows being written; every window reads those planes
+// only, so results never feed later windows. Working plane by plane and row by row keeps the inner loops
 // simple enough for the compiler to vectorise while computing exactly the
 // integers of the per-pixel rule.
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "../operations.h"
 #include "filter_plan.h"
 #include "op_support.h"
+#include "wide_vectors.h"
 
 namespace lumora {
 
@@ -24,53 +25,97 @@ namespace {
 using filters::FilterPlan;
 using filters::Kernel;
 
-// The widened region as planes of 8-bit values, row-major.
-struct WorkingCopy {
-    int32_t width = 0;  // region width + 2 * half size
-    int32_t height = 0; // region height + 2 * half size
-    int planeCount = 0;
-    std::vector<uint8_t> planes[3];
-    const uint8_t* at(int plane, int32_t x, int32_t y) const
+// The widened region as planes of 8-bit values (channels, or grey levels).
+// Only the 2h + 1 rows the windows of one output row need are kept, in a
+// ring: widened row r + 2h is copied in just before output row r is worked
+// out, and the picture row it comes from (top + r + h, or an edge row) is
+// never one already written, so every window reads source values only.
+class WorkingCopy {
+public:
+    // False when memory for the rows is short.
+    bool prepare(const Picture& picture, const Rect& region, int32_t half, bool grey)
     {
-        return planes[plane].data() + size_t(y) * size_t(width) + size_t(x);
+        picture_ = &picture;
+        region_ = region;
+        half_ = half;
+        grey_ = grey;
+        width = region.width() + 2 * half;
+        planeCount = grey ? 1 : 3;
+        ringRows_ = 2 * half + 1;
+        firstX_ = std::max(0, region.left - half);
+        endX_ = std::min(picture.width(), region.right + half);
+        const int32_t bytes = picture.bitsPerPixel() / 8;
+        direct_ = !grey && (bytes == 3 || bytes == 4);
+        try {
+            for (int p = 0; p < planeCount; ++p)
+                planes_[p].resize(size_t(width) * size_t(ringRows_));
+            source_.resize(size_t(endX_ - firstX_));
+            // Byte offset in a picture row of each widened column.
+            offsets_.resize(size_t(width));
+            for (int32_t column = 0; column < width; ++column)
+                offsets_[size_t(column)] =
+                    std::clamp(region.left - half + column, 0, picture.width() - 1) * bytes;
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
     }
-};
 
-// False when memory for the planes is short.
-bool buildWorkingCopy(const Picture& picture, const Rect& region, int32_t half, bool grey,
-                      WorkingCopy& copy)
-{
-    copy.width = region.width() + 2 * half;
-    copy.height = region.height() + 2 * half;
-    copy.planeCount = grey ? 1 : 3;
-    try {
-        for (int p = 0; p < copy.planeCount; ++p)
-            copy.planes[p].resize(size_t(copy.width) * size_t(copy.height));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    // The source columns the widened region touches, read once per row.
-    const int32_t firstX = std::max(0, region.left - half);
-    const int32_t endX = std::min(picture.width(), region.right + half);
-    std::vector<uint32_t> source(size_t(endX - firstX));
-    for (int32_t row = 0; row < copy.height; ++row) {
-        const int32_t y = std::clamp(region.top - half + row, 0, picture.height() - 1);
-        pixels::readRow(picture, y, firstX, endX - firstX, source.data());
-        const size_t base = size_t(row) * size_t(copy.width);
-        for (int32_t column = 0; column < copy.width; ++column) {
-            const int32_t x = std::clamp(region.left - half + column, 0, picture.width() - 1);
-            const uint32_t color = source[size_t(x - firstX)];
-            if (grey) {
-                copy.planes[0][base + column] = uint8_t(ops::greyOf(color));
+    // Copies widened row `row` (0 is the row h above the region's top), edge
+    // pixels replicated, into the ring.
+    void load(int32_t row)
+    {
+        const Picture& picture = *picture_;
+        const int32_t y = std::clamp(region_.top - half_ + row, 0, picture.height() - 1);
+        const size_t base = size_t(row % ringRows_) * size_t(width);
+        if (direct_) { // blue, green, red bytes straight from the row
+            const uint8_t* line = picture.row(y);
+            uint8_t* red = planes_[0].data() + base;
+            uint8_t* green = planes_[1].data() + base;
+            uint8_t* blue = planes_[2].data() + base;
+            for (int32_t column = 0; column < width; ++column) {
+                const uint8_t* p = line + offsets_[size_t(column)];
+                blue[column] = p[0];
+                green[column] = p[1];
+                red[column] = p[2];
+            }
+            return;
+        }
+        pixels::readRow(picture, y, firstX_, endX_ - firstX_, source_.data());
+        for (int32_t column = 0; column < width; ++column) {
+            const int32_t x = std::clamp(region_.left - half_ + column, 0, picture.width() - 1);
+            const uint32_t color = source_[size_t(x - firstX_)];
+            if (grey_) {
+                planes_[0][base + size_t(column)] = uint8_t(ops::greyOf(color));
             } else {
-                copy.planes[0][base + column] = redOf(color);
-                copy.planes[1][base + column] = greenOf(color);
-                copy.planes[2][base + column] = blueOf(color);
+                planes_[0][base + size_t(column)] = redOf(color);
+                planes_[1][base + size_t(column)] = greenOf(color);
+                planes_[2][base + size_t(column)] = blueOf(color);
             }
         }
     }
-    return true;
-}
+
+    // Widened row `row` of a plane from column x; the row must be in the ring.
+    const uint8_t* at(int plane, int32_t x, int32_t row) const
+    {
+        return planes_[plane].data() + size_t(row % ringRows_) * size_t(width) + size_t(x);
+    }
+
+    int32_t width = 0; // region width + 2 * half size
+    int planeCount = 0;
+
+private:
+    const Picture* picture_ = nullptr;
+    Rect region_{};
+    int32_t half_ = 0;
+    bool grey_ = false;
+    int32_t ringRows_ = 1;
+    int32_t firstX_ = 0, endX_ = 0;
+    bool direct_ = false;
+    std::vector<int32_t> offsets_;
+    std::vector<uint8_t> planes_[3];
+    std::vector<uint32_t> source_;
+};
 
 inline uint8_t median3(uint8_t a, uint8_t b, uint8_t c)
 {
@@ -133,6 +178,28 @@ bool makeTable(const Kernel& kernel, const FilterPlan& plan, ResultTable& table)
     return true;
 }
 
+// min(255, |s / divisor + offset|) of 16-bit sums, added to result when
+// adding (the second kernel of an edge magnitude). The quotient is taken in
+// single precision: |s| < 2^15 and |divisor| < 512, so a quotient that is not
+// a whole number lies at least 1/512 from one, far beyond the rounding of a
+// float near 2^15 (2^-9 / 2), and truncation gives the integer quotient.
+LUMORA_ROW_KERNEL(narrowResults, (const int16_t* __restrict sums, int32_t* __restrict result, bool adding, float divisor, int32_t offset, int32_t width), (sums, result, adding, divisor, offset, width))
+{
+    for (int32_t x = 0; x < width; ++x) {
+        int32_t v = int32_t(float(sums[x]) / divisor) + offset;
+        v = v < 0 ? -v : v;
+        v = v < 255 ? v : 255;
+        result[x] = (adding ? result[x] : 0) + v;
+    }
+}
+
+// One tap of a 16-bit kernel row: sums[x] += weight x source[x].
+LUMORA_ROW_KERNEL(addNarrowTap, (int16_t* __restrict sums, const uint8_t* __restrict source, int16_t weight, int32_t width), (sums, source, weight, width))
+{
+    for (int32_t x = 0; x < width; ++x)
+        sums[x] = int16_t(sums[x] + weight * int16_t(source[x]));
+}
+
 template <typename Sum>
 void kernelSums(const WorkingCopy& copy, int plane, int32_t row, int32_t width,
                 const Kernel& kernel, Sum* __restrict sums)
@@ -144,6 +211,10 @@ void kernelSums(const WorkingCopy& copy, int plane, int32_t row, int32_t width,
             if (k == 0)
                 continue;
             const uint8_t* __restrict source = copy.at(plane, i, row + j);
+            if constexpr (sizeof(Sum) == 2) {
+                addNarrowTap(sums, source, k, width);
+                continue;
+            }
             for (int32_t x = 0; x < width; ++x)
                 sums[x] += k * Sum(source[x]);
         }
@@ -171,7 +242,7 @@ public:
         width_ = static_cast<size_t>(width);
         if (!tabled)
             sums64_.resize(width_);
-        else if (255 * weight <= INT16_MAX)
+        else if (255 * weight <= INT16_MAX && plan.divisor > -512 && plan.divisor < 512)
             sums16_.resize(width_);
         else
             sums32_.resize(width_);
@@ -183,7 +254,8 @@ public:
         for (int k = 0; k < plan_.kernelCount; ++k) {
             if (!sums16_.empty()) {
                 kernelSums(copy, plane, row, width, plan_.kernels[k], sums16_.data());
-                addFromTable(k, sums16_.data(), width);
+                narrowResults(sums16_.data(), result_.data(), k != 0, float(plan_.divisor),
+                              plan_.offset, width);
             } else if (!sums32_.empty()) {
                 kernelSums(copy, plane, row, width, plan_.kernels[k], sums32_.data());
                 addFromTable(k, sums32_.data(), width);
@@ -226,9 +298,12 @@ uint32_t finishColor(uint32_t color, const FilterPlan& plan)
     return color;
 }
 
-void runFilter(Picture& picture, const Rect& region, const FilterPlan& plan,
-               const WorkingCopy& copy, ProgressReporter& progress)
+void runFilter(Picture& picture, const Rect& region, const FilterPlan& plan, WorkingCopy& copy,
+               ProgressReporter& progress)
 {
+    const int32_t span = 2 * plan.halfSize();
+    for (int32_t row = 0; row < span; ++row)
+        copy.load(row);
     const int32_t width = region.width();
     std::vector<uint8_t> channels[3];
     for (auto& channel : channels)
@@ -243,8 +318,10 @@ void runFilter(Picture& picture, const Rect& region, const FilterPlan& plan,
         kernel = std::make_unique<KernelRow>(plan, width);
     }
     const bool finishing = plan.threshold >= 0 || plan.invert;
+    const int32_t bytes = picture.bitsPerPixel() / 8;
     std::vector<uint32_t> colors(static_cast<size_t>(width));
     for (int32_t row = 0; row < region.height(); ++row) {
+        copy.load(row + span);
         for (int p = 0; p < copy.planeCount; ++p) {
             if (plan.median)
                 medianRow(copy, p, row, width, channels[p].data(), low.data(), mid.data(), high.data());
@@ -254,6 +331,16 @@ void runFilter(Picture& picture, const Rect& region, const FilterPlan& plan,
         const uint8_t* red = channels[0].data();
         const uint8_t* green = channels[copy.planeCount == 3 ? 1 : 0].data();
         const uint8_t* blue = channels[copy.planeCount == 3 ? 2 : 0].data();
+        if (!finishing && (bytes == 3 || bytes == 4)) { // the fourth byte stays
+            uint8_t* p = picture.row(region.top + row) + size_t(region.left) * size_t(bytes);
+            for (int32_t x = 0; x < width; ++x, p += bytes) {
+                p[0] = blue[x];
+                p[1] = green[x];
+                p[2] = red[x];
+            }
+            progress.advanceBy(width);
+            continue;
+        }
         for (int32_t x = 0; x < width; ++x) {
             colors[x] = packColor(red[x], green[x], blue[x]);
             if (finishing)
@@ -284,7 +371,7 @@ int32_t filter(uint32_t mode, LumFilterParams* params, LumHandle* handle,
         return LUM_ERROR;
     const Rect region{params->left, params->top, params->right, params->bottom};
     WorkingCopy copy;
-    if (!buildWorkingCopy(*picture, region, plan.halfSize(), plan.grey, copy))
+    if (!copy.prepare(*picture, region, plan.halfSize(), plan.grey))
         return LUM_ERROR_WORK_COPY;
     ProgressReporter progress(callback, LUM_PROGRESS_FILTER,
                               int64_t(region.width()) * region.height());

@@ -120,16 +120,22 @@ TEST(Filter, EveryKindMatchesTheRule)
         {0x80000 | 0x2000 | 0x1000 | 0x050, {false, {kEdgeC, kEdgeD}, 1, 0, true, true, 224}},
         {0x80000070, {false, {sharpen(6)}, 2}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::hex << c.mode);
-        Handle h = noisePicture(13, 11, 24, 31);
-        const auto expected = referenceFilter(pictureIn(h.get()), c.spec, 2, 3, 11, 9);
-        LumFilterParams params{};
-        params.left = 11, params.top = 9, params.right = 2, params.bottom = 3; // swapped sides
-        ASSERT_EQ(lumFilter(0, c.mode, &params, h.get(), nullptr), 0);
-        EXPECT_EQ(colours(pictureIn(h.get())), expected);
-        EXPECT_EQ(params.left, 2);
-        EXPECT_EQ(params.top, 3);
+    for (int bits : {24, 32}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << bits << " bits, mode " << std::hex << c.mode);
+            Handle h = noisePicture(13, 11, bits, 31, bits == 32);
+            const auto expected = referenceFilter(pictureIn(h.get()), c.spec, 2, 3, 11, 9);
+            const auto alpha = bits == 32 ? test::alphas(pictureIn(h.get())) : std::vector<uint8_t>{};
+            LumFilterParams params{};
+            params.left = 11, params.top = 9, params.right = 2, params.bottom = 3; // swapped sides
+            ASSERT_EQ(lumFilter(0, c.mode, &params, h.get(), nullptr), 0);
+            EXPECT_EQ(colours(pictureIn(h.get())), expected);
+            EXPECT_EQ(params.left, 2);
+            EXPECT_EQ(params.top, 3);
+            if (bits == 32) {
+                EXPECT_EQ(test::alphas(pictureIn(h.get())), alpha);
+            }
+        }
     }
 }
 
