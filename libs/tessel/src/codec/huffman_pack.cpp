@@ -150,21 +150,52 @@ CodecStatus huffmanDecode(std::span<const uint8_t> data, std::span<const uint8_t
     }
     const HuffmanTree tree = buildHuffmanTree(std::span<const uint32_t, kHuffmanLeaves>(counts.data(), kHuffmanLeaves));
 
-    std::size_t next = 0;
-    uint32_t current = 0;
-    int pending = 0;
-    for (uint8_t& out : destination) {
+    // Where eight bits lead from the root: a leaf reached after `used` of
+    // them, or (used 8) the inner node reached after all eight. Most codes
+    // are settled by one look-up; the rest continue bit by bit.
+    struct Step {
+        uint16_t node;
+        uint8_t used;
+    };
+    std::array<Step, 256> fromRoot{};
+    for (uint32_t byte = 0; byte < 256; ++byte) {
         int node = kHuffmanRoot;
+        uint8_t used = 0;
+        while (node >= kHuffmanLeaves && used < 8) {
+            node = ((byte >> (7 - used)) & 1u) != 0 ? tree.right[node] : tree.left[node];
+            ++used;
+        }
+        fromRoot[byte] = {uint16_t(node), used};
+    }
+
+    // Most significant bit first; bits holds `pending` unread bits at its top.
+    uint64_t bits = 0;
+    int pending = 0;
+    std::size_t next = 0;
+    for (uint8_t& out : destination) {
+        while (pending <= 56 && next < data.size()) {
+            bits |= uint64_t(data[next++]) << (56 - pending);
+            pending += 8;
+        }
+        const Step& step = fromRoot[bits >> 56];
+        if (step.used > pending) {
+            // The look-up ran into the zero padding past the last byte.
+            return CodecStatus::Damaged;
+        }
+        bits <<= step.used;
+        pending -= step.used;
+        int node = step.node;
         while (node >= kHuffmanLeaves) {
             if (pending == 0) {
                 if (next == data.size()) {
                     return CodecStatus::Damaged;
                 }
-                current = data[next++];
+                bits = uint64_t(data[next++]) << 56;
                 pending = 8;
             }
+            node = (bits >> 63) != 0 ? tree.right[node] : tree.left[node];
+            bits <<= 1;
             --pending;
-            node = ((current >> pending) & 1u) != 0 ? tree.right[node] : tree.left[node];
         }
         out = uint8_t(node);
     }
