@@ -1,0 +1,401 @@
+#include "child_frame.h"
+
+#include "app/pelora_app.h"
+#include "panels/exif_manager.h"
+#include "views/display_geometry.h"
+#include "views/image_view.h"
+#include "views/side_panel.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSplitter>
+
+namespace pelora::viewer {
+
+namespace {
+
+// The reduction of the last reduced load, in per cent. It belongs to the
+// process, not to one frame: zooming only reloads the file when the factor
+// the new zoom needs differs from the one the picture is held at.
+int rememberedReductionPercent = 0;
+
+constexpr int ZoomCommands[] = {5, 10, 20, 30, 40, 50, 80, 100, 150, 200, ZoomFit};
+
+class BusyWindow {
+public:
+    explicit BusyWindow(QWidget* window) : window_(window)
+    {
+        if (window_ != nullptr)
+            window_->setEnabled(false);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~BusyWindow()
+    {
+        QApplication::restoreOverrideCursor();
+        if (window_ != nullptr)
+            window_->setEnabled(true);
+    }
+
+private:
+    QWidget* window_;
+};
+
+uint64_t windowValue(QWidget* window)
+{
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(window));
+}
+
+} // namespace
+
+void CChildFrame::resetRememberedReduction()
+{
+    rememberedReductionPercent = 0;
+}
+
+int CChildFrame::rememberedReduction()
+{
+    return rememberedReductionPercent;
+}
+
+CChildFrame::CChildFrame(CPeloraApp& app, const QFont& menuFont, int layout, QWidget* parent)
+    : QWidget(parent), Layout(layout), app_(app),
+      shared_(app.etcetera(), app.lumora(), app.resources(), menuFont)
+{
+    workArea = primaryWorkArea();
+    // The reductions are measured against the work area: read it again when
+    // the desktop's geometry changes.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        connect(screen, &QScreen::availableGeometryChanged, this, [this] { workArea = primaryWorkArea(); });
+    splitter_ = new QSplitter(Qt::Horizontal, this);
+    splitter_->setChildrenCollapsible(true);
+    splitter_->setHandleWidth(6);
+    side_ = new CSplitView1(shared_, app_, *this, splitter_);
+    image_ = new CSplitView2(shared_, app_.property()->settings(), [this] { return Layout; }, splitter_);
+    splitter_->addWidget(side_);
+    splitter_->addWidget(image_);
+    splitter_->setStretchFactor(1, 1);
+    side_->ZoomPercent = ZoomFit;
+    picture = PictureRecord{};
+    Created = 1;
+}
+
+CChildFrame::~CChildFrame()
+{
+    // The views read the record while they go; let them go first.
+    delete splitter_;
+    splitter_ = nullptr;
+    if (picture.Image != nullptr)
+        app_.lumora().lum().lumDestroyImage(picture.Image);
+}
+
+void CChildFrame::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    splitter_->setGeometry(rect());
+    if (!Created)
+        return;
+    const bool changed = width() != ClientWidth || height() != ClientHeight;
+    ClientWidth = width();
+    ClientHeight = height();
+    if (changed)
+        ApplyLayout();
+    side_->setFrameColumns(ClientWidth);
+    if (placeToolboxes)
+        placeToolboxes();
+}
+
+void CChildFrame::ApplyLayout()
+{
+    if (setPane)
+        setPane(Layout);
+    const LayoutColumns columns = layoutColumns(Layout, ClientWidth);
+    const QList<int> sizes = splitter_->sizes();
+    if (sizes.size() != 2 || sizes[0] != columns.side || sizes[1] != columns.image)
+        splitter_->setSizes({columns.side, columns.image});
+}
+
+void CChildFrame::clearPicture(bool keepPath)
+{
+    if (picture.Image != nullptr)
+        app_.lumora().lum().lumDestroyImage(picture.Image);
+    PictureRecord cleared;
+    if (keepPath) {
+        cleared.Path = picture.Path;
+        cleared.Index = picture.Index;
+    }
+    picture = cleared;
+}
+
+int CChildFrame::ShowPicture(CImageManager& list, ImageNode* node, bool reload)
+{
+    if (node == nullptr)
+        return -1;
+    // The previous node is this frame's own: a new folder brings a new frame,
+    // so a node of a list that has since been cleared is never written to.
+    if (picture.Image != nullptr && shownNode_ != nullptr && !reload) {
+        shownNode_->SavedRotation = image_->rotation();
+        shownNode_->Flags = picture.State;
+    }
+    shownNode_ = node;
+    picture.Path = list.FolderName + node->Name;
+    picture.Index = node->Index;
+    const int result = LoadPicture(Layout == 1 ? side_->ZoomPercent : image_->ZoomPercent);
+    node->Flags = NodeShown;
+
+    const int marker = node->Next == nullptr ? 0 : node->Prev == nullptr ? 1 : 2;
+    shared_.setEndMarker(marker);
+
+    image_->setPicture(&picture);
+    shared_.clearOverlay();
+    image_->viewport()->update();
+    image_->setRotation(node->SavedRotation);
+    image_->Relayout();
+    side_->ShowPictureInfo(&picture, node->SavedRotation);
+    if (Layout == 1)
+        side_->setFocus();
+    else
+        image_->setFocus();
+    if (statusChanged)
+        statusChanged();
+    return result;
+}
+
+int CChildFrame::LoadPicture(int zoomPercent)
+{
+    const auto& lum = app_.lumora().lum();
+    LumHandle* loaded = lum.lumLoadImage(0, picture.Path.toUtf8().constData());
+    if (loaded == nullptr) {
+        clearPicture(true);
+        picture.State = PictureNotLoadable;
+        return -1;
+    }
+    int32_t w = 0, h = 0, depth = 0;
+    lum.lumGetImageData(loaded, &w, &h, &depth);
+    return ReducePicture(zoomPercent, loaded, w, h, depth);
+}
+
+int CChildFrame::ReducePicture(int zoomPercent, LumHandle* loaded, int w, int h, int depth)
+{
+    BusyWindow busy(window());
+    const auto& lum = app_.lumora().lum();
+    if (loaded != nullptr)
+        rememberedReductionPercent = 0;
+
+    const std::optional<float> factor =
+        reductionFactor(zoomPercent, w, h, workArea.right, workArea.bottom, ClientWidth, ClientHeight);
+    if (factor) {
+        const float s = *factor;
+        const int percent = static_cast<int>(s * 100.0f);
+        // The same factor as the copy in memory: nothing to do. A freshly
+        // loaded picture always replaces it, even when its factor truncates
+        // to the remembered one.
+        if (loaded == nullptr && percent == rememberedReductionPercent)
+            return picture.Image != nullptr ? 0 : -1;
+        LumHandle* full = loaded;
+        if (full == nullptr)
+            full = lum.lumLoadImage(0, picture.Path.toUtf8().constData());
+        if (full == nullptr)
+            return picture.Image != nullptr ? 0 : -1;
+        const int targetWidth = static_cast<int>(static_cast<float>(w) * s);
+        const int targetHeight = static_cast<int>(static_cast<float>(h) * s);
+        LumHandle* reduced = nullptr;
+        if (targetWidth > 0 || targetHeight > 0) {
+            reduced = lum.lumCreateImage(0, targetWidth, targetHeight, depth, 0);
+            if (reduced != nullptr) {
+                LumTransform transform{};
+                transform.right = w;
+                transform.bottom = h;
+                transform.depth = depth;
+                transform.scaleX = s;
+                transform.scaleY = s;
+                transform.outWidth = targetWidth;
+                transform.outHeight = targetHeight;
+                if (lum.lumCopy(windowValue(this), 0, &transform, full, reduced, nullptr) < 0) {
+                    lum.lumDestroyImage(reduced);
+                    reduced = nullptr;
+                }
+            }
+        }
+        if (reduced != nullptr) {
+            if (picture.Image != nullptr)
+                lum.lumDestroyImage(picture.Image);
+            picture.Image = reduced;
+            picture.LoadScale = s;
+            picture.LoadedWidth = targetWidth;
+            picture.LoadedHeight = targetHeight;
+            picture.FileWidth = w;
+            picture.FileHeight = h;
+            picture.Depth = depth;
+            picture.State = PictureLoaded;
+            rememberedReductionPercent = percent;
+        } else {
+            if (picture.Image != nullptr)
+                lum.lumDestroyImage(picture.Image);
+            picture.Image = nullptr;
+        }
+        lum.lumDestroyImage(full);
+    } else if (loaded != nullptr) {
+        if (picture.Image != nullptr)
+            lum.lumDestroyImage(picture.Image);
+        picture.Image = loaded;
+        picture.LoadScale = 1.0f;
+        picture.LoadedWidth = picture.FileWidth = w;
+        picture.LoadedHeight = picture.FileHeight = h;
+        picture.Depth = depth;
+        picture.State = PictureLoaded;
+    }
+    if (picture.Image == nullptr) {
+        clearPicture(true);
+        picture.State = PictureNotLoadable;
+        return -1;
+    }
+    return 0;
+}
+
+void CChildFrame::SetZoom(int percent)
+{
+    if (picture.Image == nullptr || percent == image_->ZoomPercent)
+        return;
+    ReducePicture(percent, nullptr, picture.FileWidth, picture.FileHeight, picture.Depth);
+    image_->ZoomPercent = percent;
+    image_->Relayout();
+    if (statusChanged)
+        statusChanged();
+}
+
+int CChildFrame::ZoomStep(int direction) const
+{
+    return zoomStep(image_->ZoomPercent, image_->DisplayedZoom(), direction);
+}
+
+void CChildFrame::Rotate(int command)
+{
+    if (picture.Image == nullptr)
+        return;
+    const int rotation = rotateStep(image_->rotation(), command);
+    side_->SetRotation(rotation);
+    shared_.clearOverlay();
+    image_->setRotation(rotation);
+    image_->Relayout();
+    if (statusChanged)
+        statusChanged();
+}
+
+void CChildFrame::setSlideShowMode(int mode)
+{
+    SlideShowMode = mode;
+    image_->SlideShowMode = mode;
+    side_->SlideShowMode = mode;
+}
+
+float CChildFrame::paneZoom() const
+{
+    if (Layout == 1)
+        return displayedZoom(picture.Image != nullptr, side_->display.Zoom, picture.LoadScale);
+    return image_->DisplayedZoom();
+}
+
+CChildFrame::Pane CChildFrame::rotationPane()
+{
+    Pane pane;
+    pane.width = 25;
+    switch (image_->rotation()) {
+    case 0: pane.icon = 0; break;
+    case 90:
+    case -270: pane.icon = 1; break;
+    case 180:
+    case -180: pane.icon = 2; break;
+    case 270:
+    case -90: pane.icon = 3; break;
+    default: pane.icon = 4;
+    }
+    pane.iconChanged = pane.icon != lastRotationIcon_;
+    lastRotationIcon_ = pane.icon;
+    return pane;
+}
+
+CChildFrame::Pane CChildFrame::zoomPane()
+{
+    Pane pane;
+    pane.width = 80;
+    const float zoom = paneZoom();
+    pane.text = QString::asprintf(" x%1.3f", static_cast<double>(zoom));
+    const int percent = Layout == 1 ? side_->ZoomPercent : image_->ZoomPercent;
+    pane.icon = static_cast<int>(zoom * 1000.0f) == 0 ? 2 : percent != ZoomFit ? 1 : 0;
+    pane.iconChanged = pane.icon != lastZoomIcon_;
+    lastZoomIcon_ = pane.icon;
+    return pane;
+}
+
+bool CChildFrame::handles(int command) const
+{
+    return command == 57634 || (command >= 4005 && command <= 4007) || (command >= 4019 && command <= 4029) ||
+           (command >= 4041 && command <= 4044) || (command >= 4052 && command <= 4054);
+}
+
+bool CChildFrame::enabled(int command, bool* checked) const
+{
+    const bool idle = SlideShowMode == 0;
+    const bool loaded = picture.Image != nullptr;
+    if (checked != nullptr)
+        *checked = false;
+    if (command == 57634 || (command >= 4041 && command <= 4044))
+        return loaded && idle;
+    if (command >= 4005 && command <= 4007)
+        return side_->exifManager().EntryCount > 0 && idle;
+    if (command >= 4019 && command <= 4029) {
+        if (checked != nullptr)
+            *checked = image_->ZoomPercent == ZoomCommands[command - 4019];
+        return loaded && idle && Layout != 1;
+    }
+    if (command >= 4052 && command <= 4054) {
+        if (checked != nullptr)
+            *checked = Layout == command - 4052;
+        return true;
+    }
+    return false;
+}
+
+bool CChildFrame::runCommand(int command)
+{
+    if (!handles(command) || !enabled(command))
+        return false;
+    if (command == 57634)
+        copyToClipboard();
+    else if (command >= 4005 && command <= 4007)
+        exportMetadata(command);
+    else if (command >= 4019 && command <= 4029)
+        SetZoom(ZoomCommands[command - 4019]);
+    else if (command >= 4041 && command <= 4044)
+        Rotate(command);
+    else {
+        Layout = command - 4052;
+        ApplyLayout();
+        if (statusChanged)
+            statusChanged();
+    }
+    return true;
+}
+
+void CChildFrame::copyToClipboard()
+{
+    QWidget* main = window();
+    if (app_.lumora().lum().lumSetClipboardImage(windowValue(main), picture.Image) != 0)
+        app_.etcetera().ErrorBoxById(main, 3704, BoxExclamation);
+}
+
+void CChildFrame::exportMetadata(int command)
+{
+    const MetadataGroup& metadata = app_.property()->settings().metadata;
+    uint32_t flags = 0;
+    if (command != 4005) {
+        flags = static_cast<uint32_t>(metadata.ExifFormat) | (metadata.ExifMetaData != 0 ? 0x1u : 0x4001u);
+        if (command == 4006)
+            flags |= 0x8000u;
+    }
+    side_->exifManager().Export(window(), flags, &picture);
+}
+
+} // namespace pelora::viewer

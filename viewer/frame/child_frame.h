@@ -1,0 +1,98 @@
+// CChildFrame: the one picture window inside the main frame. It holds the
+// picture shown, split into the side panel (left) and the image view
+// (right), loads each picture through the picture library (very large ones
+// reduced at load time), and runs the zoom, rotation, layout, clipboard and
+// metadata-export commands.
+#pragma once
+
+#include "app/work_area.h"
+#include "browse/image_manager.h"
+#include "picture_record.h"
+#include "views/split_view.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QSplitter;
+
+namespace pelora::viewer {
+
+class CPeloraApp;
+class CSplitView1;
+class CSplitView2;
+
+class CChildFrame : public QWidget {
+public:
+    // layout: the main frame's Pane copy.
+    CChildFrame(CPeloraApp& app, const QFont& menuFont, int layout, QWidget* parent = nullptr);
+    ~CChildFrame() override;
+
+    int32_t Created = 0;
+    PictureRecord picture;
+    int32_t SlideShowMode = 0;
+    int32_t ClientWidth = 0, ClientHeight = 0;
+    int32_t Layout = 0;
+    int32_t StatusBarHeight = 0;
+    WorkArea workArea;
+
+    CSplitView& splitView() { return shared_; }
+    CSplitView1* sidePanel() const { return side_; }
+    CSplitView2* imageView() const { return image_; }
+
+    int ShowPicture(CImageManager& list, ImageNode* node, bool reload);
+    int LoadPicture(int zoomPercent);
+    int ReducePicture(int zoomPercent, LumHandle* loaded, int width, int height, int depth);
+    void SetZoom(int percent);
+    int ZoomStep(int direction) const;
+    void Rotate(int command);
+    void ApplyLayout();
+    void setSlideShowMode(int mode);
+
+    // The child frame's commands (copy, exports, zoom, rotation, layouts).
+    bool handles(int command) const;
+    bool enabled(int command, bool* checked = nullptr) const;
+    bool runCommand(int command);
+
+    // Status panes 1 and 2: the text and icon index each shows now; changed
+    // tells whether the icon differs from the one last given.
+    struct Pane {
+        QString text;
+        int icon = 0;
+        bool iconChanged = false;
+        int width = 0;
+    };
+    Pane rotationPane();
+    Pane zoomPane();
+    float paneZoom() const;
+
+    // The main frame's hooks: its layout copy, and the status panes after a
+    // change of picture, zoom or rotation.
+    std::function<void(int layout)> setPane;
+    std::function<void()> statusChanged;
+    // Re-places the toolboxes after a resize.
+    std::function<void()> placeToolboxes;
+
+    static void resetRememberedReduction();
+    static int rememberedReduction();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void copyToClipboard();
+    void exportMetadata(int command);
+    void clearPicture(bool keepPath);
+
+    CPeloraApp& app_;
+    CSplitView shared_;
+    QSplitter* splitter_ = nullptr;
+    CSplitView1* side_ = nullptr;
+    CSplitView2* image_ = nullptr;
+    ImageNode* shownNode_ = nullptr;
+    int lastRotationIcon_ = -1;
+    int lastZoomIcon_ = -1;
+};
+
+} // namespace pelora::viewer

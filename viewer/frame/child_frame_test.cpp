@@ -1,0 +1,160 @@
+// The picture window on real pictures: what a load keeps in memory, when a
+// zoom reloads the file, turns, layouts and the status panes.
+#include "testing/display_fixture.h"
+
+#include "views/display_geometry.h"
+
+#include <QSplitter>
+
+namespace pelora::viewer {
+namespace {
+
+using testing::writePicture;
+
+class ChildFrame : public testing::DisplayTest {};
+
+TEST_F(ChildFrame, KeepsPicturesThatFitTheWorkAreaWholeAndReducesLargerOnes)
+{
+    writePicture(folder + "/a-small.png", 1600, 1200);
+    writePicture(folder + "/b-fit.png", 2000, 1500);
+    open(1400, 800);
+    ASSERT_EQ(frame->ClientWidth, 1400);
+
+    ASSERT_EQ(show("a-small.png"), 0);
+    EXPECT_FLOAT_EQ(frame->picture.LoadScale, 1.0f);
+    EXPECT_EQ(frame->picture.LoadedWidth, 1600);
+    EXPECT_EQ(frame->picture.FileWidth, 1600);
+    EXPECT_EQ(frame->picture.State, PictureLoaded);
+
+    ASSERT_EQ(show("b-fit.png"), 0);
+    EXPECT_FLOAT_EQ(frame->picture.LoadScale, 0.7f);
+    EXPECT_EQ(frame->picture.LoadedWidth, 1400);
+    EXPECT_EQ(frame->picture.LoadedHeight, 1050);
+    EXPECT_EQ(frame->picture.FileWidth, 2000);
+    EXPECT_EQ(frame->picture.FileHeight, 1500);
+    EXPECT_EQ(CChildFrame::rememberedReduction(), 70);
+}
+
+TEST_F(ChildFrame, ZoomReloadsOnlyWhenTheReductionChanges)
+{
+    writePicture(folder + "/big.png", 3000, 2000);
+    open(1400, 800);
+    ASSERT_EQ(show("big.png"), 0);
+
+    ASSERT_TRUE(frame->runCommand(4025)); // 80 %
+    EXPECT_FLOAT_EQ(frame->picture.LoadScale, 0.3f);
+    EXPECT_EQ(frame->picture.LoadedWidth, 900);
+    EXPECT_EQ(frame->picture.LoadedHeight, 600);
+    EXPECT_EQ(frame->imageView()->ZoomPercent, 80);
+
+    ASSERT_TRUE(frame->runCommand(4028)); // 200 %
+    EXPECT_EQ(frame->picture.LoadedWidth, 2100);
+    EXPECT_EQ(frame->picture.LoadedHeight, 1400);
+    EXPECT_NEAR(frame->imageView()->display.Zoom, 2.857f, 0.001f);
+
+    ASSERT_TRUE(frame->runCommand(4026)); // 100 %: 0.6
+    const LumHandle* held = frame->picture.Image;
+    EXPECT_EQ(frame->picture.LoadedWidth, 1800);
+    // 150 % also holds the picture at 0.6: the file is not read again. A
+    // removed file proves it.
+    ASSERT_TRUE(QFile::remove(folder + "/big.png"));
+    ASSERT_TRUE(frame->runCommand(4027));
+    EXPECT_EQ(frame->picture.Image, held);
+    EXPECT_EQ(frame->imageView()->ZoomPercent, 150);
+    // A zoom that needs another factor cannot reload now: the picture stays.
+    ASSERT_TRUE(frame->runCommand(4019));
+    EXPECT_EQ(frame->picture.Image, held);
+    EXPECT_EQ(frame->picture.State, PictureLoaded);
+}
+
+TEST_F(ChildFrame, UnreadableFileLeavesAnEmptyRecordAndTheStateBadge)
+{
+    addSample("damaged.jpg");
+    writePicture(folder + "/good.png", 40, 30);
+    open();
+    ASSERT_EQ(show("good.png"), 0);
+    EXPECT_EQ(show("damaged.jpg"), -1);
+    EXPECT_EQ(frame->picture.State, PictureNotLoadable);
+    EXPECT_EQ(frame->picture.Image, nullptr);
+    EXPECT_EQ(frame->picture.LoadedWidth, 0);
+    EXPECT_TRUE(frame->picture.Path.endsWith("/damaged.jpg"));
+    EXPECT_EQ(node("damaged.jpg")->Flags, NodeShown);
+    EXPECT_FALSE(frame->enabled(4044));
+    EXPECT_FALSE(frame->enabled(57634));
+    // The previous node got the state it was left in.
+    EXPECT_EQ(node("good.png")->Flags, NodeLoaded);
+}
+
+TEST_F(ChildFrame, RotationIsRememberedPerPictureAndShownInTheStatusPane)
+{
+    writePicture(folder + "/a.png", 60, 40);
+    writePicture(folder + "/b.png", 60, 40);
+    open();
+    ASSERT_EQ(show("a.png"), 0);
+    EXPECT_EQ(frame->rotationPane().icon, 0);
+    EXPECT_FALSE(frame->rotationPane().iconChanged);
+    ASSERT_TRUE(frame->runCommand(4042));
+    ASSERT_TRUE(frame->runCommand(4042));
+    EXPECT_EQ(frame->imageView()->rotation(), -180);
+    EXPECT_EQ(frame->sidePanel()->display.Rotation, -180);
+    const CChildFrame::Pane pane = frame->rotationPane();
+    EXPECT_EQ(pane.icon, 2);
+    EXPECT_TRUE(pane.iconChanged);
+    ASSERT_TRUE(frame->runCommand(4044));
+    EXPECT_EQ(frame->rotationPane().icon, 3); // -90
+
+    ASSERT_EQ(show("b.png"), 0);
+    EXPECT_EQ(frame->imageView()->rotation(), 0);
+    EXPECT_EQ(node("a.png")->SavedRotation, -90);
+    ASSERT_EQ(show("a.png"), 0);
+    EXPECT_EQ(frame->imageView()->rotation(), -90);
+    EXPECT_EQ(frame->imageView()->display.DisplayWidth, 40); // turned: 40 x 60
+    EXPECT_EQ(frame->imageView()->display.DisplayHeight, 60);
+}
+
+TEST_F(ChildFrame, ZoomPaneAndZoomStepFollowTheDisplayedZoom)
+{
+    writePicture(folder + "/wide.png", 4000, 400);
+    open(1000, 700);
+    ASSERT_EQ(show("wide.png"), 0);
+    // Fit: the image view's client less 30 over 4000 pixels.
+    const float zoom = frame->imageView()->display.Zoom;
+    EXPECT_LT(zoom, 0.2f);
+    const CChildFrame::Pane pane = frame->zoomPane();
+    EXPECT_EQ(pane.text, QString::asprintf(" x%1.3f", static_cast<double>(zoom)));
+    EXPECT_EQ(pane.icon, 0);
+    EXPECT_EQ(frame->ZoomStep(ZoomIn), zoomStep(ZoomFit, zoom, ZoomIn));
+    ASSERT_TRUE(frame->runCommand(4026));
+    EXPECT_EQ(frame->zoomPane().text, QStringLiteral(" x1.000"));
+    EXPECT_EQ(frame->zoomPane().icon, 1);
+    EXPECT_EQ(frame->ZoomStep(ZoomOut), 80);
+    bool checked = false;
+    EXPECT_TRUE(frame->enabled(4026, &checked));
+    EXPECT_TRUE(checked);
+}
+
+TEST_F(ChildFrame, LayoutCommandsSetTheColumns)
+{
+    writePicture(folder + "/a.png", 60, 40);
+    open(1000, 600);
+    QList<int> panes;
+    frame->setPane = [&panes](int layout) { panes.append(layout); };
+    auto* splitter = frame->findChild<QSplitter*>();
+    ASSERT_NE(splitter, nullptr);
+    EXPECT_EQ(splitter->sizes().at(0), 355);
+
+    ASSERT_TRUE(frame->runCommand(4053));
+    EXPECT_EQ(splitter->sizes().at(1), 0);
+    bool checked = false;
+    EXPECT_TRUE(frame->enabled(4053, &checked));
+    EXPECT_TRUE(checked);
+    ASSERT_EQ(show("a.png"), 0);
+    EXPECT_FALSE(frame->enabled(4026)); // no fixed zoom with the side panel alone
+
+    ASSERT_TRUE(frame->runCommand(4054));
+    EXPECT_EQ(splitter->sizes().at(0), 0);
+    EXPECT_EQ(panes, (QList<int>{1, 2}));
+}
+
+} // namespace
+} // namespace pelora::viewer

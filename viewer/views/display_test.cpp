@@ -1,0 +1,219 @@
+// The image view on real pictures: fitting, the visible span of a zoomed
+// picture, gamma and saturation of the display copy, and renders of every
+// layout on the bundled samples.
+#include "testing/display_fixture.h"
+
+#include "app/lumora_binder.h"
+
+#include <QScrollBar>
+
+namespace pelora::viewer {
+namespace {
+
+class ImageView : public testing::DisplayTest {
+protected:
+    // A view of its own over a picture record the test fills.
+    void makeView(int width, int height, int pictureWidth, int pictureHeight, float loadScale = 1.0f)
+    {
+        writePictureFolder();
+        shared = std::make_unique<CSplitView>(app->etcetera(), app->lumora(), app->resources(), QFont());
+        record.Image = app->lumora().lum().lumCreateImage(0, pictureWidth, pictureHeight, 24, 0);
+        ASSERT_NE(record.Image, nullptr);
+        record.Depth = 24;
+        record.LoadedWidth = pictureWidth;
+        record.LoadedHeight = pictureHeight;
+        record.LoadScale = loadScale;
+        view = std::make_unique<CSplitView2>(*shared, app->property()->settings(), [] { return 0; });
+        view->resize(width, height);
+        view->show();
+        QCoreApplication::processEvents();
+        view->setPicture(&record);
+        view->Relayout();
+    }
+    void writePictureFolder()
+    {
+        testing::writePicture(folder + "/a.png", 8, 6);
+        app = startApp({folder});
+        ASSERT_NE(app, nullptr);
+    }
+    void TearDown() override
+    {
+        view.reset();
+        if (record.Image != nullptr)
+            app->lumora().lum().lumDestroyImage(record.Image);
+        shared.reset();
+        DisplayTest::TearDown();
+    }
+
+    std::unique_ptr<CSplitView> shared;
+    std::unique_ptr<CSplitView2> view;
+    PictureRecord record;
+};
+
+TEST_F(ImageView, FitsAPictureIntoTheClientWithoutScrollBars)
+{
+    makeView(1030, 830, 4000, 3000);
+    ASSERT_EQ(view->viewport()->size(), QSize(1030, 830));
+    EXPECT_FLOAT_EQ(view->display.Zoom, 0.25f);
+    EXPECT_EQ(view->display.DisplayWidth, 1000);
+    EXPECT_EQ(view->display.DisplayHeight, 750);
+    EXPECT_FALSE(view->hasScrollBar(Qt::Horizontal));
+    EXPECT_FALSE(view->hasScrollBar(Qt::Vertical));
+    view->grab();
+    EXPECT_EQ(view->display.Left, 13);
+    EXPECT_EQ(view->display.Top, 38);
+    EXPECT_EQ(view->display.Right - view->display.Left, 1004);
+    EXPECT_EQ(view->display.Bottom - view->display.Top, 754);
+}
+
+TEST_F(ImageView, NeverEnlargesAndSwapsSidesForAQuarterTurn)
+{
+    makeView(1200, 1000, 600, 400);
+    EXPECT_FLOAT_EQ(view->display.Zoom, 1.0f);
+    EXPECT_EQ(view->display.DisplayWidth, 600);
+    view->setRotation(90);
+    view->Relayout();
+    EXPECT_EQ(view->display.DisplayWidth, 400);
+    EXPECT_EQ(view->display.DisplayHeight, 600);
+}
+
+TEST_F(ImageView, ScrolledZoomConvertsOnlyTheVisibleSpan)
+{
+    makeView(800, 600, 2000, 1000);
+    view->ZoomPercent = 200;
+    view->Relayout();
+    EXPECT_FLOAT_EQ(view->display.Zoom, 2.0f);
+    ASSERT_TRUE(view->hasScrollBar(Qt::Horizontal));
+    view->horizontalScrollBar()->setValue(1200);
+    view->grab();
+    const int client = view->viewport()->width();
+    EXPECT_EQ(view->display.Right - view->display.Left, client + 2);
+    EXPECT_EQ(view->display.Left, 0);
+    EXPECT_EQ(view->Redraw, 0);
+    // An arrow key moves by a tenth of the limit and asks for a rebuild.
+    const int before = view->horizontalScrollBar()->value();
+    view->scrollByKey(Qt::Key_Right);
+    EXPECT_EQ(view->horizontalScrollBar()->value(), before + view->horizontalScrollBar()->maximum() / 10);
+    EXPECT_EQ(view->Redraw, 1);
+}
+
+// The visible span of a zoomed, turned, scrolled picture shows exactly the
+// pixels the whole turned display has at that place.
+TEST_F(ImageView, ScrolledSpanMatchesTheWholeDisplayInEveryTurn)
+{
+    makeView(200, 150, 300, 200);
+    auto& lum = app->lumora().lum();
+    QImage ramp(300, 200, QImage::Format_RGB888);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            ramp.setPixelColor(x, y, QColor(x * 255 / 299, y * 255 / 199, (x + y) % 7 * 30));
+    ASSERT_TRUE(ramp.save(folder + "/ramp.png"));
+    lum.lumDestroyImage(record.Image);
+    record.Image = lum.lumLoadImage(0, (folder + "/ramp.png").toUtf8().constData());
+    ASSERT_NE(record.Image, nullptr);
+    app->property()->settings().view.Gamma = 10;
+    view->ZoomPercent = 200;
+    for (int rotation : {0, 90, -90, 180, 270, -270}) {
+        SCOPED_TRACE(rotation);
+        view->setRotation(rotation);
+        view->Relayout();
+        const int W = view->display.DisplayWidth, H = view->display.DisplayHeight;
+        LumTransform whole{0, 0, 300, 200, 24, rotation, 2.0f, 2.0f, 0, 0, W, H};
+        LumHandle* reference = lum.lumCreateImage(0, W, H, 24, 0);
+        ASSERT_EQ(lum.lumCopy(0, 0, &whole, record.Image, reference, nullptr), 0);
+        view->horizontalScrollBar()->setValue(100);
+        view->verticalScrollBar()->setValue(120);
+        const QImage shot = view->viewport()->grab().toImage();
+        for (QPoint p : {QPoint(10, 10), QPoint(150, 20), QPoint(40, 120), QPoint(170, 130)}) {
+            const uint32_t want = lum.lumGetColor(reference, 100 + p.x(), 120 + p.y());
+            const QColor got = shot.pixelColor(p);
+            EXPECT_NEAR(got.red(), int(want & 0xFF), 12) << p.x() << "," << p.y();
+            EXPECT_NEAR(got.green(), int((want >> 8) & 0xFF), 12) << p.x() << "," << p.y();
+        }
+        lum.lumDestroyImage(reference);
+        view->horizontalScrollBar()->setValue(0);
+        view->verticalScrollBar()->setValue(0);
+    }
+}
+
+TEST_F(ImageView, GreySlideShowAndGammaChangeOnlyTheDisplayCopy)
+{
+    makeView(300, 200, 100, 50);
+    auto& lum = app->lumora().lum();
+    // A red picture.
+    ASSERT_EQ(lum.lumGetColor(record.Image, 0, 0), 0u);
+    QImage red(100, 50, QImage::Format_RGB888);
+    red.fill(QColor(200, 30, 30));
+    red.save(folder + "/red.png");
+    lum.lumDestroyImage(record.Image);
+    record.Image = lum.lumLoadImage(0, (folder + "/red.png").toUtf8().constData());
+    ASSERT_NE(record.Image, nullptr);
+
+    app->property()->settings().view.Gamma = 10;
+    view->SlideShowMode = 104;
+    view->Relayout();
+    QImage shot = view->viewport()->grab().toImage();
+    const QColor centre = shot.pixelColor(150, 100);
+    EXPECT_EQ(centre.red(), centre.green());
+    EXPECT_EQ(centre.green(), centre.blue());
+    EXPECT_EQ(lum.lumGetColor(record.Image, 10, 10), 0x001E1EC8u); // the picture keeps its colour
+
+    view->SlideShowMode = 0; // gamma 10: no gamma step either
+    view->Relayout();
+    shot = view->viewport()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(150, 100), QColor(200, 30, 30));
+    app->property()->settings().view.Gamma = 20;
+    view->Relayout();
+    shot = view->viewport()->grab().toImage();
+    EXPECT_NE(shot.pixelColor(150, 100), QColor(200, 30, 30));
+}
+
+class Renders : public testing::DisplayTest {};
+
+// Every layout, zoom and turn on the bundled samples, rendered to look at.
+TEST_F(Renders, EveryLayoutOnTheSamples)
+{
+    for (const char* name : {"harbour-intel.jpg", "large-6000x4000.jpg", "portrait-turned.jpg", "damaged.jpg",
+                             "meadow-palette.gif", "checks-4bit.bmp"})
+        addSample(name);
+    open(1280, 760, 0);
+    ASSERT_EQ(show("harbour-intel.jpg"), 0);
+    QImage both = render("layout0-harbour");
+    EXPECT_EQ(both.width(), 1280);
+
+    ASSERT_EQ(show("large-6000x4000.jpg"), 0);
+    EXPECT_LT(frame->picture.LoadScale, 1.0f);
+    render("layout0-large-fit");
+    ASSERT_TRUE(frame->runCommand(4028));
+    frame->imageView()->horizontalScrollBar()->setValue(frame->imageView()->horizontalScrollBar()->maximum() / 2);
+    render("layout0-large-200");
+    ASSERT_TRUE(frame->runCommand(4044));
+    render("layout0-large-200-turned");
+    ASSERT_TRUE(frame->runCommand(4029));
+    ASSERT_TRUE(frame->runCommand(4043));
+    render("layout0-large-fit-270");
+
+    ASSERT_TRUE(frame->runCommand(4053));
+    ASSERT_EQ(show("harbour-intel.jpg"), 0);
+    render("layout1-harbour");
+    ASSERT_EQ(show("meadow-palette.gif"), 0);
+    frame->sidePanel()->selectChannel(0);
+    render("layout1-palette-red");
+    ASSERT_EQ(show("damaged.jpg"), -1);
+    render("layout1-damaged");
+
+    ASSERT_TRUE(frame->runCommand(4054));
+    ASSERT_EQ(show("portrait-turned.jpg"), 0);
+    render("layout2-portrait");
+    ASSERT_EQ(show("checks-4bit.bmp"), 0);
+    ASSERT_TRUE(frame->runCommand(4022)); // 30 %
+    ASSERT_TRUE(frame->runCommand(4042));
+    render("layout2-checks-30-turned");
+    frame->setSlideShowMode(104);
+    frame->imageView()->Relayout();
+    const QImage grey = render("layout2-checks-grey");
+    EXPECT_FALSE(grey.isNull());
+}
+
+} // namespace
+} // namespace pelora::viewer

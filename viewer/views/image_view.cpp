@@ -1,0 +1,253 @@
+#include "image_view.h"
+
+#include "app/lumora_binder.h"
+#include "app/settings_record.h"
+#include "app/tessel_binder.h"
+#include "display_geometry.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace pelora::viewer {
+
+namespace {
+// The design keeps the last scroll positions per process, not per view: the
+// scroll messages and the arrow keys each remember where they last left the
+// picture, and a rebuild is only needed when the position really moved.
+int lastScrollX = 0, lastScrollY = 0;
+int lastKeyX = 0, lastKeyY = 0;
+constexpr uint32_t PlainCopy = 0xCC0020;
+} // namespace
+
+CSplitView2::CSplitView2(CSplitView& shared, const SettingsRecord& settings, std::function<int()> layout,
+                         QWidget* parent)
+    : QAbstractScrollArea(parent), shared_(shared), settings_(settings), layout_(std::move(layout))
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+CSplitView2::~CSplitView2()
+{
+    destroyDisplayImage();
+}
+
+void CSplitView2::destroyDisplayImage()
+{
+    if (display.Image != nullptr) {
+        shared_.lumora().lum().lumDestroyImage(display.Image);
+        display.Image = nullptr;
+    }
+}
+
+void CSplitView2::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    Initialized = 1;
+}
+
+void CSplitView2::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    Initialized = 1;
+    ClientWidth = viewport()->width();
+    ClientHeight = viewport()->height();
+    if (ClientWidth > 0 || ClientHeight > 0)
+        Relayout();
+}
+
+void CSplitView2::setScrollSizes(int width, int height)
+{
+    // A bar appears only when the whole display does not fit the client.
+    const QSize client = viewport()->size();
+    horizontalScrollBar()->setRange(0, std::max(0, width - client.width()));
+    horizontalScrollBar()->setPageStep(client.width());
+    horizontalScrollBar()->setSingleStep(std::max(1, width / 100));
+    verticalScrollBar()->setRange(0, std::max(0, height - client.height()));
+    verticalScrollBar()->setPageStep(client.height());
+    verticalScrollBar()->setSingleStep(std::max(1, height / 100));
+}
+
+bool CSplitView2::hasScrollBar(Qt::Orientation orientation) const
+{
+    const QScrollBar* bar = orientation == Qt::Horizontal ? horizontalScrollBar() : verticalScrollBar();
+    return bar->maximum() > 0;
+}
+
+void CSplitView2::Relayout()
+{
+    if (Picture == nullptr)
+        return;
+    const QSize client = viewport()->size();
+    shared_.Fit(*Picture, display, ZoomPercent, client.width() - 30, client.height() - 30);
+    setScrollSizes(display.DisplayWidth + 8, display.DisplayHeight + 8);
+    Redraw = 1;
+    viewport()->update();
+}
+
+float CSplitView2::DisplayedZoom() const
+{
+    if (Picture == nullptr)
+        return 0.0f;
+    return displayedZoom(Picture->Image != nullptr, display.Zoom, Picture->LoadScale);
+}
+
+void CSplitView2::BuildDisplay()
+{
+    const QSize client = viewport()->size();
+    const DisplayBuild build = buildDisplaySpan(
+        client.width(), client.height(), display.DisplayWidth, display.DisplayHeight, display.Zoom,
+        display.Rotation, horizontalScrollBar()->value(), verticalScrollBar()->value(),
+        hasScrollBar(Qt::Horizontal), hasScrollBar(Qt::Vertical), Picture->LoadedWidth, Picture->LoadedHeight,
+        Picture->Depth);
+    const auto& tes = shared_.tessel().tes();
+    const int32_t random = SlideShowMode == 105 && tes.tesRand0i != nullptr ? static_cast<int32_t>(tes.tesRand0i()) : 0;
+    LumHandle* image = shared_.BuildDisplayImage(this, settings_.view.Gamma, slideShowSaturation(SlideShowMode, random),
+                                                 build.imageWidth, build.imageHeight, build.transform, Picture->Image);
+    if (image == nullptr)
+        return;
+    display.Image = image;
+    int width = 0, height = 0;
+    shared_.lumora().lum().lumGetImageData(image, &width, &height, nullptr);
+    display.Left = build.x;
+    display.Top = build.y;
+    display.Right = build.x + width;
+    display.Bottom = build.y + height;
+}
+
+void CSplitView2::DrawPictureArea(QPainter& painter)
+{
+    if (Redraw == 1) {
+        destroyDisplayImage();
+        BuildDisplay();
+        Redraw = 0;
+    }
+    painter.fillRect(QRect(QPoint(display.Left - 2, display.Top - 2), QPoint(display.Right + 1, display.Bottom + 1)),
+                     QColor(0xA9, 0xA9, 0xA9));
+    if (display.Image != nullptr)
+        shared_.lumora().lum().lumDrawImage(reinterpret_cast<uint64_t>(&painter), display.Left, display.Top,
+                                            display.Right - display.Left, display.Bottom - display.Top, 0, 0,
+                                            PlainCopy, display.Image);
+}
+
+void CSplitView2::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), Qt::black);
+    if (Picture == nullptr || layout_() == 1)
+        return;
+    const QSize client = viewport()->size();
+    if (DrawPicture == 1) {
+        if (Picture->State == PictureNotLoadable)
+            shared_.drawStateBadge(painter, (client.width() - 70) / 2, (client.height() - 34) / 2);
+        else if (Picture->Image != nullptr)
+            DrawPictureArea(painter);
+    }
+    if (SlideShowMode != 0)
+        shared_.drawSlideShowBadge(painter, SlideShowMode, client.width());
+    shared_.paintOverlay(painter);
+}
+
+void CSplitView2::scrollContentsBy(int, int)
+{
+    const int x = horizontalScrollBar()->value(), y = verticalScrollBar()->value();
+    if (x != lastScrollX || y != lastScrollY)
+        Redraw = 1;
+    lastScrollX = x;
+    lastScrollY = y;
+    shared_.clearOverlay();
+    viewport()->update();
+}
+
+void CSplitView2::scrollByKey(int key)
+{
+    QScrollBar* bar = nullptr;
+    int* remembered = nullptr;
+    int direction = 0;
+    switch (key) {
+    case Qt::Key_Left: bar = horizontalScrollBar(); remembered = &lastKeyX; direction = -1; break;
+    case Qt::Key_Right: bar = horizontalScrollBar(); remembered = &lastKeyX; direction = 1; break;
+    case Qt::Key_Up: bar = verticalScrollBar(); remembered = &lastKeyY; direction = -1; break;
+    case Qt::Key_Down: bar = verticalScrollBar(); remembered = &lastKeyY; direction = 1; break;
+    default: return;
+    }
+    if (bar->maximum() <= 0)
+        return;
+    const int step = bar->maximum() * 10 / 100;
+    bar->setValue(bar->value() + direction * step);
+    if (*remembered != bar->value())
+        Redraw = 1;
+    *remembered = bar->value();
+    shared_.clearOverlay();
+    viewport()->update();
+}
+
+void CSplitView2::keyReleaseEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        scrollByKey(event->key());
+        return;
+    default:
+        QAbstractScrollArea::keyReleaseEvent(event);
+    }
+}
+
+void CSplitView2::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && SlideShowMode == 0)
+        DrawPicture = shared_.press(viewport()->size(), event->position().toPoint(), viewport()->rect());
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
+void CSplitView2::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton && SlideShowMode != 0) {
+        if (stopSlideShow)
+            stopSlideShow();
+        return;
+    }
+    if (event->button() == Qt::RightButton)
+        shared_.clearOverlay();
+    DrawPicture = 1;
+    viewport()->update();
+}
+
+void CSplitView2::startWipeTimer()
+{
+    if (settings_.gesture.RQ_DrawTracks != 0 && settings_.gesture.RQ_WipeTracks != 0) {
+        if (timerHandle_ != 0)
+            killTimer(timerHandle_);
+        timerHandle_ = startTimer(5000);
+        WipeTimer = WipeTimerId;
+    }
+}
+
+void CSplitView2::wipeTracks()
+{
+    if (timerHandle_ != 0)
+        killTimer(timerHandle_);
+    timerHandle_ = 0;
+    WipeTimer = 0;
+    shared_.clearOverlay();
+    viewport()->update();
+}
+
+void CSplitView2::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == timerHandle_)
+        wipeTracks();
+    else
+        QAbstractScrollArea::timerEvent(event);
+}
+
+} // namespace pelora::viewer

@@ -1,0 +1,77 @@
+// CSplitView2: the image view, the right pane of the child frame. It shows
+// the picture fitted or at a fixed zoom, turned in quarter turns, scrollable
+// when larger than the window. It never scales pixels itself: each rebuild
+// has the picture library copy only the visible span, scaled and turned, into
+// a small display image, with gamma and the slide-show saturation applied.
+#pragma once
+
+#include "split_view.h"
+
+#include <QAbstractScrollArea>
+
+#include <functional>
+
+namespace pelora::viewer {
+
+struct SettingsRecord;
+
+class CSplitView2 : public QAbstractScrollArea {
+public:
+    static constexpr int WipeTimerId = 5000;
+
+    // layout: the child frame's current layout (nothing is drawn in 1).
+    CSplitView2(CSplitView& shared, const SettingsRecord& settings, std::function<int()> layout,
+                QWidget* parent = nullptr);
+    ~CSplitView2() override;
+
+    int32_t Initialized = 0;
+    int32_t WipeTimer = 0;
+    int32_t Redraw = 1;
+    int32_t DrawPicture = 1;
+    int32_t SlideShowMode = 0;
+    int32_t ClientWidth = 0, ClientHeight = 0;
+    int32_t ZoomPercent = 10000;
+    const PictureRecord* Picture = nullptr;
+    DisplayState display;
+
+    void setPicture(const PictureRecord* picture) { Picture = picture; }
+    void setRotation(int rotation) { display.Rotation = rotation; }
+    int rotation() const { return display.Rotation; }
+    void Relayout();
+    float DisplayedZoom() const;
+    // Arrow-key scrolling by a tenth of the scroll limit.
+    void scrollByKey(int key);
+    // The overlay's wipe timer ran out.
+    void wipeTracks();
+    // Called by the gesture overlay when a stroke ran a command and the
+    // tracks are to be wiped after five seconds.
+    void startWipeTimer();
+    // Stops the slide show on a right click while one runs (the main frame's).
+    std::function<void()> stopSlideShow;
+
+    // How long the last display rebuild and paint took, for the benchmark.
+    bool hasScrollBar(Qt::Orientation orientation) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BuildDisplay();
+    void DrawPictureArea(QPainter& painter);
+    void destroyDisplayImage();
+    void setScrollSizes(int width, int height);
+
+    CSplitView& shared_;
+    const SettingsRecord& settings_;
+    std::function<int()> layout_;
+    int timerHandle_ = 0;
+};
+
+} // namespace pelora::viewer

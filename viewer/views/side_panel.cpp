@@ -1,0 +1,396 @@
+#include "side_panel.h"
+
+#include "app/pelora_app.h"
+#include "display_geometry.h"
+#include "file_info.h"
+#include "frame/child_frame.h"
+#include "image_view.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+namespace pelora::viewer {
+
+namespace {
+
+constexpr int ListIconBitmap = 231;
+constexpr int StripBitmap = 232;
+constexpr int PictureLeft = 710, PictureTop = 10;
+constexpr int EmptyRowIcon = 6;
+constexpr int EntryIcon = 5;
+
+// Pen and gradient colours by channel number (0x00BBGGRR references): they
+// belong to the radio button, not to the colour its histogram counts.
+constexpr uint32_t ChannelPen[4] = {0xFF0000, 0x00FF00, 0x000000, 0x0000FF};
+constexpr uint32_t ChannelGradient[4] = {0xFF0000, 0x00FF00, 0xFFFFFF, 0x0000FF};
+
+QColor fromReference(uint32_t reference)
+{
+    return QColor(reference & 0xFF, (reference >> 8) & 0xFF, (reference >> 16) & 0xFF);
+}
+
+// Formats a resource text (a printf format of our own library) with the
+// arguments the panel gives it.
+template <typename... Args>
+QString format(const QString& text, Args... args)
+{
+    return QString::asprintf(text.toUtf8().constData(), args...);
+}
+
+} // namespace
+
+CSplitView1::CSplitView1(CSplitView& shared, CPeloraApp& app, CChildFrame& frame, QWidget* parent)
+    : QWidget(parent), shared_(shared), app_(app), frame_(frame),
+      exif_(app.kestra(), app.lumora(), app.etcetera(), app.resources(), app.property()->settings(),
+            app.moduleTable()[CPeloraApp::ModuleProgram])
+{
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setAutoFillBackground(true);
+    buildForm();
+}
+
+CSplitView1::~CSplitView1()
+{
+    destroyDisplayImage();
+}
+
+void CSplitView1::buildForm()
+{
+    form_ = app_.resources().loadForm(FormId, this);
+    if (form_ == nullptr)
+        form_ = std::make_unique<QWidget>(this);
+    form_->setGeometry(0, 0, 705, std::max(height(), 600));
+    list_ = form_->findChild<QTreeWidget*>(QStringLiteral("c2056"));
+    if (list_ == nullptr) {
+        list_ = new QTreeWidget(form_.get());
+        list_->setObjectName(QStringLiteral("c2056"));
+        list_->setGeometry(10, 186, 338, 300);
+    }
+    list_->setColumnCount(2);
+    list_->setHeaderHidden(true);
+    list_->setRootIsDecorated(false);
+    list_->setIndentation(0);
+    list_->setColumnWidth(0, 250);
+    list_->setColumnWidth(1, 250);
+    list_->setIconSize(QSize(16, 16));
+    list_->setUniformRowHeights(true);
+    listIcons_ = app_.resources().bitmapStrip(ListIconBitmap, 16);
+    strips_ = app_.resources().bitmapStrip(StripBitmap, 345);
+    for (int id = 2058; id <= 2061; ++id) {
+        if (auto* radio = form_->findChild<QRadioButton*>(QStringLiteral("c%1").arg(id))) {
+            radio->setChecked(id == 2060);
+            connect(radio, &QRadioButton::clicked, this, [this, id] { selectChannel(id - 2058); });
+        }
+    }
+    Initialized = 1;
+}
+
+QLabel* CSplitView1::label(int id) const
+{
+    return form_->findChild<QLabel*>(QStringLiteral("c%1").arg(id));
+}
+
+QString CSplitView1::controlText(int id) const
+{
+    QLabel* l = label(id);
+    return l != nullptr ? l->text() : QString();
+}
+
+int CSplitView1::layout() const
+{
+    return frame_.Layout;
+}
+
+void CSplitView1::destroyDisplayImage()
+{
+    if (display.Image != nullptr) {
+        shared_.lumora().lum().lumDestroyImage(display.Image);
+        display.Image = nullptr;
+    }
+}
+
+void CSplitView1::selectChannel(int channel)
+{
+    Channel = channel;
+    update();
+}
+
+void CSplitView1::setFrameColumns(int frameWidth)
+{
+    FrameWidth = frameWidth;
+    columnPositions(frameWidth, Columns);
+}
+
+void CSplitView1::FillFileInfo(const QString& path, int width, int height, int depth)
+{
+    const CResourceLibrary& r = app_.resources();
+    const auto& tes = app_.etcetera().tes();
+    const QByteArray file = path.toUtf8();
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString nameText = format(r.string(3620), path.mid(slash + 1).toUtf8().constData());
+    const QString folder = slash < 0 ? QString() : path.left(slash);
+    if (QLabel* l = label(2052))
+        l->setText(nameText);
+    if (QLabel* l = label(2049))
+        l->setText(folder);
+
+    int64_t size = tes.tesGetFileSize != nullptr ? tes.tesGetFileSize(file.constData()) : -1;
+    if (size < 0)
+        size = 0;
+    const SizeUnit unit = sizeUnit(size);
+    const QString sizeText = format(r.string(3621 + unit.index), static_cast<double>(size) / unit.divisor,
+                                    groupDigits(size).toUtf8().constData());
+    if (QLabel* l = label(2054))
+        l->setText(sizeText);
+
+    TesSystemTime created{}, accessed{}, written{};
+    if (tes.tesGetFileTime != nullptr)
+        tes.tesGetFileTime(7, file.constData(), &created, &accessed, &written);
+    auto timeText = [&r](int id, const TesSystemTime& t) {
+        return format(r.string(id), int{t.month}, int{t.day}, int{t.year}, int{t.hour}, int{t.minute},
+                      int{t.second});
+    };
+    const QString createdText = timeText(3627, created);
+    const QString writtenText = timeText(3628, written);
+    const QString accessedText = timeText(3629, accessed);
+    if (QLabel* l = label(2055))
+        l->setText(createdText + u'\n' + writtenText + u'\n' + accessedText);
+
+    uint32_t attributes = 0;
+    if (tes.tesGetFileAttributes != nullptr)
+        tes.tesGetFileAttributes(file.constData(), &attributes);
+    if (QLabel* l = label(2051))
+        l->setText(format(r.string(3630), attributeLetters(attributes).toUtf8().constData()));
+
+    const QString dimensions = format(r.string(3631), width, height);
+    const QString bits = format(r.string(3632), depth);
+    if (QLabel* l = label(2053))
+        l->setText(format(r.string(3633), dimensions.toUtf8().constData(), bits.toUtf8().constData()));
+
+    exif_.SetFileInformation({nameText, format(r.string(3621), folder.toUtf8().constData()), sizeText,
+                              createdText, writtenText, dimensions, bits});
+}
+
+void CSplitView1::emptyList()
+{
+    list_->clear();
+    exif_.EntryCount = 0;
+    auto* row = new QTreeWidgetItem(list_);
+    row->setText(0, QString());
+    if (EmptyRowIcon < listIcons_.size())
+        row->setIcon(0, listIcons_[EmptyRowIcon]);
+    list_->setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
+}
+
+void CSplitView1::addEntry(int index, uint32_t directory, const QString& name, const QString& value)
+{
+    if (index == 0)
+        list_->clear();
+    if (index == 0 || directory != lastDirectory_) {
+        const int section = CExifManager::sectionIndex(directory);
+        auto* group = new QTreeWidgetItem(list_);
+        group->setText(0, QString::fromLatin1(CExifManager::SectionNames[section]).left(31));
+        group->setFirstColumnSpanned(true);
+        QFont bold = group->font(0);
+        bold.setBold(true);
+        group->setFont(0, bold);
+        if (section < listIcons_.size())
+            group->setIcon(0, listIcons_[section]);
+    }
+    lastDirectory_ = directory;
+    auto* row = new QTreeWidgetItem(list_);
+    row->setText(0, name);
+    row->setText(1, value);
+    row->setToolTip(1, value);
+    if (EntryIcon < listIcons_.size())
+        row->setIcon(0, listIcons_[EntryIcon]);
+}
+
+void CSplitView1::listMetadata()
+{
+    list_->setUpdatesEnabled(false);
+    const int32_t count = exif_.BeginEntries();
+    int added = 0;
+    for (int i = 0; i < count; ++i) {
+        const int32_t result = exif_.NextEntry();
+        if (result < 0)
+            break;
+        addEntry(i, exif_.EntryRecord.Kind, QString::fromUtf8(exif_.EntryRecord.Name),
+                 QString::fromUtf8(exif_.EntryRecord.Text));
+        ++added;
+        if (result == KES_END)
+            break;
+    }
+    if (added == 0)
+        emptyList();
+    else if (list_->topLevelItemCount() > 1)
+        list_->setCurrentItem(list_->topLevelItem(1), 0, QItemSelectionModel::NoUpdate);
+    list_->setUpdatesEnabled(true);
+}
+
+void CSplitView1::ShowPictureInfo(const PictureRecord* picture, int rotation)
+{
+    FillFileInfo(picture->Path, picture->FileWidth, picture->FileHeight, picture->Depth);
+
+    histogram = LumHistogram{};
+    if (picture->Image != nullptr &&
+        app_.lumora().lum().lumGetHistogram(reinterpret_cast<uint64_t>(this), picture->Image, &histogram,
+                                            nullptr) == 0)
+        scaleHistogram(histogram);
+
+    if (picture->Image != nullptr && exif_.ParsePicture(picture->Path) > 0)
+        listMetadata();
+    else
+        emptyList();
+
+    Picture = picture;
+    shared_.clearOverlay();
+    update();
+    SetRotation(rotation);
+}
+
+void CSplitView1::SetRotation(int rotation)
+{
+    shared_.clearOverlay();
+    update();
+    display.Rotation = rotation;
+    if (Picture != nullptr) {
+        shared_.Fit(*Picture, display, ZoomFit, AvailableWidth, AvailableHeight);
+        Redraw = 1;
+        update();
+    }
+}
+
+void CSplitView1::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!Initialized)
+        return;
+    form_->resize(705, height());
+    const int w = width(), h = height();
+    const int snapped = snapLayout(frame_.Layout, FrameWidth, FrameWidth == frame_.width(), w, ClientWidth, Columns);
+    if (snapped != frame_.Layout) {
+        frame_.Layout = snapped;
+        if (snapped == 1)
+            setFocus();
+        else
+            frame_.imageView()->setFocus();
+        frame_.ApplyLayout();
+    }
+    const int l = frame_.Layout;
+    if (l != 2) {
+        list_->resize(l == 1 ? 688 : 338, std::max(0, h - 196));
+        const int c = l == 1 ? 329 : 154;
+        list_->setColumnWidth(0, std::min(c, 250));
+        list_->setColumnWidth(1, c <= 250 ? c : 368);
+        if (l == 1) {
+            const int right = w < 719 ? PictureLeft : w - 9;
+            const int bottom = h < 19 ? PictureTop : h - 9;
+            AvailableWidth = right - PictureLeft;
+            AvailableHeight = bottom - PictureTop;
+            if (Picture != nullptr) {
+                shared_.Fit(*Picture, display, ZoomFit, AvailableWidth, AvailableHeight);
+                Redraw = 1;
+                update();
+            }
+        }
+    }
+    shared_.clearOverlay();
+    update();
+    ClientWidth = w;
+    ClientHeight = h;
+}
+
+void CSplitView1::paintHistogram(QPainter& painter)
+{
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::white);
+    painter.drawRect(QRect(QPoint(435, 80), QPoint(695, 143)));
+    QLinearGradient gradient(438, 0, 693, 0);
+    gradient.setColorAt(0, Qt::black);
+    gradient.setColorAt(1, fromReference(ChannelGradient[Channel]));
+    painter.fillRect(QRect(QPoint(438, 147), QPoint(692, 153)), gradient);
+    const uint32_t* counts[4] = {histogram.red, histogram.green, histogram.blue, histogram.luminance};
+    painter.setPen(fromReference(ChannelPen[Channel]));
+    for (int i = 0; i < 256; ++i) {
+        const int v = static_cast<int>(counts[Channel][i]);
+        if (v > 0)
+            painter.drawLine(438 + i, 141, 438 + i, 141 - v + 1);
+    }
+}
+
+void CSplitView1::paintEvent(QPaintEvent*)
+{
+    if (Picture == nullptr)
+        return;
+    QPainter painter(this);
+    const int l = layout();
+    if (l == 1) {
+        if (DrawPicture == 1) {
+            if (Picture->State != PictureLoaded) {
+                shared_.drawStateBadge(painter, PictureLeft, PictureTop);
+            } else if (Picture->Image != nullptr) {
+                if (Redraw == 1) {
+                    destroyDisplayImage();
+                    LumTransform transform{};
+                    transform.right = Picture->LoadedWidth;
+                    transform.bottom = Picture->LoadedHeight;
+                    transform.depth = Picture->Depth;
+                    transform.angle = display.Rotation;
+                    transform.scaleX = display.Zoom;
+                    transform.scaleY = display.Zoom;
+                    transform.outWidth = display.DisplayWidth;
+                    transform.outHeight = display.DisplayHeight;
+                    display.Image = shared_.BuildDisplayImage(this, app_.property()->settings().view.Gamma, 0,
+                                                              display.DisplayWidth, display.DisplayHeight,
+                                                              transform, Picture->Image);
+                    display.Left = PictureLeft;
+                    display.Top = PictureTop;
+                    display.Right = PictureLeft + display.DisplayWidth;
+                    display.Bottom = PictureTop + display.DisplayHeight;
+                    Redraw = 0;
+                }
+                if (display.Image != nullptr)
+                    app_.lumora().lum().lumDrawImage(reinterpret_cast<uint64_t>(&painter), PictureLeft, PictureTop,
+                                                     display.DisplayWidth, display.DisplayHeight, 0, 0, 0xCC0020,
+                                                     display.Image);
+            }
+            paintHistogram(painter);
+        }
+        if (SlideShowMode != 0)
+            shared_.drawSlideShowBadge(painter, SlideShowMode, PictureLeft + AvailableWidth + 11);
+        shared_.paintOverlay(painter);
+    }
+    if (l == 2)
+        return;
+    if (DrawPicture == 1 && strips_.size() >= 3) {
+        const int wide = l == 1 ? 690 : 340;
+        painter.drawPixmap(QPoint(10, 10), strips_[0], QRect(0, 0, 340, 16));
+        painter.drawPixmap(QPoint(360, 10), strips_[1], QRect(0, 0, 340, 16));
+        painter.drawPixmap(QPoint(10, 165), strips_[2], QRect(0, 0, std::min(wide, 345), 16));
+    }
+}
+
+void CSplitView1::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && SlideShowMode == 0)
+        DrawPicture = shared_.press(size(), event->position().toPoint(),
+                                    QRect(PictureLeft, PictureTop, AvailableWidth, AvailableHeight));
+    QWidget::mousePressEvent(event);
+}
+
+void CSplitView1::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton)
+        shared_.clearOverlay();
+    DrawPicture = 1;
+    update();
+    QWidget::mouseReleaseEvent(event);
+}
+
+} // namespace pelora::viewer

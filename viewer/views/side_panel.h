@@ -1,0 +1,86 @@
+// CSplitView1: the side panel, the left pane of the child frame. It shows the
+// file information of the picture, its metadata as a list grouped by
+// directory and, when the panel has the whole width (layout 1), the picture
+// itself with a histogram of one selectable channel. Dragging the splitter
+// bar far enough switches the layout.
+#pragma once
+
+#include "panels/exif_manager.h"
+#include "split_view.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QRadioButton;
+class QTreeWidget;
+
+namespace pelora::viewer {
+
+class CChildFrame;
+class CPeloraApp;
+
+class CSplitView1 : public QWidget {
+public:
+    static constexpr int FormId = 260;
+
+    CSplitView1(CSplitView& shared, CPeloraApp& app, CChildFrame& frame, QWidget* parent = nullptr);
+    ~CSplitView1() override;
+
+    int32_t Initialized = 0;
+    int32_t WipeTimer = 0;
+    int32_t Redraw = 1;
+    int32_t DrawPicture = 1;
+    const PictureRecord* Picture = nullptr;
+    DisplayState display;
+    int32_t AvailableWidth = 0, AvailableHeight = 0;
+    int32_t SlideShowMode = 0;
+    int32_t ClientWidth = 0, ClientHeight = 0;
+    int32_t Channel = 2;
+    int Columns[4] = {};
+    int32_t FrameWidth = 0;
+    int32_t ZoomPercent = 10000;
+    LumHistogram histogram{};
+
+    CExifManager& exifManager() { return exif_; }
+    const CExifManager& exifManager() const { return exif_; }
+    QTreeWidget* metadataList() const { return list_; }
+    QString controlText(int id) const;
+
+    void ShowPictureInfo(const PictureRecord* picture, int rotation);
+    void SetRotation(int rotation);
+    void FillFileInfo(const QString& path, int width, int height, int depth);
+    void selectChannel(int channel);
+    // The frame's width and the four column positions (15, 40, 60, 85 per
+    // cent of it).
+    void setFrameColumns(int frameWidth);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void buildForm();
+    void listMetadata();
+    void addEntry(int index, uint32_t directory, const QString& name, const QString& value);
+    void emptyList();
+    void paintHistogram(QPainter& painter);
+    void destroyDisplayImage();
+    QLabel* label(int id) const;
+    int layout() const;
+
+    CSplitView& shared_;
+    CPeloraApp& app_;
+    CChildFrame& frame_;
+    CExifManager exif_;
+    std::unique_ptr<QWidget> form_;
+    QTreeWidget* list_ = nullptr;
+    QList<QPixmap> listIcons_;
+    QList<QPixmap> strips_;
+    uint32_t lastDirectory_ = 0;
+};
+
+} // namespace pelora::viewer
