@@ -157,12 +157,21 @@ TEST(Filter, CustomKernelsWithMirrorOffsetAndLargeCoefficients)
     hugeFlat[0] = -39999999;
     huge[2][2] = 40000000;
     huge[0][0] = -39999999;
+    // Forty times larger: sums leave 16 bits and go through 32-bit sums and the table.
+    int32_t scaledFlat[25];
+    Kernel scaledK{};
+    for (int i = 0; i < 25; ++i) {
+        scaledFlat[i] = flat[i] * 40;
+        scaledK[size_t(i / 5)][size_t(i % 5)] = scaledFlat[i];
+    }
     struct Case {
         const int32_t* kernel;
         int32_t divisor, offset, mirror;
         Spec spec;
     } cases[] = {
         {flat, 3, 10, 0, {false, {k}, 3, 10}},
+        {flat, 511, 1, 0, {false, {k}, 511, 1}},
+        {scaledFlat, 97, -3, 0, {false, {scaledK}, 97, -3}},
         {flat, -2, -7, 1, {false, {k, mirrored}, -2, -7}},
         {hugeFlat, 1000000, 0, 0, {false, {huge}, 1000000, 0}},
     };
