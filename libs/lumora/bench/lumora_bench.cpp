@@ -145,6 +145,19 @@ void ReduceBilinear(benchmark::State& state)
 }
 BENCHMARK(ReduceBilinear)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The image view turns pictures in quarter turns through the same copy.
+void QuarterTurnReduction(benchmark::State& state)
+{
+    LumHandle* source = loadedLarge().get();
+    LumTransform t = scaled(kWidth, kHeight, 0.3f);
+    t.angle = 90;
+    lumCopy(0, 4, &t, source, nullptr, nullptr);
+    Handle reduced(lumCreateImage(0, t.outWidth, t.outHeight, 24, 0));
+    for (auto _ : state)
+        lumCopy(0, 0x80000000, &t, source, reduced.get(), nullptr);
+}
+BENCHMARK(QuarterTurnReduction)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void FittedDisplayCopy(benchmark::State& state)
 {
     Handle source = photoPicture(1800, 1200, 7);

@@ -153,7 +153,30 @@ void copyPaletted(const Walk& w, ProgressReporter& progress)
     }
 }
 
+// Pixel access of the sampler: through the picture's colour helpers for any
+// depth, or straight from the rows for 24 and 32 bits.
+struct AnyDepth {
+    static Bgr read(const Picture& p, int32_t x, int32_t y) { return readPixel(p, x, y); }
+    static void write(Picture& p, int32_t x, int32_t y, Bgr c) { writePixel(p, x, y, c); }
+};
+template <int Bytes>
+struct Direct {
+    static Bgr read(const Picture& p, int32_t x, int32_t y)
+    {
+        const uint8_t* q = p.row(y) + size_t(x) * Bytes;
+        return {q[0], q[1], q[2]};
+    }
+    static void write(Picture& p, int32_t x, int32_t y, Bgr c)
+    {
+        uint8_t* q = p.row(y) + size_t(x) * Bytes;
+        q[0] = c.blue;
+        q[1] = c.green;
+        q[2] = c.red;
+    }
+};
+
 // Samples of one grid point by the rule, through the last-read colour.
+template <typename Access = AnyDepth>
 struct Sampler {
     const Picture& source;
     int32_t rectWidth, rectHeight;
@@ -163,7 +186,7 @@ struct Sampler {
     Bgr read(int32_t x, int32_t y)
     {
         if (source.contains(x, y))
-            last = readPixel(source, x, y);
+            last = Access::read(source, x, y);
         return last;
     }
 
@@ -185,23 +208,33 @@ struct Sampler {
     }
 };
 
-void walkPlainColumn(const Walk& w, Sampler& sampler, const Finisher& finish, int32_t X,
+template <typename Access>
+void walkPlainColumn(const Walk& w, Sampler<Access>& sampler, const Finisher& finish, int32_t X,
                      ProgressReporter& progress)
 {
     Picture& d = w.destination;
     const int32_t dx = w.destinationColumn(X);
+    const bool columnInside = dx >= 0 && dx < d.width();
     for (int32_t Y = w.g.y0; Y <= w.g.y1; ++Y) {
         Bgr c = sampler.sample(w.u(X, Y), w.v(X, Y));
         const int32_t dy = w.destinationRow(Y);
-        const bool inside = d.contains(dx, dy);
+        const bool inside = columnInside && dy >= 0 && dy < d.height();
         if (finish.combines())
-            c = finish(c, inside ? readPixel(d, dx, dy) : Bgr{});
+            c = finish(c, inside ? Access::read(d, dx, dy) : Bgr{});
         else
             c = finish(c, Bgr{});
         if (inside)
-            writePixel(d, dx, dy, c);
+            Access::write(d, dx, dy, c);
         progress.advance();
     }
+}
+
+template <typename Access>
+void walkPlain(const Walk& w, Sampler<Access>& sampler, const Finisher& finish,
+               ProgressReporter& progress)
+{
+    for (int32_t X = w.g.x0; X <= w.g.x1; ++X)
+        walkPlainColumn(w, sampler, finish, X, progress);
 }
 
 // Per-column or per-row sampling positions of an axis-aligned walk.
@@ -278,7 +311,7 @@ void fillCleanColumns(const Walk& w, const Finisher& finish, bool bilinear,
 // v on Y alone, so the sampling positions are worked out once per column and
 // once per row.
 template <int Bytes>
-void walkAxisAligned(const Walk& w, Sampler& sampler, const Finisher& finish,
+void walkAxisAligned(const Walk& w, Sampler<Direct<Bytes>>& sampler, const Finisher& finish,
                      ProgressReporter& progress)
 {
     const Picture& s = w.source;
@@ -371,19 +404,33 @@ int32_t geometricCopy(const Picture& source, Picture& destination, uint32_t mode
         return 0;
     }
     const bool identity = transform.angle == 0 && transform.scaleX == 1.0f && transform.scaleY == 1.0f;
-    Sampler sampler{source, transform.right - transform.left, transform.bottom - transform.top,
-                    !identity && !(mode & kNearest)};
+    const int32_t rectWidth = transform.right - transform.left;
+    const int32_t rectHeight = transform.bottom - transform.top;
+    const bool bilinear = !identity && !(mode & kNearest);
     const Finisher finish{mode & 0xFF, (mode & kInvert) != 0, (mode & kSepia) != 0};
 
-    const bool axisAligned = transform.angle == 0 && &source != &destination &&
-                             source.bitsPerPixel() == destination.bitsPerPixel();
-    if (axisAligned && source.bitsPerPixel() == 24)
-        walkAxisAligned<3>(walk, sampler, finish, progress);
-    else if (axisAligned && source.bitsPerPixel() == 32)
-        walkAxisAligned<4>(walk, sampler, finish, progress);
-    else
-        for (int32_t X = geometry->x0; X <= geometry->x1; ++X)
-            walkPlainColumn(walk, sampler, finish, X, progress);
+    // Reading straight from the rows needs the same layout on both sides; a
+    // copy onto itself must see its own writes in walking order, which only
+    // the point-by-point walk gives.
+    const int32_t depth = source.bitsPerPixel();
+    const bool direct = (depth == 24 || depth == 32) && destination.bitsPerPixel() == depth;
+    const bool separate = &source != &destination;
+    if (direct && depth == 24) {
+        Sampler<Direct<3>> sampler{source, rectWidth, rectHeight, bilinear};
+        if (transform.angle == 0 && separate)
+            walkAxisAligned<3>(walk, sampler, finish, progress);
+        else
+            walkPlain(walk, sampler, finish, progress);
+    } else if (direct) {
+        Sampler<Direct<4>> sampler{source, rectWidth, rectHeight, bilinear};
+        if (transform.angle == 0 && separate)
+            walkAxisAligned<4>(walk, sampler, finish, progress);
+        else
+            walkPlain(walk, sampler, finish, progress);
+    } else {
+        Sampler<AnyDepth> sampler{source, rectWidth, rectHeight, bilinear};
+        walkPlain(walk, sampler, finish, progress);
+    }
     return 0;
 }
 
