@@ -193,11 +193,26 @@ LUMORA_ROW_KERNEL(narrowResults, (const int16_t* __restrict sums, int32_t* __res
     }
 }
 
-// One tap of a 16-bit kernel row: sums[x] += weight x source[x].
-LUMORA_ROW_KERNEL(addNarrowTap, (int16_t* __restrict sums, const uint8_t* __restrict source, int16_t weight, int32_t width), (sums, source, weight, width))
+// The five taps of one kernel row (one source column offset, five source
+// rows) on 16-bit sums at once, so the sums go through memory once per five
+// taps: sums[x] += w0 a[x] + w1 b[x] + w2 c[x] + w3 d[x] + w4 e[x].
+struct FiveTaps {
+    const uint8_t* source[5];
+    int16_t weight[5];
+};
+
+LUMORA_ROW_KERNEL(addNarrowTaps, (int16_t* __restrict sums, const FiveTaps& taps, int32_t width), (sums, taps, width))
 {
+    const uint8_t* __restrict a = taps.source[0];
+    const uint8_t* __restrict b = taps.source[1];
+    const uint8_t* __restrict c = taps.source[2];
+    const uint8_t* __restrict d = taps.source[3];
+    const uint8_t* __restrict e = taps.source[4];
+    const int16_t wa = taps.weight[0], wb = taps.weight[1], wc = taps.weight[2], wd = taps.weight[3],
+                  we = taps.weight[4];
     for (int32_t x = 0; x < width; ++x)
-        sums[x] = int16_t(sums[x] + weight * int16_t(source[x]));
+        sums[x] = int16_t(sums[x] + wa * int16_t(a[x]) + wb * int16_t(b[x]) + wc * int16_t(c[x]) +
+                          wd * int16_t(d[x]) + we * int16_t(e[x]));
 }
 
 template <typename Sum>
@@ -206,15 +221,23 @@ void kernelSums(const WorkingCopy& copy, int plane, int32_t row, int32_t width,
 {
     std::fill(sums, sums + width, Sum{0});
     for (int i = 0; i < 5; ++i) {
+        if constexpr (sizeof(Sum) == 2) {
+            FiveTaps taps;
+            bool any = false;
+            for (int j = 0; j < 5; ++j) {
+                taps.source[j] = copy.at(plane, i, row + j);
+                taps.weight[j] = int16_t(kernel[i][j]);
+                any = any || kernel[i][j] != 0;
+            }
+            if (any)
+                addNarrowTaps(sums, taps, width);
+            continue;
+        }
         for (int j = 0; j < 5; ++j) {
             const Sum k = kernel[i][j];
             if (k == 0)
                 continue;
             const uint8_t* __restrict source = copy.at(plane, i, row + j);
-            if constexpr (sizeof(Sum) == 2) {
-                addNarrowTap(sums, source, k, width);
-                continue;
-            }
             for (int32_t x = 0; x < width; ++x)
                 sums[x] += k * Sum(source[x]);
         }
