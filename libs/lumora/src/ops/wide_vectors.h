@@ -1,23 +1,34 @@
-// Row kernels built twice, for the x86-64 baseline and for AVX2 (four doubles
-// per instruction), with the AVX2 build chosen once when the processor has
-// it. Neither build may fuse a multiply and an add (the project compiles with
-// -ffp-contract=off and AVX2 alone brings no fused instructions), so both give
-// the same bytes.
+// Row kernels built three times, for the x86-64 baseline, for AVX2 and for
+// AVX-512, with the widest the processor has chosen once. No build may fuse a
+// multiply and an add (the project compiles with -ffp-contract=off, which
+// forbids contraction whatever the instruction set offers), so all give the
+// same bytes.
 //
 //   LUMORA_ROW_KERNEL(name, (parameters), (arguments)) { body }
 //
 // defines a static function name(parameters) running body.
 #pragma once
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace lumora::ops {
 
-inline bool hasWideVectors()
+// 2 when the processor has AVX-512 (byte and word instructions), 1 for AVX2,
+// 0 for the baseline. The environment variable LUMORA_VECTOR_LEVEL can lower
+// it (never raise it), so the tests can run every build on one machine.
+inline int vectorLevel()
 {
 #if defined(__x86_64__)
-    static const bool wide = __builtin_cpu_supports("avx2");
-    return wide;
+    static const int level = [] {
+        int best = __builtin_cpu_supports("avx512bw") ? 2 : __builtin_cpu_supports("avx2") ? 1 : 0;
+        if (const char* cap = std::getenv("LUMORA_VECTOR_LEVEL"); cap && *cap >= '0' && *cap <= '2')
+            best = std::min(best, *cap - '0');
+        return best;
+    }();
+    return level;
 #else
-    return false;
+    return 0;
 #endif
 }
 
@@ -26,6 +37,10 @@ inline bool hasWideVectors()
 #if defined(__x86_64__)
 #define LUMORA_ROW_KERNEL(name, parameters, arguments)                                   \
     static inline __attribute__((always_inline)) void name##Body parameters;             \
+    __attribute__((target("avx512bw"))) static void name##Widest parameters              \
+    {                                                                                    \
+        name##Body arguments;                                                            \
+    }                                                                                    \
     __attribute__((target("avx2"))) static void name##Wide parameters                    \
     {                                                                                    \
         name##Body arguments;                                                            \
@@ -33,7 +48,10 @@ inline bool hasWideVectors()
     static void name##Plain parameters { name##Body arguments; }                         \
     static void name parameters                                                          \
     {                                                                                    \
-        if (::lumora::ops::hasWideVectors())                                             \
+        const int level = ::lumora::ops::vectorLevel();                                  \
+        if (level >= 2)                                                                  \
+            name##Widest arguments;                                                      \
+        else if (level == 1)                                                             \
             name##Wide arguments;                                                        \
         else                                                                             \
             name##Plain arguments;                                                       \
