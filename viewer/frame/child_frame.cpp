@@ -61,7 +61,7 @@ int CChildFrame::rememberedReduction()
 
 CChildFrame::CChildFrame(CPeloraApp& app, const QFont& menuFont, int layout, QWidget* parent)
     : QWidget(parent), Layout(layout), app_(app),
-      shared_(app.etcetera(), app.lumora(), app.resources(), menuFont)
+      shared_(app.etcetera(), app.lumora(), app.resources(), menuFont, app)
 {
     workArea = primaryWorkArea();
     // The reductions are measured against the work area: read it again when
@@ -75,6 +75,9 @@ CChildFrame::CChildFrame(CPeloraApp& app, const QFont& menuFont, int layout, QWi
     image_ = new CSplitView2(shared_, app_.property()->settings(), [this] { return Layout; }, splitter_);
     splitter_->addWidget(side_);
     splitter_->addWidget(image_);
+    // Gesture overlay: strokes drawn on either view.
+    shared_.attachView(side_, GestureSidePanel, this);
+    shared_.attachView(image_->viewport(), GestureImageView, this);
     splitter_->setStretchFactor(1, 1);
     side_->ZoomPercent = ZoomFit;
     picture = PictureRecord{};
@@ -142,7 +145,9 @@ int CChildFrame::ShowPicture(CImageManager& list, ImageNode* node, bool reload)
     picture.Path = list.FolderName + node->Name;
     picture.Index = node->Index;
     const int result = LoadPicture(Layout == 1 ? side_->ZoomPercent : image_->ZoomPercent);
-    node->Flags = NodeShown;
+    // Shown again after a delete or a move (the reload), the node keeps the
+    // mark the file command gave it.
+    node->Flags = reload ? (node->Flags | NodeShown) : NodeShown;
 
     const int marker = node->Next == nullptr ? 0 : node->Prev == nullptr ? 1 : 2;
     shared_.setEndMarker(marker);
@@ -288,6 +293,14 @@ void CChildFrame::setSlideShowMode(int mode)
     SlideShowMode = mode;
     image_->SlideShowMode = mode;
     side_->SlideShowMode = mode;
+}
+
+void CChildFrame::redrawViews()
+{
+    image_->Redraw = 1;
+    side_->Redraw = 1;
+    image_->viewport()->update();
+    side_->update();
 }
 
 float CChildFrame::paneZoom() const

@@ -49,6 +49,8 @@ public:
     void Rotate(int command);
     void ApplyLayout();
     void setSlideShowMode(int mode);
+    // Both views rebuild their display copies at the next paint.
+    void redrawViews();
 
     // The child frame's commands (copy, exports, zoom, rotation, layouts).
     bool handles(int command) const;

@@ -4,8 +4,10 @@
 #include "app/pelora_app.h"
 #include "app/property.h"
 #include "app/resource_library.h"
+#include "child_frame.h"
 #include "command_ids.h"
 #include "looks.h"
+#include "views/image_view.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include <QMimeData>
 #include <QStatusBar>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QToolBar>
 
 #include <cstring>
@@ -328,8 +331,9 @@ FrameState CMainFrame::frameState() const
 {
     FrameState state;
     state.child = child_ != nullptr;
-    state.splitterReady = false;
-    state.pictureState = 1;
+    // Picture window: its splitter and the state of its picture.
+    state.splitterReady = child_ != nullptr && child_->Created == 1;
+    state.pictureState = child_ != nullptr ? child_->picture.State : 1;
     state.slideShowMode = slideShowMode_;
     state.count = images_.Count;
     state.currentIndex = images_.CurrentIndex;
@@ -348,6 +352,14 @@ void CMainFrame::updateCommandStates()
 {
     const FrameState state = frameState();
     for (auto it = actions_.cbegin(); it != actions_.cend(); ++it) {
+        // Picture window: its own commands follow its rules.
+        if (child_ != nullptr && child_->handles(it.key())) {
+            bool checked = false;
+            it.value()->setEnabled(child_->enabled(it.key(), &checked));
+            if (it.value()->isCheckable())
+                it.value()->setChecked(checked);
+            continue;
+        }
         const CommandStatus s = commandStatus(it.key(), state);
         // Commands of the picture window are handled there; without it
         // they stay disabled.
@@ -359,6 +371,12 @@ void CMainFrame::updateCommandStates()
 
 bool CMainFrame::runCommand(int command)
 {
+    // Picture window: zoom, rotation, layout, clipboard and export commands.
+    if (child_ != nullptr && child_->handles(command)) {
+        const bool ran = child_->runCommand(command);
+        updateCommandStates();
+        return ran;
+    }
     if (command == command::LineUp)
         instanceWindows_ = app_.instanceWindowCount();
     const CommandStatus s = status(command);
@@ -413,12 +431,18 @@ int CMainFrame::OpenFolder(const QString& folder)
 {
     if (slideShowMode_ != 0)
         StopSlideShow();
+    // Picture window: the previous folder's goes first.
+    if (child_ != nullptr) {
+        delete child_;
+        child_ = nullptr;
+    }
     images_.Scan(this, folder);
     if (images_.Count == 0) {
         app_.etcetera().ErrorBoxById(this, 3718, BoxInformation);
         resetStatusBar();
         return 3718;
     }
+    createChildFrame();
     history_.Reset();
     if (request_.mode == 2 && !request_.fileName.isEmpty()) {
         if (findAndShow(request_.fileName))
@@ -458,19 +482,52 @@ bool CMainFrame::findAndShow(const QString& fileName)
 
 int CMainFrame::ShowNode(ImageNode* node, bool reload)
 {
-    Q_UNUSED(reload);
     if (node == nullptr)
         return -1;
     setEnabled(false);
     int result = 0;
     {
         WaitCursor wait;
-        // The picture window shows the node once it exists; the position is
-        // the main frame's to report either way.
+        // Picture window: it shows the node; the position is the main
+        // frame's to report.
+        if (child_ != nullptr)
+            result = child_->ShowPicture(images_, node, reload);
         panePosition_->setText(QStringLiteral("%1/%2").arg(node->Index + 1).arg(images_.Count));
     }
     setEnabled(true);
     return result;
+}
+
+// Picture window: one per opened folder, filling the client area.
+void CMainFrame::createChildFrame()
+{
+    QWidget* client = centralWidget();
+    if (client->layout() == nullptr) {
+        auto* layout = new QVBoxLayout(client);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    child_ = new CChildFrame(app_, menuFont_, pane_, client);
+    child_->StatusBarHeight = statusBar()->height();
+    child_->setPane = [this](int layout) { pane_ = layout; };
+    child_->statusChanged = [this] { showPicturePanes(); };
+    child_->imageView()->stopSlideShow = [this] { StopSlideShow(); };
+    client->layout()->addWidget(child_);
+    child_->show();
+}
+
+// Picture window: status panes 1 (rotation) and 2 (zoom); an icon is only
+// replaced when it changed.
+void CMainFrame::showPicturePanes()
+{
+    if (child_ == nullptr || paneIcon_ == nullptr)
+        return;
+    const CChildFrame::Pane rotation = child_->rotationPane();
+    if (rotation.iconChanged)
+        setPaneIcon(paneIcon_, statusIcons24_, rotation.icon);
+    const CChildFrame::Pane zoom = child_->zoomPane();
+    if (zoom.iconChanged)
+        setPaneIcon(paneZoomIcon_, statusIcons16_, zoom.icon);
+    paneZoomText_->setText(zoom.text);
 }
 
 void CMainFrame::navigate(int mode, int count)
@@ -544,6 +601,11 @@ void CMainFrame::StartSlideShow(int commandId)
         return;
     slideShowMode_ = start.mode;
     randomMask_ = start.mask;
+    // Picture window: both views follow the mode, shown at fit.
+    if (child_ != nullptr) {
+        child_->setSlideShowMode(slideShowMode_);
+        child_->SetZoom(10000);
+    }
     ImageNode* node = images_.Navigate(start.timerId, static_cast<int32_t>(randomMask_));
     if (node != nullptr) {
         if (start.timerId != NavigateRandom && (node->Next == nullptr || node->Prev == nullptr))
@@ -569,6 +631,11 @@ void CMainFrame::StopSlideShow()
     if (slideTimer_)
         slideTimer_->stop();
     slideShowMode_ = SlideModeIdle;
+    // Picture window: both views back to the plain picture, redrawn whole.
+    if (child_ != nullptr) {
+        child_->setSlideShowMode(SlideModeIdle);
+        child_->redrawViews();
+    }
     update();
 }
 

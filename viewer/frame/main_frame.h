@@ -30,6 +30,7 @@ class QToolBar;
 
 namespace pelora::viewer {
 
+class CChildFrame;
 class CPeloraApp;
 struct MenuItem;
 
@@ -71,6 +72,8 @@ public:
     uint32_t randomMask() const { return randomMask_; }
     QString paneText(int pane) const;
     QFont menuFont() const { return menuFont_; }
+    // Picture window: the child frame of the open folder, null before one.
+    CChildFrame* childFrame() const { return child_; }
     bool closeRequested() const { return closeRequested_; }
 
     // The folder chooser (the utility library's folder dialog unless
@@ -103,6 +106,9 @@ private:
     std::optional<QString> runFolderDialog(int titleId);
     void switchInputMethodOff();
     bool findAndShow(const QString& fileName);
+    // Picture window: made for each opened folder; its status panes.
+    void createChildFrame();
+    void showPicturePanes();
 
     CPeloraApp& app_;
     CImageManager images_;
@@ -125,9 +131,7 @@ private:
     int slideShowMode_ = 0;
     int instanceWindows_ = 1;
     bool closeRequested_ = false;
-    // The picture window comes with the child frame; until then opening a
-    // folder only fills the list and moves the position.
-    QWidget* child_ = nullptr;
+    CChildFrame* child_ = nullptr;
 };
 
 } // namespace pelora::viewer

@@ -241,10 +241,10 @@ TEST_F(MainFrame, WindowSizesMenuBarAndHelp)
     for (const QUrl& url : openedUrls)
         EXPECT_TRUE(QFile::exists(url.toLocalFile())) << url.toString().toStdString();
 
-    // Without the picture window the navigation commands stay disabled.
-    EXPECT_FALSE(frame->runCommand(command::Forward1));
-    EXPECT_FALSE(frame->action(command::Forward1)->isEnabled());
-    EXPECT_EQ(position(), 0);
+    // With the picture window the navigation commands run.
+    EXPECT_TRUE(frame->action(command::Forward1)->isEnabled());
+    EXPECT_TRUE(frame->runCommand(command::Forward1));
+    EXPECT_EQ(position(), 1);
 }
 
 TEST_F(MainFrame, ADroppedFileOpensItsFolderAtThatFile)
