@@ -29,7 +29,7 @@ Kernel rows(std::initializer_list<std::initializer_list<int64_t>> r)
 // The filter as written: a clamped working copy of packed colours (or grey
 // levels), windows w[i][j] = copy(x + i - h, y + j - h), then threshold and
 // invert. Sums in 64 bits (the built-in kernels never leave 32).
-struct Spec {
+struct FilterRule {
     bool median = false;
     std::vector<Kernel> kernels;
     int64_t divisor = 1, offset = 0;
@@ -37,7 +37,7 @@ struct Spec {
     int threshold = -1;
 };
 
-std::vector<uint32_t> referenceFilter(const Picture& p, const Spec& s, int left, int top, int right, int bottom)
+std::vector<uint32_t> referenceFilter(const Picture& p, const FilterRule& s, int left, int top, int right, int bottom)
 {
     const std::vector<uint32_t> before = colours(p);
     const int W = p.width(), H = p.height(), h = s.median ? 1 : 2;
@@ -94,7 +94,7 @@ TEST(Filter, EveryKindMatchesTheRule)
 {
     struct Case {
         uint32_t mode;
-        Spec spec;
+        FilterRule rule;
     } cases[] = {
         {0x000, {false, {kEdgeA}}},
         {0x010, {false, {kEdgeB}}},
@@ -124,7 +124,7 @@ TEST(Filter, EveryKindMatchesTheRule)
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << bits << " bits, mode " << std::hex << c.mode);
             Handle h = noisePicture(13, 11, bits, 31, bits == 32);
-            const auto expected = referenceFilter(pictureIn(h.get()), c.spec, 2, 3, 11, 9);
+            const auto expected = referenceFilter(pictureIn(h.get()), c.rule, 2, 3, 11, 9);
             const auto alpha = bits == 32 ? test::alphas(pictureIn(h.get())) : std::vector<uint8_t>{};
             LumFilterParams params{};
             params.left = 11, params.top = 9, params.right = 2, params.bottom = 3; // swapped sides
@@ -167,7 +167,7 @@ TEST(Filter, CustomKernelsWithMirrorOffsetAndLargeCoefficients)
     struct Case {
         const int32_t* kernel;
         int32_t divisor, offset, mirror;
-        Spec spec;
+        FilterRule rule;
     } cases[] = {
         {flat, 3, 10, 0, {false, {k}, 3, 10}},
         {flat, 511, 1, 0, {false, {k}, 511, 1}},
@@ -178,7 +178,7 @@ TEST(Filter, CustomKernelsWithMirrorOffsetAndLargeCoefficients)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.divisor);
         Handle h = noisePicture(9, 8, 24, 41);
-        const auto expected = referenceFilter(pictureIn(h.get()), c.spec, 0, 0, 9, 8);
+        const auto expected = referenceFilter(pictureIn(h.get()), c.rule, 0, 0, 9, 8);
         LumFilterParams params{};
         params.right = 9, params.bottom = 8;
         std::copy(c.kernel, c.kernel + 25, params.kernel);
@@ -266,7 +266,7 @@ TEST(Filter, WorkedExamples)
         const uint32_t corner = pictureIn(h.get()).colorAt(3, 3);
         LumFilterParams last{};
         last.left = 3, last.top = 3, last.right = 4, last.bottom = 4;
-        const auto expected = referenceFilter(pictureIn(h.get()), Spec{false, {kBlur5c}, 30}, 3, 3, 4, 4);
+        const auto expected = referenceFilter(pictureIn(h.get()), FilterRule{false, {kBlur5c}, 30}, 3, 3, 4, 4);
         ASSERT_EQ(lumFilter(0, 0x041, &last, h.get(), nullptr), 0);
         EXPECT_EQ(colours(pictureIn(h.get())), expected);
         (void)corner;
@@ -276,7 +276,7 @@ TEST(Filter, WorkedExamples)
 TEST(Filter, SixteenBitPicturesAndProgress)
 {
     Handle h = noisePicture(7, 6, 16, 8);
-    const auto expected = referenceFilter(pictureIn(h.get()), Spec{true, {}}, 0, 0, 7, 6);
+    const auto expected = referenceFilter(pictureIn(h.get()), FilterRule{true, {}}, 0, 0, 7, 6);
     LumFilterParams params{};
     params.right = 7, params.bottom = 6;
     std::vector<int32_t> currents;
