@@ -72,6 +72,7 @@ std::unique_ptr<Snapshot> takeSnapshot(const Picture& picture, UndoAction action
     if (!path)
         return nullptr;
     snapshot->path = *path;
+    snapshot->alpha = picture.hasAlpha();
     // The file's full name must fit the 260-byte path buffers of the interface.
     char resolved[PATH_MAX];
     if (!::realpath(path->c_str(), resolved) || std::string_view(resolved).size() > 259)
@@ -85,7 +86,10 @@ std::unique_ptr<Picture> pictureOfSnapshot(const Snapshot& snapshot)
 {
     if (snapshot.kind == Storage::Copy)
         return snapshot.copy ? clonePicture(*snapshot.copy) : nullptr;
-    return decodeFile(snapshot.path.c_str());
+    std::unique_ptr<Picture> picture = decodeFile(snapshot.path.c_str());
+    if (picture && picture->bitsPerPixel() == 32)
+        picture->setAlpha(snapshot.alpha);
+    return picture;
 }
 
 } // namespace

@@ -34,6 +34,7 @@ struct Snapshot {
     Storage kind = Storage::Copy;
     int32_t action = 0;
     std::string path;              // Storage::File: the temporary bitmap file
+    bool alpha = false;            // Storage::File: the alpha flag, which a bitmap file does not carry
     std::unique_ptr<Picture> copy; // Storage::Copy
     ~Snapshot();
 };

@@ -148,6 +148,22 @@ TEST_F(UndoHistory, LargePicturesGoToFilesThatDestroyDeletes)
     EXPECT_TRUE(snapshotFiles().empty());
 }
 
+TEST_F(UndoHistory, FileSnapshotsKeepAlpha)
+{
+    Handle h = noisePicture(2000, 1100, 32, 9, true);
+    const auto before = colours(pictureIn(h.get()));
+    const auto alpha = test::alphas(pictureIn(h.get()));
+    ASSERT_TRUE(createHistory(*h));
+    ASSERT_EQ(recordState(*h, UndoAction::Load), 0);
+    ASSERT_EQ(gamma(h.get(), 0.5), 0);
+    ASSERT_EQ(lumReverseAction(1, h.get()), 10);
+    const Picture& p = pictureIn(h.get());
+    EXPECT_TRUE(p.hasAlpha());
+    EXPECT_EQ(p.bitsPerPixel(), 32);
+    EXPECT_EQ(colours(p), before);
+    EXPECT_EQ(test::alphas(p), alpha);
+}
+
 TEST_F(UndoHistory, StorageChoice)
 {
     struct Case {
