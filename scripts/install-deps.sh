@@ -15,6 +15,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   binutils file xvfb xauth python3
+  desktop-file-utils appstream scdoc dpkg-dev
 )
 
 missing=()

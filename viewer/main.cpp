@@ -1,4 +1,5 @@
 // pelora [-a] [PATH]
+// pelora --version: prints "pelora a.b.c.d" and exits.
 // pelora --screenshot FILE [PATH]: renders the main window once the start
 // request has been handled, saves it as FILE (PNG), prints FILE and exits.
 #include "app/etcetera.h"
@@ -10,9 +11,19 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
+    // --version (added with the installed package): answered before the
+    // toolkit starts, so it needs no display. PELORA_VERSION_TEXT comes from
+    // cmake/PeloraInstall.cmake, the same version the package carries.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("pelora %s\n", PELORA_VERSION_TEXT);
+            return 0;
+        }
+
     QApplication application(argc, argv);
     QStringList arguments = QApplication::arguments().mid(1);
 

@@ -60,10 +60,12 @@ uint32_t elementSize(uint16_t type) {
     }
 }
 
+constexpr const char* kUsage =
+    "usage: pelora-exif [--raw] [--numbers] [--crc] [--text LIB] [--csv OUT] [--html OUT [--long]]\n"
+    "                   [--thumbnail OUT] FILE...\n";
+
 int usage() {
-    std::fputs("usage: pelora-exif [--raw] [--numbers] [--crc] [--text LIB] [--csv OUT] [--html OUT [--long]]\n"
-               "                   [--thumbnail OUT] FILE...\n",
-               stderr);
+    std::fputs(kUsage, stderr);
     return 1;
 }
 
@@ -179,6 +181,8 @@ int main(int argc, char** argv) {
             into = argv[++i];
             return true;
         };
+        // --help (added with the installed package): the usage on standard output, success.
+        if (a == "--help" || a == "-h") { std::fputs(kUsage, stdout); return 0; }
         if (a == "--raw") o.raw = true;
         else if (a == "--numbers") o.numbers = true;
         else if (a == "--crc") o.crc = true;

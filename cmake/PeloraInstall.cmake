@@ -1,0 +1,65 @@
+# The installed layout and the Debian package.
+#
+# The program, its tools, the four libraries, the language resource libraries
+# and the help pages share one private folder, <prefix>/lib/pelora, exactly as
+# they share bin/ in the build: the binders look beside the program first
+# (the program's folder is where /proc/self/exe resolves to), kestra finds its
+# text library beside itself, and the help pages sit beside the program. The
+# commands in <prefix>/bin are relative symbolic links into that folder, so
+# the tree can be moved to any prefix. RUNPATH $ORIGIN lets pelora-exif, which
+# links libkestra.so, and any dlopen by bare name find the same folder.
+#
+# Targets come from their own folders; each is installed only when it exists.
+
+set(PELORA_INSTALL_DIR lib/pelora)
+set(PELORA_INSTALLED_PROGRAMS pelora pelora-exif corvel-replay)
+set(PELORA_INSTALLED_LIBRARIES tessel lumora kestra corvel PeloraENU PeloraJPN kes3Enu kes3Jpn)
+
+set(link_folder ${CMAKE_BINARY_DIR}/packaging/bin-links)
+file(MAKE_DIRECTORY ${link_folder})
+foreach(program ${PELORA_INSTALLED_PROGRAMS})
+  if(TARGET ${program})
+    set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN")
+    install(TARGETS ${program} RUNTIME DESTINATION ${PELORA_INSTALL_DIR})
+    file(CREATE_LINK ../${PELORA_INSTALL_DIR}/${program} ${link_folder}/${program} SYMBOLIC)
+    install(FILES ${link_folder}/${program} DESTINATION bin)
+  endif()
+endforeach()
+# pelora --version prints the version the package carries.
+if(TARGET pelora)
+  target_compile_definitions(pelora PRIVATE PELORA_VERSION_TEXT="${PROJECT_VERSION}")
+endif()
+foreach(library ${PELORA_INSTALLED_LIBRARIES})
+  if(TARGET ${library})
+    install(TARGETS ${library} LIBRARY DESTINATION ${PELORA_INSTALL_DIR})
+  endif()
+endforeach()
+# The resource libraries' build copies the help pages into bin/help/<LANG>/.
+if(TARGET PeloraENU)
+  install(DIRECTORY ${PELORA_BIN_DIR}/help DESTINATION ${PELORA_INSTALL_DIR})
+endif()
+
+# Launcher, AppStream file, icons and man pages.
+add_subdirectory(${CMAKE_SOURCE_DIR}/packaging ${CMAKE_BINARY_DIR}/packaging)
+
+# cpack -G DEB: one package "pelora" installed under /usr. dpkg-shlibdeps
+# derives the run-time dependencies from every ELF file in it; the Qt
+# platform plugins are loaded by Qt at run time, so they are named here.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME pelora)
+set(CPACK_PACKAGE_VENDOR Halvane)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Pelora maintainers <maintainers@pelora.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "picture viewer with an Exif reader and mouse-stroke control")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Pelora opens a folder of pictures (JPEG, PNG, GIF, TIFF, BMP, WebP, HEIF, AVIF), steps through them, runs slide shows and shows each picture beside its histograms and Exif metadata, which it exports as CSV or HTML reports. Mouse strokes steer the viewer. The package also holds pelora-exif, a command-line Exif reader, and corvel-replay, which replays recorded strokes through the classifier.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PELORA_INSTALL_DIR})
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, hicolor-icon-theme, shared-mime-info")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)
