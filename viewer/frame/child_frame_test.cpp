@@ -4,6 +4,8 @@
 
 #include "views/display_geometry.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QSplitter>
 
 namespace pelora::viewer {
@@ -154,6 +156,20 @@ TEST_F(ChildFrame, LayoutCommandsSetTheColumns)
     ASSERT_TRUE(frame->runCommand(4054));
     EXPECT_EQ(splitter->sizes().at(0), 0);
     EXPECT_EQ(panes, (QList<int>{1, 2}));
+}
+
+TEST_F(ChildFrame, CopyPutsThePictureHeldOnTheClipboard)
+{
+    writePicture(folder + "/big.png", 3000, 2000);
+    open(1400, 800);
+    ASSERT_EQ(show("big.png"), 0);
+    QGuiApplication::clipboard()->clear();
+    ASSERT_TRUE(frame->runCommand(57634));
+    const QImage copied = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(copied.size(), QSize(frame->picture.LoadedWidth, frame->picture.LoadedHeight));
+    EXPECT_TRUE(boxes.isEmpty());
+    frame->setSlideShowMode(101);
+    EXPECT_FALSE(frame->enabled(57634));
 }
 
 } // namespace

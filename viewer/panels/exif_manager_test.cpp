@@ -102,6 +102,15 @@ TEST_F(ExifManager, LongFormWithThePictureCopiedBesideTheReport)
     EXPECT_EQ(longJob->Extras.Count, 8u);
     EXPECT_STREQ(longJob->Extras.Values[0], "ac.8000-ms");
     EXPECT_STREQ(longJob->Extras.Middles[3], "string");
+
+    // Kept to look at when asked for.
+    const QByteArray out = qgetenv("PELORA_RENDER_DIR");
+    if (!out.isEmpty()) {
+        QFile::copy(reports + "/report.htm", QString::fromLocal8Bit(out) + "/report.htm");
+        QDir().mkpath(QString::fromLocal8Bit(out) + "/report.files");
+        QFile::copy(reports + "/report.files/report_Thambnail.jpg",
+                    QString::fromLocal8Bit(out) + "/report.files/report_Thambnail.jpg");
+    }
 }
 
 TEST_F(ExifManager, CsvReportAndACancelledDialog)
