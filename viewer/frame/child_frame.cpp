@@ -61,7 +61,7 @@ int CChildFrame::rememberedReduction()
 
 CChildFrame::CChildFrame(CPeloraApp& app, const QFont& menuFont, int layout, QWidget* parent)
     : QWidget(parent), Layout(layout), app_(app),
-      shared_(app.etcetera(), app.lumora(), app.resources(), menuFont)
+      shared_(app.etcetera(), app.lumora(), app.resources(), menuFont, app)
 {
     workArea = primaryWorkArea();
     // The reductions are measured against the work area: read it again when
@@ -75,6 +75,9 @@ CChildFrame::CChildFrame(CPeloraApp& app, const QFont& menuFont, int layout, QWi
     image_ = new CSplitView2(shared_, app_.property()->settings(), [this] { return Layout; }, splitter_);
     splitter_->addWidget(side_);
     splitter_->addWidget(image_);
+    // Gesture overlay: strokes drawn on either view.
+    shared_.attachView(side_, GestureSidePanel, this);
+    shared_.attachView(image_->viewport(), GestureImageView, this);
     splitter_->setStretchFactor(1, 1);
     side_->ZoomPercent = ZoomFit;
     picture = PictureRecord{};

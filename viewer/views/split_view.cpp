@@ -1,6 +1,7 @@
 #include "split_view.h"
 
 #include "app/lumora_binder.h"
+#include "app/pelora_app.h"
 #include "app/resource_library.h"
 #include "app/tessel_binder.h"
 #include "display_geometry.h"
@@ -24,8 +25,9 @@ uint64_t windowValue(QWidget* window)
 } // namespace
 
 CSplitView::CSplitView(const CTessel& tessel, const CLumora& lumora, const CResourceLibrary& resources,
-                       const QFont& menuFont)
-    : tessel_(tessel), lumora_(lumora), labelFont_(menuFont), messageFont_(menuFont)
+                       const QFont& menuFont, CPeloraApp& app)
+    : CChiefRQ(app.corvel(), app.property()->settings(), resources, [&app] { return app.mainFrame(); }),
+      tessel_(tessel), lumora_(lumora), labelFont_(menuFont), messageFont_(menuFont)
 {
     labelFont_.setPixelSize(11);
     messageFont_.setPixelSize(14);
@@ -111,17 +113,17 @@ void CSplitView::drawSlideShowBadge(QPainter& painter, int mode, int x) const
         painter.drawPixmap(x - 10, 8, slideShowBadges_[index]);
 }
 
+// Gesture overlay: the press goes to the window the overlay saw it arrive on.
 int CSplitView::press(const QSize& client, const QPoint& point, const QRect& area)
 {
-    Q_UNUSED(client);
-    Q_UNUSED(point);
-    Q_UNUSED(area);
-    return 1;
+    QWidget* window = pressWindow_;
+    pressWindow_ = nullptr;
+    return Press(window, point, area, client);
 }
 
 void CSplitView::paintOverlay(QPainter& painter) const
 {
-    Q_UNUSED(painter);
+    PaintOverlay(painter, labelFont_, messageFont_);
 }
 
 } // namespace pelora::viewer

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "frame/picture_record.h"
+#include "panels/gesture_overlay.h" // gesture overlay: the base of this object
 
 #include <QFont>
 #include <QList>
@@ -23,6 +24,7 @@ class QWidget;
 namespace pelora::viewer {
 
 class CLumora;
+class CPeloraApp;
 class CResourceLibrary;
 class CTessel;
 
@@ -35,12 +37,13 @@ struct DisplayState {
     LumHandle* Image = nullptr;
 };
 
-class CSplitView {
+class CSplitView : public CChiefRQ { // gesture overlay
 public:
     // Seeds the utility library's generator, as the random slide show and
-    // the random saturation draw from it.
+    // the random saturation draw from it. app: the gesture overlay's stroke
+    // library and settings.
     CSplitView(const CTessel& tessel, const CLumora& lumora, const CResourceLibrary& resources,
-               const QFont& menuFont);
+               const QFont& menuFont, CPeloraApp& app);
     ~CSplitView();
     CSplitView(const CSplitView&) = delete;
     CSplitView& operator=(const CSplitView&) = delete;
@@ -64,15 +67,14 @@ public:
     // The slide-show badge of the mode, drawn at (x - 10, 8).
     void drawSlideShowBadge(QPainter& painter, int mode, int x) const;
 
-    // Gesture overlay entry points.
-    void clearOverlay() {}
+    // Gesture overlay entry points (the overlay is CChiefRQ).
+    void clearOverlay() { ClearFlags(); }
     // Returns the new DrawPicture value: 0 when a stroke started.
     int press(const QSize& client, const QPoint& point, const QRect& area);
-    bool tracking() const { return false; }
     void paintOverlay(QPainter& painter) const;
     // 0 the last picture, 1 the first, 2 any other.
-    void setEndMarker(int marker) { endMarker_ = marker; }
-    int endMarker() const { return endMarker_; }
+    void setEndMarker(int marker) { markerImage = marker; }
+    int endMarker() const { return markerImage; }
 
 private:
     const CTessel& tessel_;
@@ -81,7 +83,6 @@ private:
     QFont messageFont_;
     QList<QPixmap> stateBadges_;
     QList<QPixmap> slideShowBadges_;
-    int endMarker_ = 2;
 };
 
 } // namespace pelora::viewer

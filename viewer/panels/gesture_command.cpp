@@ -1,0 +1,192 @@
+#include "gesture_command.h"
+
+#include "app/settings_record.h"
+#include "frame/child_frame.h"
+#include "frame/command_ids.h"
+#include "frame/main_frame.h"
+#include "views/display_geometry.h"
+#include "gesture_overlay.h"
+
+#include <QApplication>
+#include <QMenuBar>
+
+namespace pelora::viewer {
+
+namespace {
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+QWidget* openToolbox(CMainFrame* main, const char* name)
+{
+    if (main == nullptr)
+        return nullptr;
+    QWidget* toolbox = main->findChild<QWidget*>(name);
+    return toolbox != nullptr && toolbox->isVisible() ? toolbox : nullptr;
+}
+
+void focusMainFrame(CMainFrame& main)
+{
+    main.activateWindow();
+    main.setFocus();
+}
+
+int closeToolbox(CMainFrame* main, const char* name)
+{
+    QWidget* toolbox = openToolbox(main, name);
+    if (toolbox == nullptr)
+        return GestureNothing;
+    WaitCursor wait;
+    toolbox->hide();
+    // Destroyed once the event that closes it is over: the stroke's release
+    // may still be on its way through the toolbox's parent.
+    toolbox->deleteLater();
+    focusMainFrame(*main);
+    return GestureRanPanel;
+}
+
+// Opening runs the main frame's own command, which creates and places the
+// toolbox; until the toolboxes exist that command runs nothing.
+int openByCommand(CMainFrame& main, int command)
+{
+    WaitCursor wait;
+    return main.runCommand(command) ? GestureRanPanel : GestureNothing;
+}
+
+bool mainFrameReady(const CMainFrame* main)
+{
+    return main != nullptr && !main->closeRequested();
+}
+
+int navigateAndShow(CMainFrame* main, int mode, int count)
+{
+    if (main == nullptr)
+        return GestureNothing;
+    ImageNode* node = main->images().Navigate(mode, count);
+    if (node != nullptr) {
+        main->ShowNode(node, false);
+        main->history().Record(node->Index);
+    }
+    return GestureRanCommand;
+}
+
+int setMenuBar(CMainFrame* main, SettingsRecord& settings, bool show)
+{
+    if (main != nullptr)
+        main->menuBar()->setVisible(show);
+    settings.Menubar = show ? 5 : 0;
+    return GestureRanPanel;
+}
+
+bool diagonal(const CorResult& result)
+{
+    return 0.58 < result.coef[1] && result.coef[1] < 1.73;
+}
+
+} // namespace
+
+int gestureStepCount(const CorResult& result)
+{
+    if (result.coef[1] < -1.73)
+        return 10;
+    if (result.coef[1] < -0.58)
+        return 5;
+    return result.swapped == 1 ? 10 : 1;
+}
+
+int GestureCommand(CMainFrame* main, CChildFrame* frame, int viewKind, const CorResult& result, int keyFlags,
+                   SettingsRecord& settings)
+{
+    const int shape = result.type;
+    if (keyFlags == KeysShift || keyFlags == KeysCtrl || keyFlags == KeysShiftCtrl) {
+        switch (shape) {
+        case 0:
+            if (keyFlags == KeysShift)
+                return closeToolbox(main, ToolboxHistoryName);
+            if (keyFlags == KeysCtrl)
+                return closeToolbox(main, ToolboxJumpName);
+            break;
+        case 256:
+            if (keyFlags == KeysShift && mainFrameReady(main) && main->history().Pushes > 1)
+                return openByCommand(*main, command::ToolboxHistory);
+            if (keyFlags == KeysCtrl && mainFrameReady(main) && main->images().Count > 4)
+                return openByCommand(*main, command::ToolboxJump);
+            break;
+        case 512:
+            if (keyFlags == KeysShiftCtrl)
+                return setMenuBar(main, settings, true);
+            if (keyFlags == KeysCtrl && mainFrameReady(main))
+                return openByCommand(*main, command::ToolboxSlideShow);
+            break;
+        case 768:
+            if (keyFlags == KeysShiftCtrl)
+                return setMenuBar(main, settings, false);
+            if (keyFlags == KeysCtrl)
+                return closeToolbox(main, ToolboxSlideShowName);
+            break;
+        default:
+            break;
+        }
+        return GestureNothing;
+    }
+    if (keyFlags != KeysNone)
+        return GestureNothing;
+
+    const bool historyToolboxOpen = openToolbox(main, ToolboxHistoryName) != nullptr;
+    switch (shape) {
+    case 1:
+        return historyToolboxOpen ? GestureNothing
+                                  : navigateAndShow(main, NavigateBackward, gestureStepCount(result));
+    case 257:
+        return historyToolboxOpen ? GestureNothing
+                                  : navigateAndShow(main, NavigateForward, gestureStepCount(result));
+    case 513:
+    case 769:
+        if (historyToolboxOpen || !diagonal(result) || main == nullptr)
+            return GestureNothing;
+        main->runCommand(shape == 513 ? command::HistoryForward : command::HistoryBack);
+        return GestureRanHistory;
+    case 1027:
+        return historyToolboxOpen ? GestureNothing : navigateAndShow(main, NavigateLast, 0);
+    case 1795:
+        return historyToolboxOpen ? GestureNothing : navigateAndShow(main, NavigateFirst, 0);
+    default:
+        break;
+    }
+
+    // Zoom and rotation change the picture window's own display.
+    if (frame == nullptr)
+        return GestureNothing;
+    switch (shape) {
+    case 2:
+    case 514:
+    case 3:
+        if (viewKind != GestureImageView)
+            return GestureNothing;
+        frame->SetZoom(shape == 3 ? ZoomFit : frame->ZoomStep(shape == 2 ? command::ZoomIn : command::ZoomOut));
+        return GestureRanCommand;
+    case 1026:
+        frame->runCommand(command::RotateLeft);
+        return GestureRanCommand;
+    case 1538:
+        frame->runCommand(command::RotateRight);
+        return GestureRanCommand;
+    case 128:
+    case 1152:
+    case 4224:
+    case 5248:
+    case 8320:
+    case 9344:
+        frame->runCommand(command::RotateHalf);
+        return GestureRanCommand;
+    default:
+        return GestureNothing;
+    }
+}
+
+} // namespace pelora::viewer
