@@ -2,6 +2,8 @@
 
 #include "tessel_binder.h"
 
+#include "corvel.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -173,6 +175,8 @@ void CProperty::Load()
     load(14, range(1024, area.right), std::min(1024, area.right));
     load(15, [](int32_t v) { return v >= 1000 && v <= 10000 && v % 1000 == 0; }, 5000);
 
+    loadTolerant();
+
     const QString storedFolder = readString(ValueNames[17], TES_MAX_PATH);
     const QFileInfo folderInfo(storedFolder);
     if (storedFolder.isEmpty() || !folderInfo.isDir()) {
@@ -211,6 +215,8 @@ void CProperty::Save()
                                     reinterpret_cast<const uint8_t*>(&value), 4);
     }
 
+    saveTolerant(firstRun);
+
     auto saveText = [&](const char* name, const QByteArray& current, const QByteArray& snapshot,
                         qsizetype limit) {
         if (!firstRun && QString::fromUtf8(current).compare(QString::fromUtf8(snapshot), Qt::CaseInsensitive) == 0)
@@ -226,6 +232,34 @@ void CProperty::Save()
              static_cast<qsizetype>(sizeof settings_.metadata.Author));
     saveText(ValueNames[17], fieldText(settings_.Folder), fieldText(snapshot_.Folder),
              static_cast<qsizetype>(sizeof settings_.Folder));
+}
+
+// Tolerant recognition ------------------------------------------------------
+
+int32_t CProperty::gestureFlags(const GestureGroup& gesture)
+{
+    int32_t flags = gesture.RQ_DrawTracks != 0 ? 0x8000100 : 0x100;
+    if (gesture.RQ_Tolerant != 0)
+        flags |= static_cast<int32_t>(COR_FLAG_TOLERANT);
+    return flags;
+}
+
+void CProperty::loadTolerant()
+{
+    int32_t value = 0;
+    ReadDword(TolerantValueName, value);
+    const bool valid = value == 0 || value == 1;
+    settings_.gesture.RQ_Tolerant = valid ? value : 0;
+    snapshot_.gesture.RQ_Tolerant = valid ? value : static_cast<int32_t>(DefaultedMarker);
+}
+
+void CProperty::saveTolerant(bool firstRun)
+{
+    if (!firstRun && settings_.gesture.RQ_Tolerant == snapshot_.gesture.RQ_Tolerant)
+        return;
+    const int32_t value = settings_.gesture.RQ_Tolerant;
+    tessel_.tes().tesSetRegData(RootCurrentUser, KeyPath, TolerantValueName, TES_REG_DWORD,
+                                reinterpret_cast<const uint8_t*>(&value), 4);
 }
 
 int CProperty::EditSettings()

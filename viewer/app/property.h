@@ -57,10 +57,18 @@ public:
         return osMajor <= 5 ? 213 : (osMinor <= 1 ? 216 : 218);
     }
 
+    // Tolerant stroke recognition: one more gesture value, loaded and saved
+    // like the DWORD values but outside their table of eighteen.
+    static constexpr const char* TolerantValueName = "RQ_Tolerant";
+    // The gesture library's option flags for a gesture group.
+    static int32_t gestureFlags(const GestureGroup& gesture);
+
     // The pointers to the sixteen DWORD fields, in value-name order.
     static std::array<int32_t*, DwordCount> dwordFields(SettingsRecord& record);
 
 private:
+    void loadTolerant();
+    void saveTolerant(bool firstRun);
     QString pictureFolder() const;
     QString loginName() const;
     QString readString(const char* name, uint32_t capacity) const;

@@ -33,6 +33,9 @@ struct GestureGroup {
     int32_t RQ_WipeTracks = 0;
     int32_t RQ_PointSize = 0;
     int32_t RQ_TimerElapse = 0; // sampling period, ms
+    // Tolerant stroke recognition (registry value "RQ_Tolerant", off by
+    // default): kept apart from the eighteen values above.
+    int32_t RQ_Tolerant = 0;
 };
 
 struct MetadataGroup {

@@ -1,0 +1,219 @@
+// The About dialog over the real utility and picture libraries: the
+// component rows, the information rows, the hidden processor report, and
+// a picture of every dialog page and toolbox for looking at.
+#include "about_dialog.h"
+
+#include "app/pelora_app.h"
+#include "dialog_template.h"
+#include "frame/main_frame.h"
+#include "settings_dialog.h"
+#include "testing/test_support.h"
+#include "toolbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <cstring>
+
+namespace pelora::viewer {
+namespace {
+
+TEST(AboutRows, ExtensionsAreSpreadOverThreeRows)
+{
+    // 30 extensions, one pair each: 8, 9, 9 shown, the last 4 dropped.
+    QByteArray many;
+    for (int i = 0; i < 30; ++i)
+        many += QStringLiteral("F%1 (*.e%1)|*.e%1|").arg(i, 2, 10, QChar(u'0')).toUtf8();
+    const std::array<QString, 3> rows = extensionRows(many);
+    EXPECT_EQ(rows[0], ".E00.E01.E02.E03.E04.E05.E06.E07");
+    EXPECT_EQ(rows[1], ".E08.E09.E10.E11.E12.E13.E14.E15.E16");
+    EXPECT_EQ(rows[2], ".E17.E18.E19.E20.E21.E22.E23.E24.E25");
+
+    const std::array<QString, 3> few = extensionRows("BMP (*.BMP;*.DIB;*.RLE)|*.BMP;*.DIB;*.RLE|GIF (*.gif)|*.gif|");
+    EXPECT_EQ(few[0], ".BMP.DIB.RLE.GIF");
+    EXPECT_TRUE(few[1].isEmpty());
+    EXPECT_TRUE(few[2].isEmpty());
+    EXPECT_TRUE(extensionRows("").at(0).isEmpty());
+}
+
+TEST(AboutRows, InformationValuesTruncateAndShift)
+{
+    SystemFacts facts;
+    facts.cpu.clock = 2992.7f;
+    std::strcpy(facts.cpu.vendor, "GenuineIntel");
+    std::strcpy(facts.cpu.name, "Some CPU");
+    facts.memory.totalPhysical = (16ull << 30) + 12345;
+    facts.memory.availablePhysical = 5ull << 30;
+    facts.memory.memoryLoad = 68;
+    facts.os.major = 6;
+    facts.os.minor = 1;
+    facts.os.build = 7;
+    std::strcpy(facts.os.servicePack, "Debian GNU/Linux 12");
+    const std::array<QString, 13> v = informationValues(facts, "%d.%d.%d  %s");
+    EXPECT_EQ(v[1], "GenuineIntel");
+    EXPECT_EQ(v[2], "Some CPU");
+    EXPECT_EQ(v[3], "2992");
+    EXPECT_EQ(v[5], "16384");
+    EXPECT_EQ(v[6], "5120");
+    EXPECT_EQ(v[7], "68");
+    EXPECT_EQ(v[9], "6.1.7  Debian GNU/Linux 12");
+    for (int r : {0, 4, 8, 10, 11, 12})
+        EXPECT_TRUE(v[static_cast<size_t>(r)].isEmpty()) << r; // no filter was read
+}
+
+class About : public testing::ViewerTest {
+protected:
+    void SetUp() override
+    {
+        ViewerTest::SetUp();
+        app = startApp({scratch()});
+        ASSERT_NE(app, nullptr);
+    }
+    void TearDown() override
+    {
+        app.reset();
+        ViewerTest::TearDown();
+    }
+    std::unique_ptr<CPeloraApp> app;
+};
+
+TEST_F(About, ComponentRowsShowVersionsAndWriteTimes)
+{
+    const QStringList library = componentRow(app->etcetera(), "libtessel.so");
+    EXPECT_EQ(library[0], "libtessel.so");
+    EXPECT_TRUE(library[1].startsWith("3.")) << library[1].toStdString();
+    EXPECT_NE(library[2], "00/00/0 00:00:00");
+
+    const QStringList missing = componentRow(app->etcetera(), "libnot-there-at-all.so");
+    EXPECT_EQ(missing[1], "0.0.0.0");
+    EXPECT_EQ(missing[2], "00/00/0 00:00:00");
+
+    // A file without any version shows zeros and its real last-write time.
+    const QString plain = scratch() + "/plain.so";
+    QFile file(plain);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a shared object");
+    file.close();
+    const QStringList unversioned = componentRow(app->etcetera(), plain.toStdString());
+    EXPECT_EQ(unversioned[1], "0.0.0.0");
+    const QDateTime written = QFileInfo(plain).lastModified();
+    EXPECT_EQ(unversioned[2], written.toString("MM/dd/yyyy HH:mm:ss"));
+}
+
+TEST_F(About, OpensOnTheBannerWithEveryModuleAndThirteenFacts)
+{
+    CAboutDlg dialog(app->resources(), app->etcetera(), app->lumora(), app->moduleTable(), nullptr);
+    dialog.show();
+    EXPECT_EQ(dialog.tabs()->count(), 3);
+    EXPECT_EQ(dialog.tabs()->currentIndex(), 0);
+    EXPECT_TRUE(dialog.page0()->isVisible());
+    EXPECT_FALSE(dialog.page1()->isVisible());
+    EXPECT_FALSE(dialog.page2()->isVisible());
+    dialog.tabs()->setCurrentIndex(2);
+    EXPECT_TRUE(dialog.page2()->isVisible());
+    EXPECT_FALSE(dialog.page0()->isVisible());
+
+    QTreeWidget* components = dialog.page1()->list();
+    ASSERT_EQ(components->topLevelItemCount(), 10);
+    for (int r = 0; r < 10; ++r)
+        EXPECT_EQ(components->topLevelItem(r)->text(0).toStdString(), app->moduleTable()[static_cast<size_t>(r)]);
+
+    QTreeWidget* facts = dialog.page2()->list();
+    ASSERT_EQ(facts->topLevelItemCount(), 13);
+    EXPECT_EQ(facts->topLevelItem(10)->text(0), app->resources().string(3521));
+    // The codec table: eight extensions on the first row, the rest below.
+    EXPECT_EQ(facts->topLevelItem(10)->text(1), ".BMP.DIB.RLE.JPG.JPEG.JPE.JFIF.GIF");
+    EXPECT_EQ(facts->topLevelItem(11)->text(1), ".TIF.TIFF.PNG.WEBP.HEIC.HEIF.AVIF");
+    EXPECT_TRUE(facts->topLevelItem(12)->text(1).isEmpty());
+    EXPECT_FALSE(facts->topLevelItem(5)->text(1).isEmpty());
+}
+
+TEST_F(About, ProcessorReportOnlyWithCtrlAndShift)
+{
+    // The documents folder of the user-dirs file in the test's home.
+    const QString documents = scratch() + "/Documents";
+    QDir().mkpath(documents);
+    QDir().mkpath(scratch() + "/.config");
+    QFile dirs(scratch() + "/.config/user-dirs.dirs");
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
+    dirs.close();
+    qunsetenv("XDG_CONFIG_HOME");
+
+    CAboutDlg dialog(app->resources(), app->etcetera(), app->lumora(), app->moduleTable(), nullptr);
+    QStringList told;
+    dialog.page2()->inform = [&told](const QString& text) { told << text; };
+    for (Qt::KeyboardModifiers keys : {Qt::KeyboardModifiers(Qt::ControlModifier),
+                                       Qt::KeyboardModifiers(Qt::ShiftModifier),
+                                       Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier,
+                                       Qt::KeyboardModifiers()})
+        EXPECT_TRUE(dialog.page2()->OnDoubleClick(keys).isEmpty());
+    EXPECT_TRUE(QDir(documents).isEmpty());
+    EXPECT_TRUE(told.isEmpty());
+
+    const QString path = dialog.page2()->OnDoubleClick(Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(path, QString(app->resources().string(3523)).replace("%s", documents));
+    EXPECT_TRUE(QFileInfo(path).size() > 0);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(path));
+}
+
+// Renders every settings page, toolbox and About page at the default font
+// into the scratch folder, or into $PELORA_DIALOG_SHOTS when it is set.
+TEST_F(About, RendersEveryDialogForLooking)
+{
+    const QString folder = qEnvironmentVariableIsSet("PELORA_DIALOG_SHOTS")
+                               ? qEnvironmentVariable("PELORA_DIALOG_SHOTS")
+                               : scratch() + "/shots";
+    QDir().mkpath(folder);
+    auto save = [&folder](QWidget* widget, const QString& name) {
+        const QPixmap shot = widget->grab();
+        EXPECT_FALSE(shot.isNull()) << name.toStdString();
+        EXPECT_TRUE(shot.save(folder + "/" + name + ".png")) << name.toStdString();
+    };
+
+    SettingsGroups groups;
+    groups.view = {0, 5000, 10};
+    groups.window = {0, 720, 0, 1024, 216};
+    groups.gesture = {0, 1, 0, 0, 11, 0};
+    groups.metadata.ExifFormat = 8192;
+    std::strcpy(groups.metadata.Author, "Ada");
+    CDlgProperty sheet(app->resources(), 6, nullptr);
+    sheet.Start(groups);
+    sheet.show();
+    for (int i = 0; i < CDlgProperty::PageCount; ++i) {
+        sheet.ShowPage(i);
+        save(&sheet, QStringLiteral("settings-%1").arg(i));
+    }
+
+    CAboutDlg about(app->resources(), app->etcetera(), app->lumora(), app->moduleTable(), nullptr);
+    about.show();
+    for (int i = 0; i < 3; ++i) {
+        about.tabs()->setCurrentIndex(i);
+        save(&about, QStringLiteral("about-%1").arg(i));
+    }
+
+    const QString pictures = scratch() + "/pictures";
+    QDir().mkpath(pictures);
+    for (int i = 0; i < 8; ++i)
+        testing::writePicture(QStringLiteral("%1/p%2.png").arg(pictures).arg(i), 90 + 10 * i, 60 + 5 * i);
+    CMainFrame* frame = app->mainFrame();
+    frame->OpenFolder(pictures);
+    for (int i = 0; i < 8; ++i)
+        frame->history().Record(i);
+    ToolboxHost host;
+    host.images = &frame->images();
+    host.history = &frame->history();
+    CDlgToolboxA a(app->resources(), host, frame->images().Count, 3, frame);
+    save(&a, "toolbox-a");
+    CDlgToolboxB b(app->resources(), host, app->etcetera(), app->lumora(), frame->menuFont(), 7, frame);
+    save(&b, "toolbox-b");
+    CDlgToolboxC c(app->resources(), host, {true, true, false, true, true, true}, frame);
+    save(&c, "toolbox-c");
+}
+
+} // namespace
+} // namespace pelora::viewer

@@ -1,0 +1,225 @@
+// The three toolboxes over a started viewer with real pictures, the real
+// image list and the real history ring of the utility library.
+#include "toolbox.h"
+
+#include "app/pelora_app.h"
+#include "dialog_template.h"
+#include "frame/main_frame.h"
+#include "testing/test_support.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+
+namespace pelora::viewer {
+namespace {
+
+TEST(ToolboxArithmetic, PageSizesAndPlacement)
+{
+    for (auto [count, page] : {std::pair{5, 2}, {14, 2}, {15, 3}, {24, 3}, {25, 5}, {30, 5}, {49, 5}, {50, 10}})
+        EXPECT_EQ(toolboxPageSize(count), page) << count;
+    EXPECT_EQ(placeToolboxAB(1000, 400, QSize(260, 96)), QPoint(740, 352));
+    EXPECT_EQ(placeToolboxAB(200, 20, QSize(260, 96)), QPoint(0, 0));
+    EXPECT_EQ(placeToolboxC(500, 52, QSize(300, 96)), QPoint(350, 52));
+    EXPECT_EQ(placeToolboxC(100, 0, QSize(300, 96)), QPoint(0, 0));
+}
+
+class Toolboxes : public testing::ViewerTest {
+protected:
+    void start(int pictures)
+    {
+        folder = scratch() + "/pictures";
+        QDir().mkpath(folder);
+        for (int i = 0; i < pictures; ++i)
+            testing::writePicture(QStringLiteral("%1/p%2.png").arg(folder).arg(i, 2, 10, QChar(u'0')), 120, 80);
+        app = startApp({folder});
+        ASSERT_NE(app, nullptr);
+        frame = app->mainFrame();
+        ASSERT_NE(frame, nullptr);
+        host.images = &frame->images();
+        host.history = &frame->history();
+        host.showNode = [this](ImageNode* node) {
+            shown.append(node->Index);
+            frame->images().setCurrent(node);
+            frame->images().CurrentIndex = node->Index;
+            return 0;
+        };
+        host.stepHistory = [this](int n) { steps.append(n); };
+        host.runCommand = [this](int command) { commands.append(command); };
+    }
+    void TearDown() override
+    {
+        app.reset();
+        ViewerTest::TearDown();
+    }
+    ImageNode* node(int index)
+    {
+        for (ImageNode* n = frame->images().Head; n != nullptr; n = n->Next)
+            if (n->Index == index)
+                return n;
+        return nullptr;
+    }
+
+    QString folder;
+    std::unique_ptr<CPeloraApp> app;
+    CMainFrame* frame = nullptr;
+    ToolboxHost host;
+    QList<int> shown, steps, commands;
+};
+
+TEST_F(Toolboxes, ASliderJumpsByTheDifferenceAndRecordsThePicture)
+{
+    start(30);
+    CImageManager& images = frame->images();
+    ASSERT_EQ(images.Count, 30);
+    images.Navigate(NavigateToIndex, 6);
+    CDlgToolboxA box(app->resources(), host, images.Count, images.CurrentIndex + 1, frame);
+    EXPECT_EQ(box.slider()->pageStep(), 5);
+    EXPECT_EQ(box.slider()->maximum(), 30);
+    EXPECT_EQ(box.countText()->text(), "30");
+    EXPECT_EQ(box.positionText()->text(), "7");
+
+    // Ending on the picture already shown shows nothing new.
+    box.slider()->setValue(7);
+    EXPECT_TRUE(shown.isEmpty());
+
+    const int32_t newestBefore = frame->history().Newest;
+    box.slider()->setValue(3);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0], 2);
+    EXPECT_EQ(images.CurrentIndex, 2);
+    EXPECT_EQ(box.Position, 3);
+    EXPECT_EQ(box.positionText()->text(), "3");
+    int32_t recorded = -1;
+    app->etcetera().tes().tesStack(TES_HISTORY_CURRENT, &frame->history().Ring, &recorded);
+    EXPECT_EQ(recorded, 2);
+    EXPECT_NE(frame->history().Newest, newestBefore);
+
+    // A drag reports positions while it runs and jumps once, at the end.
+    box.slider()->setSliderDown(true);
+    box.slider()->setValue(10);
+    EXPECT_EQ(box.positionText()->text(), "10");
+    EXPECT_EQ(shown.size(), 1);
+    box.slider()->setSliderDown(false);
+    EXPECT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1], 9);
+
+    box.Refresh(12);
+    EXPECT_EQ(box.slider()->pageStep(), 2);
+    EXPECT_EQ(box.countText()->text(), "12");
+}
+
+TEST_F(Toolboxes, BShowsAFullHistoryWithThePictureShownSelected)
+{
+    start(25);
+    CReverseBuffer& history = frame->history();
+    for (int i = 0; i < 25; ++i)
+        history.Record(i);
+    // The ring keeps the last twenty: pictures 5 to 24.
+    CDlgToolboxB box(app->resources(), host, app->etcetera(), app->lumora(), frame->menuFont(), 24, frame);
+    ASSERT_EQ(box.strip()->count(), 20);
+    EXPECT_EQ(box.indices().first(), 5);
+    EXPECT_EQ(box.indices().last(), 24);
+    EXPECT_EQ(box.CurrentItem, 19);
+    EXPECT_TRUE(box.strip()->item(19)->isSelected());
+    EXPECT_EQ(box.strip()->currentRow(), 19);
+
+    // A 120 x 80 picture becomes 70 x 46, centred: black above and below.
+    const QImage& tile = box.tiles()[10];
+    EXPECT_EQ(tile.size(), QSize(70, 70));
+    EXPECT_EQ(tile.pixelColor(35, 5), QColor(Qt::black));
+    EXPECT_NE(tile.pixelColor(35, 35), QColor(Qt::black));
+    // The number sits on its grey label in the top-left corner.
+    EXPECT_EQ(tile.pixelColor(0, 0), fromColorRef(0xA9A9A9));
+
+    // Picking an older one steps back through the history by the distance.
+    box.strip()->setCurrentRow(15);
+    EXPECT_EQ(box.ChosenItem, 15);
+    box.Jump();
+    EXPECT_EQ(steps, QList<int>{4});
+    EXPECT_EQ(box.CurrentItem, 15);
+    box.strip()->setCurrentRow(18);
+    box.Jump();
+    EXPECT_EQ(steps, (QList<int>{4, -3}));
+}
+
+TEST_F(Toolboxes, BShowsTheStateBadgeOfAPictureThatNoLongerLoads)
+{
+    start(5);
+    CReverseBuffer& history = frame->history();
+    for (int i = 0; i < 4; ++i)
+        history.Record(i);
+    // Node indices follow the directory's order, not the names.
+    ASSERT_TRUE(QFile::remove(folder + node(1)->Name));
+    node(1)->Flags = NodeDeleted;
+    CDlgToolboxB box(app->resources(), host, app->etcetera(), app->lumora(), frame->menuFont(), 3, frame);
+    ASSERT_EQ(box.strip()->count(), 4);
+
+    // Deleted: the second badge of the strip, on black, rows 18 to 51.
+    const QList<QPixmap> badges = app->resources().bitmapStrip(223, 70);
+    ASSERT_GE(badges.size(), 2);
+    QImage expected(70, 70, QImage::Format_RGB32);
+    expected.fill(Qt::black);
+    {
+        QPainter painter(&expected);
+        painter.drawPixmap(QRect(0, 18, 70, badges[1].height()), badges[1]);
+    }
+    const QImage& tile = box.tiles()[1];
+    if (qEnvironmentVariableIsSet("PELORA_DIALOG_SHOTS")) {
+        tile.save(qEnvironmentVariable("PELORA_DIALOG_SHOTS") + "/badge-tile.png");
+        expected.save(qEnvironmentVariable("PELORA_DIALOG_SHOTS") + "/badge-expected.png");
+    }
+    for (int y = 20; y < 70; y += 3)
+        for (int x = 30; x < 70; x += 3)
+            ASSERT_EQ(tile.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
+    // Still numbered: picture 2.
+    EXPECT_EQ(tile.pixelColor(0, 0), fromColorRef(0xA9A9A9));
+    EXPECT_NE(box.tiles()[0].pixel(35, 35), tile.pixel(35, 35));
+}
+
+TEST_F(Toolboxes, CEnablesItsButtonsByTheRulesAndStartsTheShowOnceClosed)
+{
+    start(6);
+    QPointer<CDlgToolboxC> box;
+    bool visibleWhenRun = true;
+    host.runCommand = [&](int command) {
+        commands.append(command);
+        visibleWhenRun = box->isVisible();
+    };
+    // Only a backward show and two of the random ones are possible.
+    const std::array<bool, 6> enabled = {true, false, true, false, false, true};
+    box = new CDlgToolboxC(app->resources(), host, enabled, frame);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(box->button(i)->isEnabled(), enabled[static_cast<size_t>(i)]) << i;
+    const int expected[6] = {4012, 4011, 4013, 4014, 4015, 4016};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(CDlgToolboxC::commandOf(i), expected[i]);
+
+    // The slide-show commands are refused while a toolbox is visible, so the
+    // window goes first.
+    box->button(5)->click();
+    EXPECT_EQ(commands, QList<int>{4016});
+    EXPECT_FALSE(visibleWhenRun);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(box.isNull());
+}
+
+TEST_F(Toolboxes, EnterNeverClosesAToolbox)
+{
+    start(6);
+    CDlgToolboxA box(app->resources(), host, 6, 1, frame);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(&box, &enter);
+    EXPECT_TRUE(box.isVisible());
+    EXPECT_EQ(box.pos(), QPoint(-1000, -1000)); // until the main frame places it
+}
+
+} // namespace
+} // namespace pelora::viewer
