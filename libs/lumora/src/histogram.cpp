@@ -26,7 +26,7 @@ struct Tones {
 // degrees, which gives at most -1 or at least 256.
 constexpr int32_t kOutside = -1000;
 
-Tones tonesOf(uint32_t color)
+inline Tones tonesOf(uint32_t color)
 {
     const double r = redOf(color), g = greenOf(color), b = blueOf(color);
     Tones t;
@@ -80,22 +80,24 @@ int32_t getHistogram(LumHandle* handle, LumHistogram* histogram, const LumCallba
     ProgressReporter progress(callback, LUM_PROGRESS_HISTOGRAM, pixels / (int64_t(step) * step));
 
     // The counts do not depend on the order of the samples, so they are taken
-    // row by row, along the memory, rather than column by column.
+    // row by row, along the memory, rather than column by column, into local
+    // tables that are added to the caller's record at the end.
+    uint32_t counts[6][256] = {};
     uint32_t previous = 0;
     Tones tones = tonesOf(0);
-    auto count = [&](uint32_t color) {
+    auto count = [&counts, &previous, &tones](uint32_t color) {
         if (color != previous) {
             tones = tonesOf(color);
             previous = color;
         }
-        ++h.red[redOf(color)];
-        ++h.green[greenOf(color)];
-        ++h.blue[blueOf(color)];
-        ++h.luminance[tones.luminance];
-        if (tones.hue >= 0 && tones.hue <= 255)
-            ++h.hue[tones.hue];
-        if (tones.chroma >= 0 && tones.chroma <= 255)
-            ++h.chroma[tones.chroma];
+        ++counts[0][redOf(color)];
+        ++counts[1][greenOf(color)];
+        ++counts[2][blueOf(color)];
+        ++counts[3][tones.luminance];
+        if (uint32_t(tones.hue) <= 255)
+            ++counts[4][tones.hue];
+        if (uint32_t(tones.chroma) <= 255)
+            ++counts[5][tones.chroma];
     };
     const int32_t bytesPerPixel = picture->bitsPerPixel() / 8;
     for (int32_t y = 0; y < height; y += step) {
@@ -110,6 +112,10 @@ int32_t getHistogram(LumHandle* handle, LumHistogram* histogram, const LumCallba
         }
         progress.advanceBy((width + step - 1) / step);
     }
+    uint32_t* totals[6] = {h.red, h.green, h.blue, h.luminance, h.hue, h.chroma};
+    for (int i = 0; i < 6; ++i)
+        for (int bin = 0; bin < 256; ++bin)
+            totals[i][bin] += counts[i][bin];
     const uint32_t* tables[6] = {h.red, h.green, h.blue, h.luminance, h.hue, h.chroma};
     for (int i = 0; i < 6; ++i)
         findPeak(tables[i], h.peakBin[i], h.peakCount[i]);

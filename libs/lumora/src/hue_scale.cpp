@@ -1,72 +1,20 @@
-// For Cb > 0 the scaled value lies in (0, 255) and grows with t = Cr / Cb, so
-// its integer part is the number of bin boundaries at or below t. The tangent
-// of each boundary angle is tabled once; a coarse arctangent picks the
-// neighbourhood and two comparisons settle the bin. Wherever t lies within a
-// hair of a boundary (or Cb <= 0) the formula itself decides, so the result
-// is the formula's everywhere; a test runs every 24-bit colour through both.
 #include "hue_scale.h"
 
-#include <array>
-#include <cmath>
-
-namespace lumora {
+namespace lumora::hue_detail {
 
 namespace {
 
-constexpr double kDegrees = 57.29577951308232;
-constexpr double kScale = 1.4166666666666667;
-
-double formula(double cr, double cb) { return (std::atan2(cr, cb) * kDegrees + 90) * kScale; }
-
-// boundary[k], k = 1..254: the t from which the value reaches k.
-struct Boundaries {
+std::array<double, 256> boundaryTangents()
+{
     std::array<double, 256> tangent{};
-    Boundaries()
-    {
-        for (int k = 1; k <= 254; ++k)
-            tangent[size_t(k)] = std::tan((k / kScale - 90) / kDegrees);
-    }
-};
-
-const Boundaries& boundaries()
-{
-    static const Boundaries table;
-    return table;
-}
-
-// Within 3e-3 radians of atan(t) (about 0.25 of one bin).
-double coarseArctangent(double t)
-{
-    const double a = std::fabs(t);
-    const double z = a <= 1 ? a : 1 / a;
-    double angle = 0.7853981633974483 * z - z * (z - 1) * (0.2447 + 0.0663 * z);
-    if (a > 1)
-        angle = 1.5707963267948966 - angle;
-    return t < 0 ? -angle : angle;
-}
-
-bool near(double t, double boundary)
-{
-    return std::fabs(t - boundary) <= 1e-9 * (1 + std::fabs(boundary));
+    for (int k = 1; k <= 254; ++k)
+        tangent[size_t(k)] = std::tan((k / kScale - 90) / kDegrees);
+    return tangent;
 }
 
 } // namespace
 
-int32_t hueValue(double cr, double cb)
-{
-    if (!(cb > 0))
-        return int32_t(formula(cr, cb));
-    const double t = cr / cb;
-    const auto& b = boundaries().tangent;
-    int32_t h = int32_t((coarseArctangent(t) * kDegrees + 90) * kScale);
-    h = h < 0 ? 0 : h > 254 ? 254 : h;
-    while (h > 0 && t < b[size_t(h)])
-        --h;
-    while (h < 254 && t >= b[size_t(h) + 1])
-        ++h;
-    if ((h > 0 && near(t, b[size_t(h)])) || (h < 254 && near(t, b[size_t(h) + 1])))
-        return int32_t(formula(cr, cb));
-    return h;
-}
+// A constant table, filled once when the library is loaded.
+const std::array<double, 256> kBoundaryTangents = boundaryTangents();
 
-} // namespace lumora
+} // namespace lumora::hue_detail
