@@ -40,7 +40,14 @@ struct Viewer {
         setWorkAreaOverride(WorkArea{1920, 1040});
         folder = scratch.path() + "/pictures";
         QDir().mkpath(folder);
-        QFile::copy(QStringLiteral(PELORA_SOURCE_DIR "/samples/pictures/large-6000x4000.jpg"), folder + "/large.jpg");
+        // The 24 MP sample is made by the first run of the program; without it a
+        // plain 24 MP picture stands in.
+        if (!QFile::copy(QStringLiteral(PELORA_SOURCE_DIR "/samples/pictures/large-6000x4000.jpg"),
+                         folder + "/large.jpg")) {
+            QImage large(6000, 4000, QImage::Format_RGB888);
+            large.fill(QColor(80, 140, 200));
+            large.save(folder + "/large.jpg", "JPEG", 90);
+        }
         QImage(folder + "/large.jpg").scaled(1732, 1155, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
             .save(folder + "/two-mp.jpg", "JPEG", 90);
         // A real camera photo: the decode of a busy picture dominates the step.

@@ -5,6 +5,8 @@
 
 #include "app/lumora_binder.h"
 
+#include <QLinearGradient>
+#include <QPainter>
 #include <QScrollBar>
 
 namespace pelora::viewer {
@@ -173,9 +175,23 @@ class Renders : public testing::DisplayTest {};
 // Every layout, zoom and turn on the bundled samples, rendered to look at.
 TEST_F(Renders, EveryLayoutOnTheSamples)
 {
-    for (const char* name : {"harbour-intel.jpg", "large-6000x4000.jpg", "portrait-turned.jpg", "damaged.jpg",
-                             "meadow-palette.gif", "checks-4bit.bmp"})
+    for (const char* name : {"harbour-intel.jpg", "portrait-turned.jpg", "damaged.jpg", "meadow-palette.gif",
+                             "checks-4bit.bmp"})
         addSample(name);
+    // The 24 MP picture is drawn here: the bundled one is made on a first run, not kept.
+    QImage large(6000, 4000, QImage::Format_RGB888);
+    {
+        QPainter painter(&large);
+        QLinearGradient sky(0, 0, 0, 2600);
+        sky.setColorAt(0, QColor(40, 90, 170));
+        sky.setColorAt(1, QColor(200, 220, 240));
+        painter.fillRect(0, 0, 6000, 2600, sky);
+        painter.fillRect(0, 2600, 6000, 1400, QColor(60, 130, 50));
+        painter.setBrush(QColor(250, 230, 160));
+        painter.drawEllipse(4200, 500, 700, 700);
+        painter.fillRect(600, 1800, 300, 1400, QColor(120, 70, 40)); // a post, to tell the turns apart
+    }
+    ASSERT_TRUE(large.save(folder + "/large-6000x4000.jpg", "JPEG", 85));
     open(1280, 760, 0);
     ASSERT_EQ(show("harbour-intel.jpg"), 0);
     QImage both = render("layout0-harbour");
