@@ -262,6 +262,10 @@ int CChiefRQ::Press(QWidget* window, const QPoint& point, const QRect& area, con
     // The press already routes every mouse event to this window until the
     // release; the confinement keeps the cursor over the area meanwhile.
     strokeWindow_ = window;
+    // A wipe still pending belongs to the last stroke's tracks, not to this one.
+    for (const View& view : views_)
+        if (QTimer* wipe = wipeTimer(view.window))
+            wipe->stop();
     tracking = 1;
     showPoints = drawTracks() ? 1 : 0;
     showCurve = showMessage = showMarker = showLabel = 0;

@@ -402,9 +402,9 @@ TEST_F(Gestures, ToolboxOpeningStrokesRunTheMainFrameCommands)
                 {straight(250, 100, 250, 400), Qt::ControlModifier, 512, 4017}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.command);
+        const bool ran = main().status(row.command).enabled;
         draw(imageWindow(), row.track, row.keys);
         EXPECT_EQ(lastResult().type, row.shape);
-        const bool ran = main().status(row.command).enabled;
         EXPECT_EQ(overlay().commandResult, ran ? GestureRanPanel : GestureNothing);
     }
 }
@@ -558,6 +558,14 @@ TEST_F(Gestures, WipeTimerClearsTheTracksOfACommand)
     draw(imageWindow(), straight(100, 250, 400, 250));
     EXPECT_EQ(overlay().commandResult, GestureNothing);
     EXPECT_FALSE(wipe->isActive());
+
+    // The next press ends a wipe still pending: it would blank the new stroke.
+    draw(imageWindow(), slant(400, 100, 100, 400));
+    ASSERT_TRUE(wipe->isActive());
+    press(imageWindow(), QPoint(300, 300));
+    EXPECT_FALSE(wipe->isActive());
+    EXPECT_EQ(overlay().showPoints, 1);
+    release(imageWindow(), QPoint(300, 300));
 }
 
 TEST_F(Gestures, ReachingTheEndShowsTheMarker)
