@@ -3,6 +3,8 @@
 #include "frame/command_ids.h"
 #include "frame/main_frame.h"
 #include "instances.h"
+#include "panels/about_dialog.h"
+#include "panels/settings_dialog.h"
 #include "work_area.h"
 
 #include <QApplication>
@@ -111,6 +113,7 @@ bool CPeloraApp::InitInstance()
     // 6. The settings store.
     property_ = std::make_unique<CProperty>(etcetera_);
     property_->configureGestures = [this](const GestureGroup& gesture) { ConfigureGestures(gesture); };
+    installSettingsSheet(*property_, resources_, [this] { return static_cast<QWidget*>(mainFrame_.get()); });
 
     // 7. The metadata library with its text library, taken from beside the
     //    program when it is there.
@@ -221,13 +224,15 @@ void CPeloraApp::ConfigureGestures(const GestureGroup& gesture)
         return;
     CorInitialization init{};
     init.period = gesture.RQ_TimerElapse;
-    init.flags = gesture.RQ_DrawTracks != 0 ? 0x8000100 : 0x100;
+    // Drawing and straight-line flags, and the tolerant bit when chosen.
+    init.flags = CProperty::gestureFlags(gesture);
     corvel_.cor().corInitialize(&init);
 }
 
 void CPeloraApp::OnAppAbout()
 {
-    // The About dialog comes with its own part; until then nothing opens.
+    CAboutDlg dialog(resources_, etcetera_, lumora_, modules_, mainFrame_.get());
+    dialog.exec();
 }
 
 void CPeloraApp::OnSettings()

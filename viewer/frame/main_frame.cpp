@@ -7,6 +7,7 @@
 #include "child_frame.h"
 #include "command_ids.h"
 #include "looks.h"
+#include "panels/toolbox_owner.h"
 #include "views/image_view.h"
 
 #include <QAction>
@@ -88,6 +89,7 @@ CMainFrame::CMainFrame(CPeloraApp& app)
         return QMessageBox::question(this, QStringLiteral("Pelora"), text) == QMessageBox::Yes;
     };
 
+    toolboxes_ = std::make_unique<CToolboxes>(*this, app_);
     handlers_ = {
         {command::CopyToFolder, [this] { FileOperation(command::CopyToFolder); }},
         {command::Delete, [this] { FileOperation(command::Delete); }},
@@ -103,10 +105,10 @@ CMainFrame::CMainFrame(CPeloraApp& app)
         {command::SlideShowRandomPale, [this] { StartSlideShow(command::SlideShowRandomPale); }},
         {command::SlideShowRandomGrey, [this] { StartSlideShow(command::SlideShowRandomGrey); }},
         {command::SlideShowRandomColour, [this] { StartSlideShow(command::SlideShowRandomColour); }},
-        // The toolboxes come with their own windows; until then these show nothing.
-        {command::ToolboxSlideShow, [] {}},
-        {command::ToolboxJump, [] {}},
-        {command::ToolboxHistory, [] {}},
+        // Toolboxes: opened (created when needed), placed and focused.
+        {command::ToolboxSlideShow, [this] { toolboxes_->OpenToolbox(CToolboxes::C, CToolboxes::Open); }},
+        {command::ToolboxJump, [this] { toolboxes_->OpenToolbox(CToolboxes::A, CToolboxes::Open); }},
+        {command::ToolboxHistory, [this] { toolboxes_->OpenToolbox(CToolboxes::B, CToolboxes::Open); }},
         {command::SlideShowStop, [this] { StopSlideShow(); }},
         {command::Last, [this] { navigate(NavigateLast, 0); }},
         {command::Forward1, [this] { navigate(NavigateForward, 1); }},
@@ -133,6 +135,7 @@ CMainFrame::CMainFrame(CPeloraApp& app)
 
 CMainFrame::~CMainFrame()
 {
+    toolboxes_.reset();
     slideTimer_.reset();
 }
 
@@ -337,7 +340,7 @@ FrameState CMainFrame::frameState() const
     state.slideShowMode = slideShowMode_;
     state.count = images_.Count;
     state.currentIndex = images_.CurrentIndex;
-    state.toolboxVisible = false;
+    state.toolboxVisible = toolboxes_ != nullptr && toolboxes_->anyVisible();
     state.pane = pane_;
     state.historyPushes = history_.Pushes;
     state.historyCanBack = history_.canStepBack();
@@ -443,6 +446,8 @@ int CMainFrame::OpenFolder(const QString& folder)
         return 3718;
     }
     createChildFrame();
+    // Toolboxes: A learns the new count.
+    toolboxes_->TellCount(images_.Count);
     history_.Reset();
     if (request_.mode == 2 && !request_.fileName.isEmpty()) {
         if (findAndShow(request_.fileName))
@@ -493,6 +498,8 @@ int CMainFrame::ShowNode(ImageNode* node, bool reload)
         if (child_ != nullptr)
             result = child_->ShowPicture(images_, node, reload);
         panePosition_->setText(QStringLiteral("%1/%2").arg(node->Index + 1).arg(images_.Count));
+        // Toolboxes: A follows the picture shown.
+        toolboxes_->TellPosition(node->Index + 1);
     }
     setEnabled(true);
     return result;
@@ -510,6 +517,7 @@ void CMainFrame::createChildFrame()
     child_->StatusBarHeight = statusBar()->height();
     child_->setPane = [this](int layout) { pane_ = layout; };
     child_->statusChanged = [this] { showPicturePanes(); };
+    child_->placeToolboxes = [this] { toolboxes_->PlaceAll(); };
     child_->imageView()->stopSlideShow = [this] { StopSlideShow(); };
     client->layout()->addWidget(child_);
     child_->show();

@@ -32,6 +32,7 @@ namespace pelora::viewer {
 
 class CChildFrame;
 class CPeloraApp;
+class CToolboxes;
 struct MenuItem;
 
 class CMainFrame : public QMainWindow {
@@ -74,6 +75,8 @@ public:
     QFont menuFont() const { return menuFont_; }
     // Picture window: the child frame of the open folder, null before one.
     CChildFrame* childFrame() const { return child_; }
+    // The three toolbox windows (created on demand by OpenToolbox).
+    CToolboxes& toolboxes() { return *toolboxes_; }
     bool closeRequested() const { return closeRequested_; }
 
     // The folder chooser (the utility library's folder dialog unless
@@ -132,6 +135,8 @@ private:
     int instanceWindows_ = 1;
     bool closeRequested_ = false;
     CChildFrame* child_ = nullptr;
+    // Toolboxes: destroyed with the frame, before the list they move through.
+    std::unique_ptr<CToolboxes> toolboxes_;
 };
 
 } // namespace pelora::viewer

@@ -151,6 +151,8 @@ CDlgToolboxA::CDlgToolboxA(const CResourceLibrary& resources, ToolboxHost host, 
                            QWidget* parent)
     : CToolbox(resources, 262, parent), host_(std::move(host))
 {
+    // The gesture commands find the open toolboxes by these names.
+    setObjectName(QStringLiteral("CDlgToolboxA"));
     slider_ = control<QSlider>(this, 2068);
     position_ = control<QLabel>(this, 2062);
     count_ = control<QLabel>(this, 2063);
@@ -233,6 +235,7 @@ CDlgToolboxB::CDlgToolboxB(const CResourceLibrary& resources, ToolboxHost host, 
     : CToolbox(resources, 263, parent), CurrentIndex(currentIndex), host_(std::move(host)), tessel_(tessel),
       lumora_(lumora), font_(menuFont)
 {
+    setObjectName(QStringLiteral("CDlgToolboxB"));
     font_.setPixelSize(14);
     badges_ = resources.bitmapStrip(StateBadgeBitmap, StateBadgeWidth);
     list_ = control<QListWidget>(this, 2069);
@@ -439,6 +442,7 @@ CDlgToolboxC::CDlgToolboxC(const CResourceLibrary& resources, ToolboxHost host, 
                            QWidget* parent)
     : CToolbox(resources, 264, parent), host_(std::move(host))
 {
+    setObjectName(QStringLiteral("CDlgToolboxC"));
     const QList<QPixmap> badges = resources.bitmapStrip(SlideShowBitmap, SlideShowBadgeWidth);
     for (int i = 0; i < 6; ++i) {
         QPushButton* button = control<QPushButton>(this, FirstButton + i);

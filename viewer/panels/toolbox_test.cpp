@@ -5,7 +5,9 @@
 #include "app/pelora_app.h"
 #include "dialog_template.h"
 #include "frame/main_frame.h"
+#include "frame/command_ids.h"
 #include "testing/test_support.h"
+#include "toolbox_owner.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -209,6 +211,45 @@ TEST_F(Toolboxes, CEnablesItsButtonsByTheRulesAndStartsTheShowOnceClosed)
     EXPECT_FALSE(visibleWhenRun);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(box.isNull());
+}
+
+// The main frame's toolbox commands: each opens its window, placed over the
+// frame, and while one is visible the frame's own navigation is disabled.
+TEST_F(Toolboxes, CommandsOpenPlaceAndCloseTheToolboxes)
+{
+    start(8);
+    frame->resize(1000, 700);
+    frame->show();
+    CToolboxes& toolboxes = frame->toolboxes();
+    ASSERT_TRUE(frame->status(command::Forward1).enabled);
+    ASSERT_TRUE(frame->runCommand(command::ToolboxJump));
+    QPointer<CDlgToolboxA> a = toolboxes.a();
+    ASSERT_FALSE(a.isNull());
+    EXPECT_TRUE(a->isVisible());
+    EXPECT_EQ(a->objectName(), "CDlgToolboxA");
+    EXPECT_EQ(a->Count, 8);
+    EXPECT_EQ(a->Position, 1);
+    // At the frame's right edge.
+    EXPECT_EQ(frame->mapFromGlobal(a->pos()).x(), frame->width() - a->width());
+    EXPECT_FALSE(frame->status(command::Forward1).enabled);
+    EXPECT_FALSE(frame->status(command::ToolboxSlideShow).enabled);
+
+    // Showing a picture moves A's slider along.
+    frame->ShowNode(frame->images().Navigate(NavigateForward, 3), false);
+    EXPECT_EQ(a->Position, 4);
+
+    toolboxes.OpenToolbox(CToolboxes::A, CToolboxes::Hide);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(a.isNull());
+    EXPECT_TRUE(frame->status(command::Forward1).enabled);
+
+    ASSERT_TRUE(frame->runCommand(command::ToolboxSlideShow));
+    ASSERT_NE(toolboxes.c(), nullptr);
+    // Picture 4 of 8 (index 3): backward needs index - 3 > 0, forward
+    // 8 - 3 - 4 > 0.
+    EXPECT_FALSE(toolboxes.c()->button(0)->isEnabled());
+    EXPECT_TRUE(toolboxes.c()->button(1)->isEnabled());
+    EXPECT_GE(frame->mapFromGlobal(toolboxes.c()->pos()).y(), 0);
 }
 
 TEST_F(Toolboxes, EnterNeverClosesAToolbox)

@@ -1,0 +1,187 @@
+#include "toolbox_owner.h"
+
+#include "app/pelora_app.h"
+#include "frame/child_frame.h"
+#include "frame/command_ids.h"
+#include "frame/main_frame.h"
+#include "toolbox.h"
+#include "views/image_view.h"
+#include "views/side_panel.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QToolBar>
+
+namespace pelora::viewer {
+
+namespace {
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// The side panel is laid out for 710 pixels; with the panel alone the slide
+// shows are centred over what lies beyond them.
+constexpr int SidePanelWidth = 710;
+
+} // namespace
+
+CToolboxes::CToolboxes(CMainFrame& frame, CPeloraApp& app) : frame_(frame), app_(app) {}
+
+CToolboxes::~CToolboxes()
+{
+    delete a_.data();
+    delete b_.data();
+    delete c_.data();
+}
+
+CDlgToolboxA* CToolboxes::a() const
+{
+    return a_;
+}
+
+CDlgToolboxB* CToolboxes::b() const
+{
+    return b_;
+}
+
+CDlgToolboxC* CToolboxes::c() const
+{
+    return c_;
+}
+
+QWidget* CToolboxes::window(int which) const
+{
+    switch (which) {
+    case A: return a_;
+    case B: return b_;
+    case C: return c_;
+    default: return nullptr;
+    }
+}
+
+bool CToolboxes::anyVisible() const
+{
+    for (int which : {A, B, C})
+        if (QWidget* box = window(which); box != nullptr && box->isVisible())
+            return true;
+    return false;
+}
+
+void CToolboxes::OpenToolbox(int which, int kind)
+{
+    const WaitCursor wait;
+    if (kind == Hide) {
+        if (auto* box = static_cast<CToolbox*>(window(which))) {
+            box->CloseToolbox();
+            frame_.activateWindow();
+        }
+        return;
+    }
+    if (kind == Open && window(which) == nullptr) {
+        ToolboxHost host;
+        host.images = &frame_.images();
+        host.history = &frame_.history();
+        host.showNode = [this](ImageNode* node) { return frame_.ShowNode(node, false); };
+        host.stepHistory = [this](int n) { frame_.StepHistory(n); };
+        host.runCommand = [this](int command) { frame_.runCommand(command); };
+        host.focusMainFrame = [this] { frame_.activateWindow(); };
+        const CResourceLibrary& resources = app_.resources();
+        switch (which) {
+        case A:
+            a_ = new CDlgToolboxA(resources, host, frame_.images().Count, frame_.images().CurrentIndex + 1, &frame_);
+            break;
+        case B:
+            b_ = new CDlgToolboxB(resources, host, app_.etcetera(), app_.lumora(), frame_.menuFont(),
+                                  frame_.images().CurrentIndex, &frame_);
+            break;
+        case C: {
+            const bool random = frame_.RandomSlideShowEnabled();
+            c_ = new CDlgToolboxC(resources, host,
+                                  {frame_.status(command::SlideShowBackward).enabled,
+                                   frame_.status(command::SlideShowForward).enabled, random, random, random, random},
+                                  &frame_);
+            break;
+        }
+        default:
+            return;
+        }
+    }
+    QWidget* box = window(which);
+    if (box == nullptr)
+        return;
+    place(which);
+    if (kind == Open) {
+        box->raise();
+        box->show();
+        box->activateWindow();
+        box->setFocus();
+    }
+}
+
+void CToolboxes::place(int which)
+{
+    QWidget* box = window(which);
+    CChildFrame* child = frame_.childFrame();
+    if (box == nullptr)
+        return;
+    QPoint at;
+    if (which == C) {
+        int centreX = frame_.width() / 2;
+        if (child != nullptr) {
+            QWidget* left = child->sidePanel();
+            QWidget* right = child->imageView();
+            if (child->Layout == 1 && left != nullptr)
+                centreX = frame_.mapFromGlobal(left->mapToGlobal(QPoint(0, 0))).x() + SidePanelWidth +
+                          (left->width() - SidePanelWidth) / 2;
+            else if (right != nullptr)
+                centreX = frame_.mapFromGlobal(right->mapToGlobal(QPoint(right->width() / 2, 0))).x();
+        }
+        int barsBottom = 0;
+        const QToolBar* toolbar = frame_.findChild<QToolBar*>();
+        if (toolbar != nullptr && toolbar->isVisible())
+            barsBottom = toolbar->geometry().bottom() + 1;
+        else if (frame_.menuBar() != nullptr && frame_.menuBar()->isVisible())
+            barsBottom = frame_.menuBar()->geometry().bottom() + 1;
+        at = placeToolboxC(centreX, barsBottom, box->size());
+    } else {
+        const int middle = child != nullptr ? child->mapTo(&frame_, QPoint(0, child->height() / 2)).y()
+                                            : frame_.height() / 2;
+        at = placeToolboxAB(frame_.width(), middle, box->size());
+    }
+    box->move(frame_.mapToGlobal(at));
+}
+
+void CToolboxes::PlaceAll()
+{
+    for (int which : {A, B, C})
+        if (window(which) != nullptr)
+            place(which);
+}
+
+void CToolboxes::TellPosition(int position)
+{
+    if (a_ != nullptr)
+        a_->UpdatePosition(position);
+}
+
+void CToolboxes::TellCount(int count)
+{
+    if (a_ != nullptr)
+        a_->Refresh(count);
+}
+
+void CToolboxes::FocusInTurn()
+{
+    for (int which : {A, B, C})
+        if (QWidget* box = window(which)) {
+            box->activateWindow();
+            box->setFocus();
+        }
+}
+
+} // namespace pelora::viewer
