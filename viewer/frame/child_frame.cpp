@@ -79,6 +79,11 @@ CChildFrame::CChildFrame(CPeloraApp& app, const QFont& menuFont, int layout, QWi
     shared_.attachView(side_, GestureSidePanel, this);
     shared_.attachView(image_->viewport(), GestureImageView, this);
     splitter_->setStretchFactor(1, 1);
+    image_->focusToolboxes = [this] {
+        if (focusToolboxes)
+            focusToolboxes();
+    };
+    side_->focusToolboxes = image_->focusToolboxes;
     side_->ZoomPercent = ZoomFit;
     picture = PictureRecord{};
     Created = 1;

@@ -75,6 +75,8 @@ public:
     std::function<void()> statusChanged;
     // Re-places the toolboxes after a resize.
     std::function<void()> placeToolboxes;
+    // Ctrl+Tab in either view: the focus goes to each toolbox in turn.
+    std::function<void()> focusToolboxes;
 
     static void resetRememberedReduction();
     static int rememberedReduction();

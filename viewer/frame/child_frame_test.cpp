@@ -5,6 +5,8 @@
 #include "views/display_geometry.h"
 
 #include <QClipboard>
+#include <QKeyEvent>
+#include <QTreeWidget>
 #include <QGuiApplication>
 #include <QSplitter>
 
@@ -170,6 +172,22 @@ TEST_F(ChildFrame, CopyPutsThePictureHeldOnTheClipboard)
     EXPECT_TRUE(boxes.isEmpty());
     frame->setSlideShowMode(101);
     EXPECT_FALSE(frame->enabled(57634));
+}
+
+TEST_F(ChildFrame, CtrlTabInEitherViewHandsTheFocusToTheToolboxes)
+{
+    writePicture(folder + "/a.png", 60, 40);
+    open();
+    ASSERT_EQ(show("a.png"), 0);
+    int turns = 0;
+    frame->focusToolboxes = [&turns] { ++turns; };
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Tab, Qt::ControlModifier);
+    QCoreApplication::sendEvent(frame->imageView(), &release);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+    QCoreApplication::sendEvent(frame->sidePanel()->metadataList(), &press);
+    QKeyEvent plain(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame->sidePanel()->metadataList(), &plain);
+    EXPECT_EQ(turns, 2);
 }
 
 } // namespace

@@ -197,6 +197,11 @@ void CSplitView2::keyReleaseEvent(QKeyEvent* event)
     case Qt::Key_Down:
         scrollByKey(event->key());
         return;
+    case Qt::Key_Tab:
+        if ((event->modifiers() & Qt::ControlModifier) != 0 && focusToolboxes)
+            focusToolboxes();
+        QAbstractScrollArea::keyReleaseEvent(event);
+        return;
     default:
         QAbstractScrollArea::keyReleaseEvent(event);
     }

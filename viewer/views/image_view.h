@@ -48,8 +48,9 @@ public:
     void startWipeTimer();
     // Stops the slide show on a right click while one runs (the main frame's).
     std::function<void()> stopSlideShow;
+    // Ctrl+Tab: the toolboxes take the focus in turn.
+    std::function<void()> focusToolboxes;
 
-    // How long the last display rebuild and paint took, for the benchmark.
     bool hasScrollBar(Qt::Orientation orientation) const;
 
 protected:

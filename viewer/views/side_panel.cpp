@@ -7,6 +7,7 @@
 #include "image_view.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -81,8 +82,11 @@ void CSplitView1::buildForm()
     list_->setUniformRowHeights(true);
     listIcons_ = app_.resources().bitmapStrip(ListIconBitmap, 16);
     strips_ = app_.resources().bitmapStrip(StripBitmap, 345);
+    installEventFilter(this);
+    list_->installEventFilter(this);
     for (int id = 2058; id <= 2061; ++id) {
         if (auto* radio = form_->findChild<QRadioButton*>(QStringLiteral("c%1").arg(id))) {
+            radio->installEventFilter(this);
             radio->setChecked(id == 2060);
             connect(radio, &QRadioButton::clicked, this, [this, id] { selectChannel(id - 2058); });
         }
@@ -374,6 +378,20 @@ void CSplitView1::paintEvent(QPaintEvent*)
         painter.drawPixmap(QPoint(360, 10), strips_[1], QRect(0, 0, 340, 16));
         painter.drawPixmap(QPoint(10, 165), strips_[2], QRect(0, 0, std::min(wide, 345), 16));
     }
+}
+
+bool CSplitView1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // Taken here, so that the key does not reach the panel a second time
+        // on its way up from the list or a radio button.
+        if (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ControlModifier) != 0 && focusToolboxes) {
+            focusToolboxes();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CSplitView1::mousePressEvent(QMouseEvent* event)

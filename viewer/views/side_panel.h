@@ -10,6 +10,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -55,12 +56,16 @@ public:
     // The frame's width and the four column positions (15, 40, 60, 85 per
     // cent of it).
     void setFrameColumns(int frameWidth);
+    // Ctrl+Tab in the panel, its list or its radio buttons: the toolboxes
+    // take the focus in turn.
+    std::function<void()> focusToolboxes;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildForm();
