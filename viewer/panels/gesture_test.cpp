@@ -57,6 +57,20 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // Closes the viewer and empties the folder for the next openOn.
+    void closeViewer()
+    {
+        frame.reset();
+        app.reset();
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+    }
+
+    // The window of a layout's view and a track moved into its stroke area
+    // (the side panel's picture area begins at x 710).
+    QWidget* viewFor(int layout) { return layout == 1 ? sideWindow() : imageWindow(); }
+    static Track placed(int layout, const Track& track) { return layout == 1 ? shifted(track, 720, 0) : track; }
+
     CMainFrame& main() { return *app->mainFrame(); }
     CImageManager& images() { return main().images(); }
     CSplitView& overlay() { return frame->splitView(); }
@@ -164,9 +178,7 @@ TEST_P(Navigation, StrokeOnEitherViewMovesThroughTheList)
         openOn(30, layout);
         goTo(c.from);
         const int pushes = main().history().Pushes;
-        // The side panel's picture area begins at x 710.
-        QWidget* window = layout == 2 ? imageWindow() : sideWindow();
-        draw(window, layout == 2 ? c.track() : shifted(c.track(), 720, 0));
+        draw(viewFor(layout), placed(layout, c.track()));
         EXPECT_EQ(lastResult().type, c.shape);
         EXPECT_EQ(overlay().commandResult, GestureRanCommand);
         EXPECT_EQ(images().CurrentIndex, c.expected);
@@ -176,10 +188,7 @@ TEST_P(Navigation, StrokeOnEitherViewMovesThroughTheList)
         EXPECT_EQ(overlay().showCurve, 1);
         EXPECT_EQ(overlay().showMarker, 1);
         EXPECT_EQ(overlay().showMessage, 0);
-        frame.reset();
-        app.reset();
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
+        closeViewer();
     }
 }
 
@@ -203,32 +212,38 @@ TEST_F(Gestures, StepCountFollowsTheSlope)
 
 TEST_F(Gestures, HistoryStrokesRetraceTheVisitsAndShowTheLabel)
 {
-    openOn(30, 0);
-    goTo(0);
-    draw(imageWindow(), slant(400, 100, 100, 400)); // forward 5
-    draw(imageWindow(), slant(400, 100, 100, 400)); // forward 5 more
-    ASSERT_EQ(images().CurrentIndex, 10);
+    for (int layout : {2, 1}) {
+        SCOPED_TRACE(layout == 2 ? "image view" : "side panel");
+        openOn(30, layout);
+        QWidget* window = viewFor(layout);
+        goTo(0);
+        draw(window, placed(layout, slant(400, 100, 100, 400))); // forward 5
+        draw(window, placed(layout, slant(400, 100, 100, 400))); // forward 5 more
+        ASSERT_EQ(images().CurrentIndex, 10);
 
-    draw(imageWindow(), slant(400, 400, 100, 100)); // upper left: back in the history
-    EXPECT_EQ(lastResult().type, 769);
-    EXPECT_EQ(overlay().commandResult, GestureRanHistory);
-    EXPECT_EQ(images().CurrentIndex, 5);
-    // Overlay 1027: points, shape and the picture-number label.
-    EXPECT_EQ(overlay().showLabel, 1);
-    EXPECT_EQ(overlay().showCurve, 1);
-    EXPECT_EQ(overlay().showMarker, 0);
-    render("gesture_history_label");
+        draw(window, placed(layout, slant(400, 400, 100, 100))); // upper left: back in the history
+        EXPECT_EQ(lastResult().type, 769);
+        EXPECT_EQ(overlay().commandResult, GestureRanHistory);
+        EXPECT_EQ(images().CurrentIndex, 5);
+        // Overlay 1027: points, shape and the picture-number label.
+        EXPECT_EQ(overlay().showLabel, 1);
+        EXPECT_EQ(overlay().showCurve, 1);
+        EXPECT_EQ(overlay().showMarker, 0);
+        if (layout == 2)
+            render("gesture_history_label");
 
-    draw(imageWindow(), slant(100, 100, 400, 400)); // lower right: forward again
-    EXPECT_EQ(lastResult().type, 513);
-    EXPECT_EQ(overlay().commandResult, GestureRanHistory);
-    EXPECT_EQ(images().CurrentIndex, 10);
+        draw(window, placed(layout, slant(100, 100, 400, 400))); // lower right: forward again
+        EXPECT_EQ(lastResult().type, 513);
+        EXPECT_EQ(overlay().commandResult, GestureRanHistory);
+        EXPECT_EQ(images().CurrentIndex, 10);
 
-    // At 20 degrees the stroke is no history step.
-    draw(imageWindow(), slant(100, 200, 400, 309));
-    EXPECT_EQ(lastResult().type, 513);
-    EXPECT_EQ(overlay().commandResult, GestureNothing);
-    EXPECT_EQ(images().CurrentIndex, 10);
+        // At 20 degrees the stroke is no history step.
+        draw(window, placed(layout, slant(100, 200, 400, 309)));
+        EXPECT_EQ(lastResult().type, 513);
+        EXPECT_EQ(overlay().commandResult, GestureNothing);
+        EXPECT_EQ(images().CurrentIndex, 10);
+        closeViewer();
+    }
 }
 
 TEST_F(Gestures, ZoomStrokesWorkOnTheImageViewOnly)
@@ -262,7 +277,7 @@ TEST_F(Gestures, ZoomStrokesWorkOnTheImageViewOnly)
 TEST_F(Gestures, ArchOverTheSidePanelRunsNothing)
 {
     openOn(3, 1);
-    draw(sideWindow(), shifted(arch(), 720, 0));
+    draw(sideWindow(), placed(1, arch()));
     EXPECT_EQ(lastResult().type, 2);
     EXPECT_EQ(overlay().commandResult, GestureNothing);
     EXPECT_EQ(frame->imageView()->ZoomPercent, 10000);
@@ -282,21 +297,18 @@ TEST_F(Gestures, RotationStrokesOnBothViews)
                 {[] { return circle(false); }, 1152, 180}};
     for (int layout : {2, 1}) {
         openOn(3, layout);
-        QWidget* window = layout == 2 ? imageWindow() : sideWindow();
+        QWidget* window = viewFor(layout);
         for (const auto& row : rows) {
             SCOPED_TRACE(row.shape);
             frame->runCommand(4041); // upright
-            draw(window, layout == 2 ? row.track() : shifted(row.track(), 720, 0));
+            draw(window, placed(layout, row.track()));
             EXPECT_EQ(lastResult().type, row.shape);
             EXPECT_EQ(overlay().commandResult, GestureRanCommand);
             EXPECT_EQ(frame->imageView()->rotation(), row.rotation);
         }
         if (layout == 2)
             render("gesture_circle_rotation");
-        frame.reset();
-        app.reset();
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
+        closeViewer();
     }
 }
 
