@@ -9,6 +9,7 @@
 #include "looks.h"
 #include "panels/toolbox_owner.h"
 #include "views/image_view.h"
+#include "views/side_panel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -518,6 +519,9 @@ void CMainFrame::createChildFrame()
     child_->setPane = [this](int layout) { pane_ = layout; };
     child_->statusChanged = [this] { showPicturePanes(); };
     child_->placeToolboxes = [this] { toolboxes_->PlaceAll(); };
+    // Ctrl+Tab in either view hands the focus to the toolboxes in turn.
+    child_->imageView()->focusToolboxes = [this] { toolboxes_->FocusInTurn(); };
+    child_->sidePanel()->focusToolboxes = [this] { toolboxes_->FocusInTurn(); };
     child_->imageView()->stopSlideShow = [this] { StopSlideShow(); };
     client->layout()->addWidget(child_);
     child_->show();

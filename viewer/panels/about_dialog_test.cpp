@@ -10,7 +10,9 @@
 #include "testing/test_support.h"
 #include "toolbox.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTabWidget>
@@ -129,6 +131,19 @@ TEST_F(About, OpensOnTheBannerWithEveryModuleAndThirteenFacts)
     EXPECT_EQ(facts->topLevelItem(11)->text(1), ".TIF.TIFF.PNG.WEBP.HEIC.HEIF.AVIF");
     EXPECT_TRUE(facts->topLevelItem(12)->text(1).isEmpty());
     EXPECT_FALSE(facts->topLevelItem(5)->text(1).isEmpty());
+}
+
+TEST_F(About, TheAboutCommandOpensTheDialogModally)
+{
+    bool opened = false;
+    QTimer::singleShot(0, [&opened] {
+        auto* dialog = dynamic_cast<CAboutDlg*>(QApplication::activeModalWidget());
+        opened = dialog != nullptr;
+        if (dialog != nullptr)
+            dialog->accept();
+    });
+    EXPECT_TRUE(app->mainFrame()->runCommand(57664));
+    EXPECT_TRUE(opened);
 }
 
 TEST_F(About, ProcessorReportOnlyWithCtrlAndShift)

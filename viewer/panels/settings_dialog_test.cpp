@@ -273,6 +273,25 @@ TEST_F(SettingsSheet, EditSettingsTakesOverTheGesturePageAndReconfiguresStrokes)
     EXPECT_EQ(flags[0] & 0x10000, 0x10000);
 }
 
+// Command 4050: a new look is only noted (string 3617); it applies at the
+// next start.
+TEST_F(SettingsSheet, SettingsCommandTellsThatANewLookWaitsForARestart)
+{
+    const int32_t look = app->property()->settings().window.ApplicationLook;
+    const qsizetype boxesBefore = boxCodes().size(); // the empty folder's at start
+    QTimer::singleShot(0, [look] {
+        auto* sheet = dynamic_cast<CDlgProperty*>(QApplication::activeModalWidget());
+        ASSERT_NE(sheet, nullptr);
+        sheet->ShowPage(2);
+        auto* window = static_cast<CPropertyPage2*>(sheet->page(2));
+        window->lookBox()->setCurrentIndex(look == 210 ? 1 : 0);
+        sheet->accept();
+    });
+    EXPECT_TRUE(app->mainFrame()->runCommand(4050));
+    EXPECT_NE(app->property()->settings().window.ApplicationLook, look);
+    EXPECT_EQ(boxCodes().mid(boxesBefore), QList<int>{3617});
+}
+
 TEST(GestureFlags, TolerantBitJoinsTheDrawingFlags)
 {
     GestureGroup g;
