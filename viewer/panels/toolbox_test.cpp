@@ -186,6 +186,21 @@ TEST_F(Toolboxes, BShowsTheStateBadgeOfAPictureThatNoLongerLoads)
     EXPECT_NE(box.tiles()[0].pixel(35, 35), tile.pixel(35, 35));
 }
 
+TEST_F(Toolboxes, BTilesOfPalettedPicturesKeepTheirColours)
+{
+    start(2);
+    // An 8-bit paletted picture in place of the first.
+    QImage paletted(100, 100, QImage::Format_Indexed8);
+    paletted.setColorTable({qRgb(200, 30, 30), qRgb(30, 200, 30)});
+    paletted.fill(0);
+    ASSERT_TRUE(paletted.save(folder + node(0)->Name, "PNG"));
+    frame->history().Record(0);
+    frame->history().Record(1);
+    CDlgToolboxB box(app->resources(), host, app->etcetera(), app->lumora(), frame->menuFont(), 1, frame);
+    ASSERT_EQ(box.tiles().size(), 2);
+    EXPECT_EQ(box.tiles()[0].pixelColor(35, 35), QColor(200, 30, 30));
+}
+
 TEST_F(Toolboxes, CEnablesItsButtonsByTheRulesAndStartsTheShowOnceClosed)
 {
     start(6);
