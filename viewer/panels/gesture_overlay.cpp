@@ -170,11 +170,6 @@ CChiefRQ::~CChiefRQ()
         cor().corStop(windowValue(strokeWindow_));
 }
 
-int32_t CChiefRQ::initializationFlags(int32_t drawTracks)
-{
-    return static_cast<int32_t>(COR_FLAG_STRAIGHT | (drawTracks != 0 ? COR_FLAG_LIVE_REDRAW : 0u));
-}
-
 bool CChiefRQ::drawTracks() const
 {
     return settings_.gesture.RQ_DrawTracks != 0;
@@ -203,31 +198,33 @@ const CChiefRQ::View* CChiefRQ::viewOf(QObject* object) const
 
 bool CChiefRQ::eventFilter(QObject* watched, QEvent* event)
 {
-    const View* view = viewOf(watched);
-    if (view == nullptr)
+    const View* found = viewOf(watched);
+    if (found == nullptr)
         return false;
+    // A copy: the command a release runs may change the list of views.
+    const View view = *found;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         // The view's own press handler follows and asks to start a stroke.
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            pressWindow_ = view->window;
+            pressWindow_ = view.window;
         break;
     case QEvent::MouseMove:
-        if (tracking == 1 && view->window == strokeWindow_)
-            confine(view->window);
+        if (tracking == 1 && view.window == strokeWindow_)
+            confine();
         break;
     case QEvent::MouseButtonRelease: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (tracking != 1 || view->window != strokeWindow_)
+        if (tracking != 1 || view.window != strokeWindow_)
             break;
         if (mouse->button() == Qt::LeftButton)
-            Release(view->window, view->frame, keyStateWord(*mouse), view->kind);
+            Release(view.window, view.frame, keyStateWord(*mouse), view.kind);
         else if (mouse->button() == Qt::RightButton)
-            Release(view->window, nullptr, 0, view->kind);
+            Release(view.window, nullptr, 0, view.kind);
         else
             break;
         if (commandResult != 0 && drawTracks() && settings_.gesture.RQ_WipeTracks != 0)
-            startWipe(view->window);
+            startWipe(view.window);
         break;
     }
     default:
@@ -239,6 +236,8 @@ bool CChiefRQ::eventFilter(QObject* watched, QEvent* event)
 int CChiefRQ::Press(QWidget* window, const QPoint& point, const QRect& area, const QSize& client)
 {
     const auto& lib = cor();
+    viewWidth = client.width();
+    viewHeight = client.height();
     if (window == nullptr || lib.corStart == nullptr || lib.corStop == nullptr)
         return 1;
     if (tracking == 1)
@@ -247,8 +246,6 @@ int CChiefRQ::Press(QWidget* window, const QPoint& point, const QRect& area, con
     const int right = area.x() + area.width(), bottom = area.y() + area.height();
     if (!(left < point.x() && point.x() < right && top < point.y() && point.y() < bottom))
         return 1;
-    viewWidth = client.width();
-    viewHeight = client.height();
     ClearFlags();
     window->repaint();
     ClearFlags();
@@ -273,9 +270,8 @@ int CChiefRQ::Press(QWidget* window, const QPoint& point, const QRect& area, con
     return 0;
 }
 
-void CChiefRQ::confine(QWidget* window)
+void CChiefRQ::confine()
 {
-    Q_UNUSED(window);
     const QPoint at = QCursor::pos();
     const QPoint inside(std::clamp(at.x(), confinement_.left(), confinement_.right()),
                         std::clamp(at.y(), confinement_.top(), confinement_.bottom()));

@@ -101,8 +101,6 @@ public:
 
     // The string shown for a stroke error; 0 when nothing is shown.
     static int messageFor(int error);
-    // The flags the library is configured with for the gesture settings.
-    static int32_t initializationFlags(int32_t drawTracks);
 
     // The wipe timer of a view, while one runs (tests fire it by hand).
     QTimer* wipeTimer(QWidget* window) const;
@@ -118,7 +116,7 @@ private:
     };
     const View* viewOf(QObject* object) const;
     void startWipe(QWidget* window);
-    void confine(QWidget* window);
+    void confine();
     bool drawTracks() const;
 
     SettingsRecord& settings_;

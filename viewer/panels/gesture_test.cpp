@@ -623,8 +623,6 @@ TEST_F(Gestures, SettingsChangeReconfiguresTheLibrary)
     EXPECT_EQ(overlay().showPoints, 1);
     EXPECT_EQ(samplingTimer(imageWindow())->interval(), 20);
     release(imageWindow(), QPoint(300, 300));
-    EXPECT_EQ(CChiefRQ::initializationFlags(1), 0x8000100);
-    EXPECT_EQ(CChiefRQ::initializationFlags(0), 0x100);
 }
 
 } // namespace
