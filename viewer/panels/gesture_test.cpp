@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFile>
+#include <QRegularExpression>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTimer>
@@ -123,6 +125,12 @@ protected:
                 tick(window, QPoint(p.x, p.y));
         release(window, QPoint(track.back().x, track.back().y), keys, button);
         ASSERT_EQ(overlay().tracking, 0);
+    }
+
+    int samplingPeriod() const
+    {
+        const int period = app->property()->settings().gesture.RQ_TimerElapse;
+        return period >= 1 && period <= 64 ? period : 11;
     }
 
     CorResult lastResult()
@@ -623,6 +631,80 @@ TEST_F(Gestures, SettingsChangeReconfiguresTheLibrary)
     EXPECT_EQ(overlay().showPoints, 1);
     EXPECT_EQ(samplingTimer(imageWindow())->interval(), 20);
     release(imageWindow(), QPoint(300, 300));
+}
+
+
+// Strokes people drew (the unistroke logs in the shared data), replayed in
+// real time: at every sampling tick the cursor stands at the last point
+// logged at or before it. Scaled up three times, as the logs were drawn with
+// a stylus on a small screen.
+Track replayedLog(const QString& path, int periodMs, int scale, QPoint offset)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(file.readAll());
+    static const QRegularExpression point(R"re(<Point X="(-?\d+)" Y="(-?\d+)" T="(\d+)")re");
+    struct Logged {
+        qint64 t;
+        int x, y;
+    };
+    std::vector<Logged> logged;
+    for (auto match = point.globalMatch(text); match.hasNext();) {
+        const auto m = match.next();
+        logged.push_back({m.captured(3).toLongLong(), m.captured(1).toInt(), m.captured(2).toInt()});
+    }
+    Track ticks;
+    if (logged.empty())
+        return ticks;
+    const qint64 start = logged.front().t;
+    size_t at = 0;
+    for (qint64 tick = 0; tick <= logged.back().t - start + periodMs; tick += periodMs) {
+        while (at + 1 < logged.size() && logged[at + 1].t - start <= tick)
+            ++at;
+        ticks.push_back({logged[at].x * scale + offset.x(), logged[at].y * scale + offset.y()});
+    }
+    return ticks;
+}
+
+TEST_F(Gestures, LoggedCirclesTurnThePictureInTolerantMode)
+{
+    const QString logs = QStringLiteral(PELORA_SHARED_DIR "/data/strokes");
+    if (!QFile::exists(logs + "/s01"))
+        GTEST_SKIP() << "no stroke logs in " << logs.toStdString();
+    openOn(3, 2);
+    const GestureGroup& gesture = app->property()->settings().gesture;
+    const CorInitialization tolerant{gesture.RQ_TimerElapse,
+                                     static_cast<int32_t>(COR_FLAG_STRAIGHT | COR_FLAG_LIVE_REDRAW | COR_FLAG_TOLERANT)};
+    ASSERT_EQ(overlay().cor().corInitialize(&tolerant), 0);
+    const int period = samplingPeriod();
+    int circles = 0, strokes = 0;
+    for (const char* subject : {"s01", "s02", "s03"}) {
+        for (const char* speed : {"slow", "medium", "fast"}) {
+            for (int n = 1; n <= 3; ++n) {
+                const QString path =
+                    QStringLiteral("%1/%2/%3/circle%4.xml").arg(logs, subject, speed).arg(n, 2, 10, QChar(u'0'));
+                const Track track = replayedLog(path, period, 3, QPoint(-150, -150));
+                if (track.size() < 2)
+                    continue;
+                SCOPED_TRACE(path.toStdString());
+                ++strokes;
+                frame->runCommand(4041);
+                draw(imageWindow(), track);
+                const CorResult result = lastResult();
+                if (result.error == 0 && (result.type & 0x80)) {
+                    ++circles;
+                    EXPECT_EQ(frame->imageView()->rotation(), 180);
+                    EXPECT_EQ(overlay().commandResult, GestureRanCommand);
+                } else {
+                    EXPECT_EQ(frame->imageView()->rotation(), 0);
+                }
+            }
+        }
+    }
+    ASSERT_GT(strokes, 0);
+    // People draw loosely; the tolerant mode still takes most of their circles.
+    EXPECT_GE(circles * 10, strokes * 8) << circles << " of " << strokes;
 }
 
 } // namespace
