@@ -49,7 +49,8 @@ Resampled resample(const Point* samples, int n)
         const double t = span > 0.0 ? std::clamp((at - start) / span, 0.0, 1.0) : 0.0;
         const Point& a = samples[segment - 1];
         const Point& b = samples[segment];
-        r.points[k] = Vector{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+        // In doubles: the difference of two extreme 32-bit coordinates does not fit an int.
+        r.points[k] = Vector{a.x + (double(b.x) - a.x) * t, a.y + (double(b.y) - a.y) * t};
     }
     return r;
 }
