@@ -13,4 +13,4 @@ ctest --preset test -j "$jobs"
 
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$jobs"
-bash scripts/fuzz-smoke.sh build/fuzz "${PELORA_FUZZ_SECONDS:-15}"
+bash scripts/fuzz-smoke.sh build/fuzz "${PELORA_FUZZ_SECONDS:-30}"
