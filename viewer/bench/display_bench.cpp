@@ -97,9 +97,20 @@ Viewer& viewer()
 
 const char* const Pictures[] = {"large.jpg", "two-mp.jpg", "camera-12mp.jpg"};
 
+// The camera photo comes from the shared test data, which a checkout may lack.
+bool present(benchmark::State& state)
+{
+    if (QFile::exists(viewer().folder + "/" + Pictures[state.range(0)]))
+        return true;
+    state.SkipWithError("picture missing");
+    return false;
+}
+
 // The decode alone: TurboJPEG into a 24-bit buffer, the file already read.
 void DecodeAlone(benchmark::State& state)
 {
+    if (!present(state))
+        return;
     Viewer& v = viewer();
     QFile file(v.folder + "/" + Pictures[state.range(0)]);
     file.open(QIODevice::ReadOnly);
@@ -120,6 +131,8 @@ BENCHMARK(DecodeAlone)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->U
 // The whole step of the next-picture command: show the node, paint once.
 void ShowNext(benchmark::State& state)
 {
+    if (!present(state))
+        return;
     Viewer& v = viewer();
     ImageNode* node = v.node(Pictures[state.range(0)]);
     for (auto _ : state) {
@@ -133,6 +146,8 @@ BENCHMARK(ShowNext)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseR
 // The same step taken apart: milliseconds per picture for each stage.
 void ShowNextStages(benchmark::State& state)
 {
+    if (!present(state))
+        return;
     using Clock = std::chrono::steady_clock;
     Viewer& v = viewer();
     const QString path = v.folder + "/" + Pictures[state.range(0)];
