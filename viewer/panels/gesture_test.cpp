@@ -237,8 +237,7 @@ TEST_F(Gestures, HistoryStrokesRetraceTheVisitsAndShowTheLabel)
         EXPECT_EQ(overlay().showLabel, 1);
         EXPECT_EQ(overlay().showCurve, 1);
         EXPECT_EQ(overlay().showMarker, 0);
-        if (layout == 2)
-            render("gesture_history_label");
+        render(layout == 2 ? "gesture_history_label" : "gesture_side_panel_label");
 
         draw(window, placed(layout, slant(100, 100, 400, 400))); // lower right: forward again
         EXPECT_EQ(lastResult().type, 513);
