@@ -121,6 +121,8 @@ void CSplitView1::destroyDisplayImage()
 void CSplitView1::selectChannel(int channel)
 {
     Channel = channel;
+    if (auto* radio = form_->findChild<QRadioButton*>(QStringLiteral("c%1").arg(2058 + channel)))
+        radio->setChecked(true);
     update();
 }
 
