@@ -71,6 +71,22 @@ TEST_F(ChildFrame, ZoomReloadsOnlyWhenTheReductionChanges)
     EXPECT_EQ(frame->picture.State, PictureLoaded);
 }
 
+// A fresh load always replaces the picture held, even when its factor
+// truncates to the remembered one (0 after a fresh load): the frame never
+// keeps showing the previous picture.
+TEST_F(ChildFrame, AFreshLoadReplacesThePictureWhateverItsFactor)
+{
+    writePicture(folder + "/a-first.png", 40, 30);
+    writePicture(folder + "/b-huge.png", 2000, 1500);
+    open(10, 10);
+    ASSERT_EQ(show("a-first.png"), 0);
+    ASSERT_EQ(show("b-huge.png"), 0); // fit factor 10 / 1500: trunc(0.67) is 0
+    EXPECT_EQ(frame->picture.FileWidth, 2000);
+    EXPECT_EQ(frame->picture.LoadedWidth, 13);
+    EXPECT_EQ(frame->picture.LoadedHeight, 10);
+    EXPECT_EQ(CChildFrame::rememberedReduction(), 0);
+}
+
 TEST_F(ChildFrame, UnreadableFileLeavesAnEmptyRecordAndTheStateBadge)
 {
     addSample("damaged.jpg");
