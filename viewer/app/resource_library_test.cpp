@@ -140,7 +140,7 @@ TEST(ResourceLibrary, MenusKeysToolbarAndBitmaps)
     for (const Strip s : {Strip{220, 260, 1}, Strip{221, 16, 2}, Strip{222, 16, 2}, Strip{223, 70, 3},
                           Strip{224, 16, 3}, Strip{225, 24, 2}, Strip{226, 24, 3}, Strip{228, 24, 5},
                           Strip{229, 16, 3}, Strip{230, 4, 6}, Strip{231, 16, 6}, Strip{232, 345, 4},
-                          Strip{233, 16, 3}}) {
+                          Strip{233, 16, 5}}) {
         SCOPED_TRACE(s.id);
         const QList<QPixmap> tiles = resources.bitmapStrip(s.id, s.tile);
         ASSERT_EQ(tiles.size(), s.tiles);

@@ -466,6 +466,9 @@ CDlgProperty::CDlgProperty(const CResourceLibrary& resources, int osMajor, QWidg
     setWindowTitle(resources.string(CaptionString));
     auto* layout = new QVBoxLayout(this);
     tabs_ = new QTabWidget(this);
+    // Every tab stays in sight: the sheet grows to hold the five captions and
+    // their icons rather than scrolling them.
+    tabs_->setUsesScrollButtons(false);
     buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(tabs_);
     layout->addWidget(buttons_);
