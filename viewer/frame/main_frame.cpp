@@ -441,6 +441,12 @@ int CMainFrame::OpenFolder(const QString& folder)
         child_ = nullptr;
     }
     images_.Scan(this, folder);
+    // Toolboxes: whatever the outcome, the ones shown follow the new list and
+    // history once the folder is open (or refused).
+    struct RefreshToolboxes {
+        CToolboxes& toolboxes;
+        ~RefreshToolboxes() { toolboxes.RefreshAll(); }
+    } refreshToolboxes{*toolboxes_};
     if (images_.Count == 0) {
         app_.etcetera().ErrorBoxById(this, 3718, BoxInformation);
         resetStatusBar();
@@ -701,6 +707,15 @@ void CMainFrame::DropFiles(const QList<QUrl>& urls)
     StartRequest request = requestForPath(urls.first().toLocalFile());
     request.mode = 2;
     Start(request);
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // Toolboxes: while one is shown it is the way to move, so it keeps the
+    // keys even when the user clicks the main window.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && toolboxes_ != nullptr)
+        toolboxes_->FocusInTurn();
 }
 
 void CMainFrame::contextMenuEvent(QContextMenuEvent* event)

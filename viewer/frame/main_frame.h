@@ -90,6 +90,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Activation hands the keyboard focus on to the toolboxes shown.
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildActions();

@@ -6,6 +6,7 @@
 #include "frame/main_frame.h"
 #include "views/display_geometry.h"
 #include "gesture_overlay.h"
+#include "toolbox_owner.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -22,12 +23,9 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-QWidget* openToolbox(CMainFrame* main, const char* name)
+bool toolboxOpen(CMainFrame* main, int which)
 {
-    if (main == nullptr)
-        return nullptr;
-    QWidget* toolbox = main->findChild<QWidget*>(name);
-    return toolbox != nullptr && toolbox->isVisible() ? toolbox : nullptr;
+    return main != nullptr && main->toolboxes().isOpen(which);
 }
 
 void focusMainFrame(CMainFrame& main)
@@ -36,16 +34,13 @@ void focusMainFrame(CMainFrame& main)
     main.setFocus();
 }
 
-int closeToolbox(CMainFrame* main, const char* name)
+// The frame's own close keeps its account of the toolboxes right; the window
+// is destroyed once the stroke's release is over.
+int closeToolbox(CMainFrame* main, int which)
 {
-    QWidget* toolbox = openToolbox(main, name);
-    if (toolbox == nullptr)
+    if (!toolboxOpen(main, which))
         return GestureNothing;
-    WaitCursor wait;
-    toolbox->hide();
-    // Destroyed once the event that closes it is over: the stroke's release
-    // may still be on its way through the toolbox's parent.
-    toolbox->deleteLater();
+    main->toolboxes().OpenToolbox(which, CToolboxes::Hide);
     focusMainFrame(*main);
     return GestureRanPanel;
 }
@@ -107,9 +102,9 @@ int GestureCommand(CMainFrame* main, CChildFrame* frame, int viewKind, const Cor
         switch (shape) {
         case 0:
             if (keyFlags == KeysShift)
-                return closeToolbox(main, ToolboxHistoryName);
+                return closeToolbox(main, CToolboxes::B);
             if (keyFlags == KeysCtrl)
-                return closeToolbox(main, ToolboxJumpName);
+                return closeToolbox(main, CToolboxes::A);
             break;
         case 256:
             if (keyFlags == KeysShift && mainFrameReady(main) && main->history().Pushes > 1)
@@ -127,7 +122,7 @@ int GestureCommand(CMainFrame* main, CChildFrame* frame, int viewKind, const Cor
             if (keyFlags == KeysShiftCtrl)
                 return setMenuBar(main, settings, false);
             if (keyFlags == KeysCtrl)
-                return closeToolbox(main, ToolboxSlideShowName);
+                return closeToolbox(main, CToolboxes::C);
             break;
         default:
             break;
@@ -137,7 +132,7 @@ int GestureCommand(CMainFrame* main, CChildFrame* frame, int viewKind, const Cor
     if (keyFlags != KeysNone)
         return GestureNothing;
 
-    const bool historyToolboxOpen = openToolbox(main, ToolboxHistoryName) != nullptr;
+    const bool historyToolboxOpen = toolboxOpen(main, CToolboxes::B);
     switch (shape) {
     case 1:
         return historyToolboxOpen ? GestureNothing

@@ -16,12 +16,6 @@ struct SettingsRecord;
 // Key-state words the table compares as a whole.
 enum GestureKeys : int { KeysNone = 0, KeysShift = 4, KeysCtrl = 8, KeysShiftCtrl = 12 };
 
-// Toolboxes by their window's object name; they are the main frame's
-// children, "open" meaning the window exists and is visible.
-inline constexpr const char* ToolboxJumpName = "CDlgToolboxA";
-inline constexpr const char* ToolboxHistoryName = "CDlgToolboxB";
-inline constexpr const char* ToolboxSlideShowName = "CDlgToolboxC";
-
 // How many pictures a slanted stroke steps: steeper strokes go further.
 int gestureStepCount(const CorResult& result);
 

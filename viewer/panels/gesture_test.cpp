@@ -4,6 +4,8 @@
 // and then what the viewer did and what the overlay shows.
 #include "gesture_command.h"
 #include "gesture_overlay.h"
+#include "toolbox.h"
+#include "toolbox_owner.h"
 #include "stroke_generator.h"
 #include "testing/display_fixture.h"
 
@@ -13,6 +15,7 @@
 #include <QRegularExpression>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
 
 #include <cmath>
@@ -358,33 +361,47 @@ TEST_F(Gestures, MenuBarShownAndHiddenWithShiftAndCtrl)
     EXPECT_TRUE(main().menuBar()->isVisibleTo(&main()));
 }
 
+// The closing rows go through the frame's toolboxes, so the frame knows at
+// once that the toolbox is gone: its commands are enabled again and open a
+// new window, which the old one's destruction leaves alone.
 TEST_F(Gestures, ToolboxStrokesCloseOnlyOpenToolboxes)
 {
     openOn(30, 0);
+    goTo(5);
+    CToolboxes& toolboxes = main().toolboxes();
     const struct {
-        const char* toolbox;
+        int which;
         Track track;
         Qt::KeyboardModifiers keys;
         int shape;
-    } rows[] = {{ToolboxHistoryName, straight(100, 250, 400, 250), Qt::ShiftModifier, 0},
-                {ToolboxJumpName, straight(100, 250, 400, 250), Qt::ControlModifier, 0},
-                {ToolboxSlideShowName, straight(250, 400, 250, 100), Qt::ControlModifier, 768}};
+        int command;
+    } rows[] = {{CToolboxes::B, straight(100, 250, 400, 250), Qt::ShiftModifier, 0, 4040},
+                {CToolboxes::A, straight(100, 250, 400, 250), Qt::ControlModifier, 0, 4039},
+                {CToolboxes::C, straight(250, 400, 250, 100), Qt::ControlModifier, 768, 4017}};
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.toolbox);
+        SCOPED_TRACE(row.command);
         // Not open: nothing runs.
         draw(imageWindow(), row.track, row.keys);
         EXPECT_EQ(lastResult().type, row.shape);
         EXPECT_EQ(overlay().commandResult, GestureNothing);
 
-        // A window standing in for the toolbox, as the main frame's child.
-        QPointer<QWidget> toolbox = new QWidget(&main(), Qt::Tool);
-        toolbox->setObjectName(row.toolbox);
-        toolbox->show();
+        toolboxes.OpenToolbox(row.which, CToolboxes::Open);
+        ASSERT_TRUE(toolboxes.isOpen(row.which));
+        QPointer<QWidget> closed = row.which == CToolboxes::A   ? static_cast<QWidget*>(toolboxes.a())
+                                   : row.which == CToolboxes::B ? static_cast<QWidget*>(toolboxes.b())
+                                                                : static_cast<QWidget*>(toolboxes.c());
         draw(imageWindow(), row.track, row.keys);
         EXPECT_EQ(overlay().commandResult, GestureRanPanel);
-        EXPECT_TRUE(toolbox.isNull() || !toolbox->isVisible());
+        EXPECT_FALSE(toolboxes.isOpen(row.which));
+        EXPECT_FALSE(toolboxes.anyVisible());
+
+        // Opened again before the closed window is destroyed.
+        ASSERT_TRUE(main().runCommand(row.command));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(toolbox.isNull());
+        EXPECT_TRUE(closed.isNull());
+        EXPECT_TRUE(toolboxes.isOpen(row.which));
+        toolboxes.OpenToolbox(row.which, CToolboxes::Hide);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
@@ -392,15 +409,14 @@ TEST_F(Gestures, OpenHistoryToolboxKeepsNavigationStrokesOff)
 {
     openOn(30, 0);
     goTo(15);
-    auto* toolbox = new QWidget(&main(), Qt::Tool);
-    toolbox->setObjectName(ToolboxHistoryName);
-    toolbox->show();
+    main().toolboxes().OpenToolbox(CToolboxes::B, CToolboxes::Open);
+    ASSERT_TRUE(main().toolboxes().isOpen(CToolboxes::B));
     draw(imageWindow(), slant(400, 100, 100, 400));
     EXPECT_EQ(overlay().commandResult, GestureNothing);
     EXPECT_EQ(images().CurrentIndex, 15);
     draw(imageWindow(), leftRightLeftDown());
     EXPECT_EQ(images().CurrentIndex, 15);
-    delete toolbox;
+    main().toolboxes().OpenToolbox(CToolboxes::B, CToolboxes::Hide);
 }
 
 // The opening rows run the main frame's toolbox commands, which create and

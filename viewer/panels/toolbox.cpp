@@ -121,6 +121,7 @@ void CToolbox::showAtStart()
 
 void CToolbox::CloseToolbox()
 {
+    closing_ = true;
     reject();
     deleteLater();
 }
@@ -321,9 +322,17 @@ QImage CDlgToolboxB::makeTile(const ImageNode* node) const
     return image;
 }
 
+void CDlgToolboxB::Refresh(int32_t currentIndex)
+{
+    CurrentIndex = currentIndex;
+    Fill();
+}
+
 void CDlgToolboxB::Fill()
 {
     setEnabled(false);
+    // The item of the picture shown, when the history holds it.
+    CurrentItem = 0;
     tiles_.clear();
     indices_.clear();
     if (list_ != nullptr)
@@ -451,16 +460,24 @@ CDlgToolboxC::CDlgToolboxC(const CResourceLibrary& resources, ToolboxHost host, 
             continue;
         button->setIcon(slideShowIcon(badges, i));
         button->setIconSize(QSize(24, 24));
-        button->setEnabled(enabled[static_cast<size_t>(i)]);
         connect(button, &QPushButton::clicked, this, [this, i] { Clicked(i); });
     }
+    Refresh(enabled);
     showAtStart();
+}
+
+void CDlgToolboxC::Refresh(std::array<bool, 6> enabled)
+{
+    for (size_t i = 0; i < buttons_.size(); ++i)
+        if (buttons_[i] != nullptr)
+            buttons_[i]->setEnabled(enabled[i]);
 }
 
 void CDlgToolboxC::Clicked(int i)
 {
     // The toolbox goes first: the slide-show commands stay disabled while a
     // toolbox is visible.
+    closing_ = true;
     accept();
     deleteLater();
     if (host_.runCommand)

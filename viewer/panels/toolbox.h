@@ -54,12 +54,16 @@ public:
 
     // Close: the dialog's cancel step; the window is then destroyed.
     void CloseToolbox();
+    // Closed and waiting for its destruction: it no longer counts as open,
+    // and opening the toolbox again makes a new window.
+    bool closing() const { return closing_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showAtStart();
     const CResourceLibrary& resources_;
+    bool closing_ = false;
 };
 
 class CDlgToolboxA : public CToolbox {
@@ -100,6 +104,8 @@ public:
     // Double click or Enter in the strip: step through the history to the
     // chosen picture.
     void Jump();
+    // Fills the strip again from the history (a new folder was opened).
+    void Refresh(int32_t currentIndex);
 
     int32_t CurrentIndex = 0;
     int CurrentItem = 0;
@@ -132,6 +138,8 @@ public:
     CDlgToolboxC(const CResourceLibrary& resources, ToolboxHost host, std::array<bool, 6> enabled,
                  QWidget* parent);
 
+    // New enabled flags, in the constructor's order (a new folder was opened).
+    void Refresh(std::array<bool, 6> enabled);
     QPushButton* button(int i) const { return buttons_[static_cast<size_t>(i)]; }
     // The main-frame command of button i (0 to 5).
     static int commandOf(int i);

@@ -3,6 +3,7 @@
 #include "app/pelora_app.h"
 #include "frame/child_frame.h"
 #include "frame/command_ids.h"
+#include "frame/command_rules.h"
 #include "frame/main_frame.h"
 #include "toolbox.h"
 #include "views/image_view.h"
@@ -56,18 +57,37 @@ CDlgToolboxC* CToolboxes::c() const
 
 QWidget* CToolboxes::window(int which) const
 {
+    CToolbox* box = nullptr;
     switch (which) {
-    case A: return a_;
-    case B: return b_;
-    case C: return c_;
-    default: return nullptr;
+    case A: box = a_.data(); break;
+    case B: box = b_.data(); break;
+    case C: box = c_.data(); break;
+    default: break;
     }
+    // A closed toolbox lingers until its destruction is due; it is gone as
+    // far as the frame is concerned.
+    return box != nullptr && !box->closing() ? box : nullptr;
+}
+
+bool CToolboxes::isOpen(int which) const
+{
+    QWidget* box = window(which);
+    return box != nullptr && box->isVisible();
+}
+
+std::array<bool, 6> CToolboxes::slideShowChoices() const
+{
+    FrameState state = frame_.frameState();
+    state.toolboxVisible = false;
+    const bool random = randomSlideShowEnabled(state);
+    return {commandStatus(command::SlideShowBackward, state).enabled,
+            commandStatus(command::SlideShowForward, state).enabled, random, random, random, random};
 }
 
 bool CToolboxes::anyVisible() const
 {
     for (int which : {A, B, C})
-        if (QWidget* box = window(which); box != nullptr && box->isVisible())
+        if (isOpen(which))
             return true;
     return false;
 }
@@ -99,14 +119,9 @@ void CToolboxes::OpenToolbox(int which, int kind)
             b_ = new CDlgToolboxB(resources, host, app_.etcetera(), app_.lumora(), frame_.menuFont(),
                                   frame_.images().CurrentIndex, &frame_);
             break;
-        case C: {
-            const bool random = frame_.RandomSlideShowEnabled();
-            c_ = new CDlgToolboxC(resources, host,
-                                  {frame_.status(command::SlideShowBackward).enabled,
-                                   frame_.status(command::SlideShowForward).enabled, random, random, random, random},
-                                  &frame_);
+        case C:
+            c_ = new CDlgToolboxC(resources, host, slideShowChoices(), &frame_);
             break;
-        }
         default:
             return;
         }
@@ -175,10 +190,27 @@ void CToolboxes::TellCount(int count)
         a_->Refresh(count);
 }
 
+void CToolboxes::RefreshAll()
+{
+    CImageManager& images = frame_.images();
+    if (CDlgToolboxA* a = static_cast<CDlgToolboxA*>(window(A))) {
+        a->Refresh(images.Count);
+        a->UpdatePosition(images.CurrentIndex + 1);
+    }
+    if (CDlgToolboxB* b = static_cast<CDlgToolboxB*>(window(B)))
+        b->Refresh(images.CurrentIndex);
+    if (CDlgToolboxC* c = static_cast<CDlgToolboxC*>(window(C))) {
+        const WaitCursor wait;
+        c->Refresh(slideShowChoices());
+        frame_.activateWindow();
+    }
+}
+
 void CToolboxes::FocusInTurn()
 {
     for (int which : {A, B, C})
-        if (QWidget* box = window(which)) {
+        if (isOpen(which)) {
+            QWidget* box = window(which);
             box->activateWindow();
             box->setFocus();
         }

@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <array>
+
 class QWidget;
 
 namespace pelora::viewer {
@@ -29,10 +31,16 @@ public:
     // was resized).
     void PlaceAll();
     bool anyVisible() const;
+    // The toolbox's window exists, is not closing and is visible.
+    bool isOpen(int which) const;
     // Toolbox A follows the picture shown and the picture count.
     void TellPosition(int position);
     void TellCount(int count);
-    // Gives the keyboard focus to each toolbox that exists, A, B, then C.
+    // A new folder is open: every toolbox that exists shows its pictures,
+    // history and slide-show choices.
+    void RefreshAll();
+    // Gives the keyboard focus to each toolbox that is shown, A, B, then C
+    // (the last one keeps it).
     void FocusInTurn();
 
     CDlgToolboxA* a() const;
@@ -40,8 +48,12 @@ public:
     CDlgToolboxC* c() const;
 
 private:
+    // The toolbox's window, null when there is none or it is closing.
     QWidget* window(int which) const;
     void place(int which);
+    // Toolbox C's buttons: backward, forward, the four random shows, judged
+    // as if no toolbox were shown (C itself may be).
+    std::array<bool, 6> slideShowChoices() const;
     CMainFrame& frame_;
     CPeloraApp& app_;
     QPointer<CDlgToolboxA> a_;

@@ -9,6 +9,7 @@
 #include "testing/test_support.h"
 #include "toolbox_owner.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -265,6 +266,61 @@ TEST_F(Toolboxes, CommandsOpenPlaceAndCloseTheToolboxes)
     EXPECT_FALSE(toolboxes.c()->button(0)->isEnabled());
     EXPECT_TRUE(toolboxes.c()->button(1)->isEnabled());
     EXPECT_GE(frame->mapFromGlobal(toolboxes.c()->pos()).y(), 0);
+}
+
+// A folder opened while the toolboxes are shown: each one shows the new
+// folder's count, history and slide-show choices.
+TEST_F(Toolboxes, ShownToolboxesFollowANewFolder)
+{
+    start(8);
+    frame->resize(1000, 700);
+    frame->show();
+    for (int index : {2, 4, 5})
+        frame->ShowNode(frame->images().Navigate(NavigateToIndex, index), false), frame->history().Record(index);
+    CToolboxes& toolboxes = frame->toolboxes();
+    for (int which : {CToolboxes::A, CToolboxes::B, CToolboxes::C})
+        toolboxes.OpenToolbox(which, CToolboxes::Open);
+    ASSERT_EQ(toolboxes.b()->indices().size(), 4);
+    // Picture 6 of 8: a backward show is possible, a forward one is not.
+    ASSERT_TRUE(toolboxes.c()->button(0)->isEnabled());
+    ASSERT_FALSE(toolboxes.c()->button(1)->isEnabled());
+
+    const QString other = scratch() + "/other";
+    QDir().mkpath(other);
+    for (int i = 0; i < 12; ++i)
+        testing::writePicture(QStringLiteral("%1/q%2.png").arg(other).arg(i, 2, 10, QChar(u'0')), 90, 60);
+    ASSERT_EQ(frame->OpenFolder(other), 0);
+
+    EXPECT_EQ(toolboxes.a()->Count, 12);
+    EXPECT_EQ(toolboxes.a()->Position, 1);
+    EXPECT_EQ(toolboxes.b()->indices(), QList<int32_t>{0});
+    EXPECT_EQ(toolboxes.b()->CurrentItem, 0);
+    EXPECT_EQ(toolboxes.b()->strip()->currentRow(), 0);
+    EXPECT_FALSE(toolboxes.c()->button(0)->isEnabled());
+    EXPECT_TRUE(toolboxes.c()->button(1)->isEnabled());
+    for (int which : {CToolboxes::A, CToolboxes::B, CToolboxes::C})
+        EXPECT_TRUE(toolboxes.isOpen(which)) << which;
+}
+
+// Activating the main window hands the keys to the toolbox shown; once it is
+// closed the main window keeps them.
+TEST_F(Toolboxes, ActivatingTheMainWindowFocusesTheToolboxShown)
+{
+    start(8);
+    frame->show();
+    CToolboxes& toolboxes = frame->toolboxes();
+    ASSERT_TRUE(frame->runCommand(command::ToolboxJump));
+    QCoreApplication::processEvents();
+    QWidget* a = toolboxes.a();
+    ASSERT_EQ(QApplication::activeWindow(), a);
+
+    frame->activateWindow();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), a);
+
+    toolboxes.OpenToolbox(CToolboxes::A, CToolboxes::Hide);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), frame);
 }
 
 TEST_F(Toolboxes, EnterNeverClosesAToolbox)
