@@ -1,0 +1,43 @@
+// CDecodeAhead: what the picture window asks of the preloader. After a
+// picture is shown it works out where the user is heading (the direction of
+// the last step, or the next random step of a random show drawn in advance)
+// and asks for those pictures; before a load it hands over the one prepared.
+#pragma once
+
+#include "image_manager.h"
+#include "preloader.h"
+
+#include <memory>
+
+namespace pelora::viewer {
+
+class CEtcetera;
+
+class CDecodeAhead {
+public:
+    CDecodeAhead(const CLumora& lumora, const CEtcetera& tessel,
+                 CPreloader::Threading threading = CPreloader::Threading::Worker);
+
+    // The prepared picture of path for geometry, if there is one.
+    std::optional<PreparedPicture> take(const QString& path, const PreloadGeometry& geometry);
+
+    // node of list has just been shown at geometry; slideShowMode is the main
+    // frame's (0 when none runs).
+    void shown(const CImageManager& list, const ImageNode* node, const PreloadGeometry& geometry,
+               int slideShowMode);
+
+    // The paths asked for by the last shown(), best first.
+    const std::vector<QString>& lastWanted() const { return wanted_; }
+    CPreloader& preloader() { return *preloader_; }
+
+private:
+    std::vector<const ImageNode*> randomTargets(const CImageManager& list, const ImageNode* node) const;
+
+    const CEtcetera& tessel_;
+    std::unique_ptr<CPreloader> preloader_;
+    int lastIndex_ = -1;
+    int direction_ = 1;
+    std::vector<QString> wanted_;
+};
+
+} // namespace pelora::viewer

@@ -1,0 +1,282 @@
+#include "preloader.h"
+
+#include "views/display_geometry.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace pelora::viewer {
+
+std::optional<FileStamp> FileStamp::of(const QString& path)
+{
+    struct stat info {};
+    if (::stat(path.toUtf8().constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    FileStamp stamp;
+    stamp.device = static_cast<uint64_t>(info.st_dev);
+    stamp.inode = static_cast<uint64_t>(info.st_ino);
+    stamp.size = static_cast<int64_t>(info.st_size);
+    stamp.modifiedNs = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return stamp;
+}
+
+size_t pictureBytes(int width, int height, int depth)
+{
+    if (width <= 0 || height <= 0 || depth <= 0)
+        return 0;
+    const size_t rowBytes = ((static_cast<size_t>(width) * static_cast<size_t>(depth) + 31) / 32) * 4;
+    return rowBytes * static_cast<size_t>(height);
+}
+
+std::optional<PreparedPicture> preparePicture(const LumoraEntries& lum, const QString& path,
+                                              const PreloadGeometry& geometry)
+{
+    LumHandle* full = lum.lumLoadImage(0, path.toUtf8().constData());
+    if (full == nullptr)
+        return std::nullopt;
+    int32_t w = 0, h = 0, depth = 0;
+    lum.lumGetImageData(full, &w, &h, &depth);
+    PreparedPicture prepared;
+    prepared.fileWidth = w;
+    prepared.fileHeight = h;
+    prepared.depth = depth;
+    const std::optional<float> factor = reductionFactor(geometry.zoomPercent, w, h, geometry.workRight,
+                                                        geometry.workBottom, geometry.clientWidth,
+                                                        geometry.clientHeight);
+    if (!factor) {
+        prepared.image = full;
+        prepared.loadedWidth = w;
+        prepared.loadedHeight = h;
+        return prepared;
+    }
+    // The same copy the picture window makes of a picture larger than the
+    // work area: one scale for both axes, sizes truncated.
+    const float s = *factor;
+    const int targetWidth = static_cast<int>(static_cast<float>(w) * s);
+    const int targetHeight = static_cast<int>(static_cast<float>(h) * s);
+    LumHandle* reduced = lum.lumCreateImage(0, targetWidth, targetHeight, depth, 0);
+    if (reduced != nullptr) {
+        LumTransform transform{};
+        transform.right = w;
+        transform.bottom = h;
+        transform.depth = depth;
+        transform.scaleX = s;
+        transform.scaleY = s;
+        transform.outWidth = targetWidth;
+        transform.outHeight = targetHeight;
+        if (lum.lumCopy(0, 0, &transform, full, reduced, nullptr) < 0) {
+            lum.lumDestroyImage(reduced);
+            reduced = nullptr;
+        }
+    }
+    lum.lumDestroyImage(full);
+    if (reduced == nullptr)
+        return std::nullopt;
+    prepared.image = reduced;
+    prepared.loadScale = s;
+    prepared.loadedWidth = targetWidth;
+    prepared.loadedHeight = targetHeight;
+    prepared.reductionPercent = static_cast<int>(s * 100.0f);
+    return prepared;
+}
+
+size_t CPreloader::defaultByteBudget()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return size_t{256} << 20; // an unknown machine: a modest fixed budget
+    return static_cast<size_t>(pages) * static_cast<size_t>(pageSize) / 4;
+}
+
+CPreloader::CPreloader(const LumoraEntries& lum, Threading threading, size_t byteBudget, int maxPictures)
+    : lum_(lum), threading_(threading), byteBudget_(byteBudget), maxPictures_(std::max(maxPictures, 0))
+{
+    if (threading_ == Threading::Worker)
+        worker_ = std::thread([this] { workerLoop(); });
+}
+
+CPreloader::~CPreloader()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        queue_.clear();
+    }
+    workAvailable_.notify_all();
+    if (worker_.joinable())
+        worker_.join();
+    std::vector<LumHandle*> garbage;
+    destroyAll(garbage);
+    for (LumHandle* handle : garbage)
+        lum_.lumDestroyImage(handle);
+}
+
+void CPreloader::destroyAll(std::vector<LumHandle*>& handles)
+{
+    std::lock_guard lock(mutex_);
+    for (Held& held : held_)
+        handles.push_back(held.picture.image);
+    held_.clear();
+}
+
+bool CPreloader::wanted(const QString& path, const PreloadGeometry& geometry) const
+{
+    return geometry == geometry_ && std::find(wanted_.begin(), wanted_.end(), path) != wanted_.end();
+}
+
+void CPreloader::dropUnwanted(std::vector<LumHandle*>& garbage)
+{
+    auto gone = std::remove_if(held_.begin(), held_.end(), [&](const Held& held) {
+        if (wanted(held.path, held.geometry))
+            return false;
+        garbage.push_back(held.picture.image);
+        return true;
+    });
+    held_.erase(gone, held_.end());
+}
+
+void CPreloader::want(const std::vector<QString>& paths, const PreloadGeometry& geometry)
+{
+    std::vector<LumHandle*> garbage;
+    {
+        std::lock_guard lock(mutex_);
+        wanted_.clear();
+        for (const QString& path : paths) {
+            if (static_cast<int>(wanted_.size()) >= maxPictures_)
+                break;
+            if (std::find(wanted_.begin(), wanted_.end(), path) == wanted_.end())
+                wanted_.push_back(path);
+        }
+        geometry_ = geometry;
+        dropUnwanted(garbage);
+        // A new request outranks whatever was queued: the queue is rebuilt in
+        // the new order, leaving out what is held or being decoded already.
+        queue_.clear();
+        for (const QString& path : wanted_) {
+            const auto same = [&](const auto& item) { return item.path == path && item.geometry == geometry; };
+            if (std::any_of(held_.begin(), held_.end(), same) || std::any_of(running_.begin(), running_.end(), same))
+                continue;
+            queue_.push_back(Job{path, geometry});
+        }
+    }
+    workAvailable_.notify_all();
+    // Freed outside the lock: the worker need not wait for it.
+    for (LumHandle* handle : garbage)
+        lum_.lumDestroyImage(handle);
+}
+
+std::optional<PreparedPicture> CPreloader::take(const QString& path, const PreloadGeometry& geometry)
+{
+    std::optional<Held> found;
+    {
+        std::unique_lock lock(mutex_);
+        const auto same = [&](const auto& item) { return item.path == path && item.geometry == geometry; };
+        // The caller decodes a queued picture itself: the worker would only
+        // start it later.
+        queue_.erase(std::remove_if(queue_.begin(), queue_.end(), same), queue_.end());
+        jobFinished_.wait(lock, [&] { return std::none_of(running_.begin(), running_.end(), same); });
+        auto it = std::find_if(held_.begin(), held_.end(), same);
+        if (it == held_.end())
+            return std::nullopt;
+        found = std::move(*it);
+        held_.erase(it);
+    }
+    // Served only while the file is still the one decoded.
+    const std::optional<FileStamp> now = FileStamp::of(path);
+    if (!now || !(*now == found->stamp)) {
+        lum_.lumDestroyImage(found->picture.image);
+        return std::nullopt;
+    }
+    return found->picture;
+}
+
+void CPreloader::runJob(std::unique_lock<std::mutex>& lock, const Job& job)
+{
+    running_.push_back(job);
+    lock.unlock();
+    // Stamped before the decode: a file rewritten while it is read gets a
+    // newer time and is never served.
+    const std::optional<FileStamp> stamp = FileStamp::of(job.path);
+    std::optional<PreparedPicture> prepared;
+    if (stamp)
+        prepared = preparePicture(lum_, job.path, job.geometry);
+    lock.lock();
+    running_.erase(std::find_if(running_.begin(), running_.end(), [&](const Job& item) {
+        return item.path == job.path && item.geometry == job.geometry;
+    }));
+    LumHandle* unused = nullptr;
+    if (prepared) {
+        const size_t bytes = pictureBytes(prepared->loadedWidth, prepared->loadedHeight, prepared->depth);
+        size_t heldBytes = 0;
+        for (const Held& held : held_)
+            heldBytes += held.bytes;
+        if (!stopping_ && wanted(job.path, job.geometry) && heldBytes + bytes <= byteBudget_)
+            held_.push_back(Held{job.path, job.geometry, *stamp, *prepared, bytes});
+        else
+            unused = prepared->image;
+    }
+    jobFinished_.notify_all();
+    if (unused != nullptr) {
+        lock.unlock();
+        lum_.lumDestroyImage(unused);
+        lock.lock();
+    }
+}
+
+void CPreloader::workerLoop()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        workAvailable_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        if (stopping_)
+            return;
+        const Job job = queue_.front();
+        queue_.pop_front();
+        runJob(lock, job);
+    }
+}
+
+bool CPreloader::runOne()
+{
+    std::unique_lock lock(mutex_);
+    if (threading_ != Threading::Manual || queue_.empty())
+        return false;
+    const Job job = queue_.front();
+    queue_.pop_front();
+    runJob(lock, job);
+    return true;
+}
+
+void CPreloader::waitIdle()
+{
+    std::unique_lock lock(mutex_);
+    if (threading_ != Threading::Worker)
+        return;
+    jobFinished_.wait(lock, [&] { return stopping_ || (queue_.empty() && running_.empty()); });
+}
+
+int CPreloader::heldCount() const
+{
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(held_.size());
+}
+
+size_t CPreloader::heldBytes() const
+{
+    std::lock_guard lock(mutex_);
+    size_t bytes = 0;
+    for (const Held& held : held_)
+        bytes += held.bytes;
+    return bytes;
+}
+
+bool CPreloader::holds(const QString& path) const
+{
+    std::lock_guard lock(mutex_);
+    return std::any_of(held_.begin(), held_.end(), [&](const Held& held) { return held.path == path; });
+}
+
+} // namespace pelora::viewer

@@ -1,0 +1,150 @@
+// CPreloader: pictures of the open folder decoded ahead of time on a worker
+// thread, each already reduced the way the picture window holds it, so that
+// stepping to one of them costs only the display copy.
+//
+// The cache is small on purpose: at most four pictures and a quarter of the
+// physical memory, and only the pictures the last want() asked for. A picture
+// is handed out only while its file is the one that was decoded (same inode,
+// size and modification time): a deleted, moved or rewritten file is decoded
+// again by the caller.
+//
+// Threads: want(), take() and the destructor belong to one thread (the GUI
+// thread); the worker only ever touches the handles it is making. A handle
+// changes threads only through take(), under the lock, so no handle is used on
+// two threads at once.
+#pragma once
+
+#include "lumora_binder.h"
+
+#include <QString>
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace pelora::viewer {
+
+// What decides the reduction a picture is held at: the zoom of the visible
+// display, the work area's right and bottom edges and the frame's client
+// size. A prepared picture is only good for the geometry it was made for.
+struct PreloadGeometry {
+    int zoomPercent = 0;
+    int workRight = 0, workBottom = 0;
+    int clientWidth = 0, clientHeight = 0;
+    bool operator==(const PreloadGeometry&) const = default;
+};
+
+// Identity of a file on disk; two stamps are equal only for the same file
+// content as far as the file system tells.
+struct FileStamp {
+    uint64_t device = 0, inode = 0;
+    int64_t size = 0;
+    int64_t modifiedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+    // Empty when the file cannot be read (gone, moved, no access).
+    static std::optional<FileStamp> of(const QString& path);
+};
+
+// A picture as the picture window holds it. The taker owns image.
+struct PreparedPicture {
+    LumHandle* image = nullptr;
+    int fileWidth = 0, fileHeight = 0, depth = 0;
+    float loadScale = 1.0f;
+    int loadedWidth = 0, loadedHeight = 0;
+    // trunc(scale x 100) when the picture was reduced, 0 when kept whole.
+    int reductionPercent = 0;
+};
+
+// Decodes path and reduces it for geometry exactly as the picture window's
+// own load does; empty when the file cannot be decoded or reduced.
+std::optional<PreparedPicture> preparePicture(const LumoraEntries& lum, const QString& path,
+                                              const PreloadGeometry& geometry);
+
+class CPreloader {
+public:
+    enum class Threading {
+        Worker, // a thread of its own does the work
+        Manual, // the owner calls runOne(): tests step the work themselves
+    };
+    static constexpr int MaxPictures = 4;
+
+    explicit CPreloader(const LumoraEntries& lum, Threading threading = Threading::Worker,
+                        size_t byteBudget = defaultByteBudget(), int maxPictures = MaxPictures);
+    ~CPreloader();
+    CPreloader(const CPreloader&) = delete;
+    CPreloader& operator=(const CPreloader&) = delete;
+
+    // A quarter of the physical memory.
+    static size_t defaultByteBudget();
+
+    // The pictures wanted next, best first (at most maxPictures are kept).
+    // Queued work for any other picture or geometry is dropped, and held
+    // pictures no longer wanted are freed; a decode already running finishes
+    // and is kept only if still wanted.
+    void want(const std::vector<QString>& paths, const PreloadGeometry& geometry);
+
+    // The prepared picture of path for geometry, removed from the cache; when
+    // it is being decoded right now, waits for that decode (it is further
+    // along than a fresh one). Empty when it is not held, was made for another
+    // geometry, or its file changed since; the caller then loads it itself.
+    std::optional<PreparedPicture> take(const QString& path, const PreloadGeometry& geometry);
+
+    // Manual threading: prepares the best wanted picture not yet held on the
+    // calling thread; false when there is nothing left to do.
+    bool runOne();
+    // Blocks until nothing is queued or being decoded (explicit hand-over
+    // point for tests and for shutting a folder).
+    void waitIdle();
+
+    // What the cache holds now (finished pictures only).
+    int heldCount() const;
+    size_t heldBytes() const;
+    bool holds(const QString& path) const;
+
+private:
+    struct Job {
+        QString path;
+        PreloadGeometry geometry;
+    };
+    struct Held {
+        QString path;
+        PreloadGeometry geometry;
+        FileStamp stamp;
+        PreparedPicture picture;
+        size_t bytes = 0;
+    };
+
+    void workerLoop();
+    // Runs job unlocked and files the result; lock is held on entry and exit.
+    void runJob(std::unique_lock<std::mutex>& lock, const Job& job);
+    bool wanted(const QString& path, const PreloadGeometry& geometry) const;
+    void dropUnwanted(std::vector<LumHandle*>& garbage);
+    void destroyAll(std::vector<LumHandle*>& handles);
+
+    const LumoraEntries& lum_;
+    const Threading threading_;
+    const size_t byteBudget_;
+    const int maxPictures_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable workAvailable_;
+    std::condition_variable jobFinished_;
+    std::vector<QString> wanted_;
+    PreloadGeometry geometry_;
+    std::deque<Job> queue_;
+    std::vector<Job> running_;
+    std::vector<Held> held_;
+    bool stopping_ = false;
+    std::thread worker_;
+};
+
+// Bytes a picture of the given size and depth holds (rows padded to four
+// bytes, as bitmaps are).
+size_t pictureBytes(int width, int height, int depth);
+
+} // namespace pelora::viewer
