@@ -86,6 +86,7 @@ CChildFrame::CChildFrame(CPeloraApp& app, const QFont& menuFont, int layout, QWi
     side_->focusToolboxes = image_->focusToolboxes;
     side_->ZoomPercent = ZoomFit;
     picture = PictureRecord{};
+    ahead_ = std::make_unique<CDecodeAhead>(app_.lumora(), app_.etcetera());
     Created = 1;
 }
 
@@ -169,12 +170,31 @@ int CChildFrame::ShowPicture(CImageManager& list, ImageNode* node, bool reload)
         image_->setFocus();
     if (statusChanged)
         statusChanged();
+    // Decode ahead: while this picture shows, prepare where the user heads.
+    ahead_->shown(list, node, preloadGeometry(Layout == 1 ? side_->ZoomPercent : image_->ZoomPercent),
+                  SlideShowMode);
     return result;
 }
 
 int CChildFrame::LoadPicture(int zoomPercent)
 {
     const auto& lum = app_.lumora().lum();
+    // Decode ahead: a picture prepared for this zoom and window is what
+    // ReducePicture would make of the file, so it is taken as it stands.
+    if (std::optional<PreparedPicture> ready = ahead_->take(picture.Path, preloadGeometry(zoomPercent))) {
+        if (picture.Image != nullptr)
+            lum.lumDestroyImage(picture.Image);
+        picture.Image = ready->image;
+        picture.LoadScale = ready->loadScale;
+        picture.LoadedWidth = ready->loadedWidth;
+        picture.LoadedHeight = ready->loadedHeight;
+        picture.FileWidth = ready->fileWidth;
+        picture.FileHeight = ready->fileHeight;
+        picture.Depth = ready->depth;
+        picture.State = PictureLoaded;
+        rememberedReductionPercent = ready->reductionPercent;
+        return 0;
+    }
     LumHandle* loaded = lum.lumLoadImage(0, picture.Path.toUtf8().constData());
     if (loaded == nullptr) {
         clearPicture(true);

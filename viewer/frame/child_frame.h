@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/work_area.h"
+#include "browse/decode_ahead.h"
 #include "browse/image_manager.h"
 #include "picture_record.h"
 #include "views/split_view.h"
@@ -97,6 +98,13 @@ private:
     ImageNode* shownNode_ = nullptr;
     int lastRotationIcon_ = -1;
     int lastZoomIcon_ = -1;
+    // Decode ahead: the neighbours of the picture shown, prepared on a worker
+    // for the geometry below, taken by LoadPicture instead of a decode.
+    PreloadGeometry preloadGeometry(int zoomPercent) const
+    {
+        return {zoomPercent, workArea.right, workArea.bottom, ClientWidth, ClientHeight};
+    }
+    std::unique_ptr<CDecodeAhead> ahead_;
 };
 
 } // namespace pelora::viewer
