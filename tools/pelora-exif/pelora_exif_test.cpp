@@ -102,6 +102,25 @@ TEST_F(PeloraExif, WritesReportsThumbnailAndChecksum) {
     EXPECT_EQ(r.out.substr(0, 12), "0xfc891918  ");
 }
 
+TEST_F(PeloraExif, HtmlReportsEscapeFileAndFolderNames) {
+    const auto odd = folder_ / "50%<b>\"a b\"";
+    std::filesystem::create_directories(odd);
+    const std::string picture = (odd / "50%<b>\"a b\".jpg").string();
+    std::filesystem::copy_file(picture_, picture);
+    for (const char* form : {"", "--long "}) {
+        Outcome r = run(std::string(form) + "--html " + quote((folder_ / "r.htm").string()) + " " + quote(picture));
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string page = read("r.htm");
+        EXPECT_NE(page.find("Exif report: 50%&lt;b&gt;&quot;a b&quot;.jpg"), std::string::npos) << form;
+        EXPECT_NE(page.find("/50%&lt;b&gt;&quot;a b&quot;"), std::string::npos) << form; // the folder
+        EXPECT_EQ(page.find("<b>"), std::string::npos) << form;
+        EXPECT_EQ(page.find("\"a b"), std::string::npos) << form;
+    }
+    // The CSV report keeps the names as they are (RFC 4180 quoting only).
+    ASSERT_EQ(run("--csv " + quote((folder_ / "r.csv").string()) + " " + quote(picture)).status, 0);
+    EXPECT_NE(read("r.csv").find("\"File name\",\"50%<b>\"\"a b\"\".jpg\""), std::string::npos);
+}
+
 TEST_F(PeloraExif, FailuresNameTheFileAndTheResult) {
     writeFile(folder_ / "plain.txt", {'h', 'i'});
     Outcome r = run(quote((folder_ / "plain.txt").string()) + " " + quote(picture_));

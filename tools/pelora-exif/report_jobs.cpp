@@ -24,6 +24,25 @@ std::string localTime(time_t t) {
     return text;
 }
 
+// File and folder names come from outside: in the HTML fields they are
+// escaped the way the viewer escapes them (the library writes the fields as
+// markup), so a name holding '<' or a quote cannot break the page.
+std::string escapeHtmlText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out.push_back(c);
+        }
+    }
+    return out;
+}
+
 const char* const kSectionNames[5] = {"Tiff", "Exif", "GPS", "Interoperability", "Thumbnail"};
 
 // Output folder and name of a report path; a bare name goes to the
@@ -85,7 +104,11 @@ int32_t writeHtmlReport(const std::string& picture, const std::string& output, b
     put(html.OutputFolder, folder);
     put(html.OutputName, name);
     auto info = fileInformation(picture);
-    std::string fileName = info[0].second;
+    for (auto& [key, value] : info) {
+        key = escapeHtmlText(key);
+        value = escapeHtmlText(value);
+    }
+    const std::string& fileName = info[0].second;
     put(html.Title, "Exif report: " + fileName);
     put(html.Heading1, "Exif report: " + fileName);
     put(html.Heading2, localTime(std::time(nullptr)));

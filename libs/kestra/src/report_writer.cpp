@@ -83,6 +83,48 @@ void appendCsvField(std::string& out, std::string_view text) {
     out.push_back('"');
 }
 
+// The picture's name as text in an attribute: the five characters markup
+// gives meaning to. Unlike escapeHtml it keeps every other character as it
+// stands, because the name is a file name, not a display text.
+std::string escapeAttribute(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out.push_back(c);
+        }
+    }
+    return out;
+}
+
+// A relative link to a file: every byte outside the unreserved set of
+// RFC 3986 (2.3) is percent-encoded, segment separators '/' stay. The result
+// holds no character that needs escaping inside an HTML attribute.
+std::string percentEncodePath(std::string_view path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(path.size());
+    for (char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                                (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
+                                byte == '~' || byte == '/';
+        if (unreserved) {
+            out.push_back(c);
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[byte >> 4]);
+            out.push_back(kHex[byte & 15]);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 std::string escapeHtml(std::string_view text) {
@@ -144,7 +186,11 @@ int32_t pictureBlock(const ReportTemplate& form, const KesHtmlJob& job, std::str
     std::string link = companion + "/" + std::string(pictureName);
     for (char& c : link)
         if (c == '\\') c = '/';
-    fillTemplate(block, form.part(2), {int64_t{job.PictureHeight}, std::string_view(link), pictureName,
+    // The names come from outside (the report's and the picture's file
+    // names): the link is percent-encoded and the alternative text escaped,
+    // or a quote or '<' in a name would break the page.
+    const std::string src = percentEncodePath(link), alt = escapeAttribute(pictureName);
+    fillTemplate(block, form.part(2), {int64_t{job.PictureHeight}, std::string_view(src), std::string_view(alt),
                                        int64_t{job.PictureWidth}});
     return KES_OK;
 }

@@ -159,6 +159,36 @@ TEST_F(ReportTest, PictureIsCopiedBesideTheReport) {
     EXPECT_FALSE(std::filesystem::exists(folder_ / "other.htm"));
 }
 
+TEST_F(ReportTest, PictureNamesFromOutsideStayInsideTheirAttributes) {
+    // The report's and the picture's names are file names a user chose: the
+    // link is percent-encoded segment by segment, the alternative text
+    // escaped; the copy itself keeps the name as given.
+    ASSERT_EQ(loadTemplate(64000, false), 0);
+    KesHtmlJob job;
+    fillHtml(job, "50%<b>\"a b\".htm");
+    job.Blocks[1] = 2;
+    put(job.PicturePath, save("small.jpg", {7}));
+    put(job.PictureName, "50%<b>\"a b\"_Thambnail.jpg");
+    job.PictureWidth = 30;
+    job.PictureHeight = 20;
+    ASSERT_EQ(kesBegin(KES_JOB_REPORT | KES_REPORT_HTML, &job), 0);
+    EXPECT_EQ(readFile(folder_ / "50%<b>\"a b\".files" / "50%<b>\"a b\"_Thambnail.jpg"), (std::vector<uint8_t>{7}));
+    const std::string page = readText(folder_ / "50%<b>\"a b\".htm");
+    EXPECT_NE(page.find("<img height=\"20\" "
+                        "src=\"50%25%3Cb%3E%22a%20b%22.files/50%25%3Cb%3E%22a%20b%22_Thambnail.jpg\" "
+                        "alt=\"50%&lt;b&gt;&quot;a b&quot;_Thambnail.jpg\" width=\"30\">"),
+              std::string::npos);
+    EXPECT_EQ(page.find("<b>"), std::string::npos);
+
+    // Non-ASCII names are encoded byte by byte (UTF-8); unreserved characters stay.
+    put(job.OutputName, "Ünter-~_.htm");
+    put(job.PictureName, "Ünter-~_'x'.jpg");
+    ASSERT_EQ(kesBegin(KES_JOB_REPORT | KES_REPORT_HTML, &job), 0);
+    EXPECT_NE(readText(folder_ / "Ünter-~_.htm").find("src=\"%C3%9Cnter-~_.files/%C3%9Cnter-~_%27x%27.jpg\" "
+                                                      "alt=\"Ünter-~_&#39;x&#39;.jpg\""),
+              std::string::npos);
+}
+
 TEST_F(ReportTest, LongHtmlPageCarriesItsLists) {
     ASSERT_EQ(loadTemplate(64001, true), 0);
     auto job = std::make_unique<KesLongHtmlJob>();
