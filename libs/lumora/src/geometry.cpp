@@ -9,11 +9,21 @@
 // faster arrangement of the same arithmetic for the common case (angle 0,
 // every sample of a column inside the source): there a column's colours do not
 // depend on the colour read last, so those columns are filled row by row, and
-// only the colour they leave behind is carried into the next column.
+// only the colour they leave behind is carried into the next column. Their
+// bilinear rows go through the row kernels of geometry_rows.h, and a large
+// copy shares its rows between threads (the rows do not depend on each other).
 #include "geometry.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <new>
+#include <sched.h>
+#include <system_error>
+#include <thread>
 #include <vector>
+
+#include "geometry_rows.h"
 
 namespace lumora {
 
@@ -265,12 +275,160 @@ inline Bgr at(const uint8_t* row, int32_t x)
     return {p[0], p[1], p[2]};
 }
 
+// The columns of an axis-aligned bilinear walk that are clean and land
+// inside the destination, in column order: what the row kernels read.
+struct ActiveColumns {
+    std::vector<int32_t> sourceOffsets;       // byte offset of xa in a source row
+    std::vector<double> fractions, rests;     // fx, 1 - fx
+    std::vector<int32_t> destinationOffsets;  // byte offset of the destination column
+};
+
+template <int Bytes>
+ActiveColumns activeColumns(const Walk& w, const std::vector<Axis>& columns, const std::vector<uint8_t>& clean)
+{
+    ActiveColumns a;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const int32_t dx = w.destinationColumn(w.g.x0 + int32_t(c));
+        if (!clean[c] || dx < 0 || dx >= w.destination.width())
+            continue;
+        a.sourceOffsets.push_back(columns[c].first * Bytes);
+        a.fractions.push_back(columns[c].fraction);
+        a.rests.push_back(columns[c].rest);
+        a.destinationOffsets.push_back(dx * Bytes);
+    }
+    return a;
+}
+
+// Bilinear rows r0..r1-1 of the clean columns. The horizontal blends of the
+// last two source rows read are kept: a destination row whose source rows
+// were already blended (every row of an enlargement, often the top row of a
+// reduction) only blends vertically.
+template <int Bytes>
+void blendCleanRows(const Walk& w, const Finisher& finish, const ActiveColumns& a, const std::vector<Axis>& rows,
+                    int32_t r0, int32_t r1)
+{
+    const Picture& s = w.source;
+    Picture& d = w.destination;
+    const int32_t n = int32_t(a.sourceOffsets.size());
+    std::vector<double> blends[2] = {std::vector<double>(size_t(n) * 3), std::vector<double>(size_t(n) * 3)};
+    int32_t blendedRow[2] = {-1, -1};
+    std::vector<uint8_t> bgr(size_t(n) * 3);
+    const bool finishing = finish.combines() || finish.invert || finish.sepia;
+    auto blended = [&](int32_t y, int32_t keep) {
+        for (int32_t i = 0; i < 2; ++i)
+            if (blendedRow[i] == y)
+                return i;
+        const int32_t slot = keep == 0 ? 1 : 0;
+        blendRowHorizontally(s.row(y), a.sourceOffsets.data(), a.fractions.data(), a.rests.data(), n, Bytes,
+                             blends[slot].data());
+        blendedRow[slot] = y;
+        return slot;
+    };
+    // Without finishing and with the columns side by side (no mirror), the
+    // kernels write straight into the destination row.
+    bool contiguous = !finishing && n > 0;
+    for (int32_t k = 1; contiguous && k < n; ++k)
+        contiguous = a.destinationOffsets[size_t(k)] == a.destinationOffsets[size_t(k - 1)] + Bytes;
+    for (int32_t r = r0; r < r1; ++r) {
+        const int32_t dy = w.destinationRow(w.g.y0 + r);
+        if (dy < 0 || dy >= d.height())
+            continue;
+        const Axis& ry = rows[size_t(r)];
+        uint8_t* out = d.row(dy);
+        uint8_t* target = contiguous ? out + a.destinationOffsets[0] : bgr.data();
+        const int32_t step = contiguous ? Bytes : 3;
+        const bool topKept = blendedRow[0] == ry.first || blendedRow[1] == ry.first;
+        const bool bottomKept = blendedRow[0] == ry.first + 1 || blendedRow[1] == ry.first + 1;
+        // Keep the horizontal blends only where a row reads them again.
+        const bool nextShares = r + 1 < r1 && rows[size_t(r + 1)].first <= ry.first + 1 &&
+                                rows[size_t(r + 1)].first + 1 >= ry.first;
+        if (!topKept && !bottomKept && !nextShares) {
+            blendRowPair(s.row(ry.first), s.row(ry.first + 1), a.sourceOffsets.data(), a.fractions.data(),
+                         a.rests.data(), n, Bytes, ry.fraction, ry.rest, step, target);
+        } else {
+            const int32_t bottomCached = blendedRow[0] == ry.first + 1 ? 0 : blendedRow[1] == ry.first + 1 ? 1 : -1;
+            const int32_t top = blended(ry.first, bottomCached);
+            const int32_t bottom = blended(ry.first + 1, top);
+            blendRowsVertically(blends[top].data(), blends[bottom].data(), ry.fraction, ry.rest, n, step, target);
+        }
+        if (contiguous)
+            continue;
+        for (int32_t k = 0; k < n; ++k) {
+            uint8_t* p = out + a.destinationOffsets[size_t(k)];
+            Bgr value{bgr[size_t(3 * k)], bgr[size_t(3 * k + 1)], bgr[size_t(3 * k + 2)]};
+            if (finishing)
+                value = finish(value, Bgr{p[0], p[1], p[2]});
+            p[0] = value.blue;
+            p[1] = value.green;
+            p[2] = value.red;
+        }
+    }
+}
+
+// Destination rows are independent of each other here, so a large copy is
+// split into bands of rows, one per thread, all joined before returning.
+// Bands below this many pixels are not worth a thread.
+constexpr int64_t kPixelsPerBand = 1 << 17;
+
+// The processors this process may run on (its affinity mask), not all the
+// machine has: bands beyond them would only take turns.
+int64_t processorsAvailable()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return std::max<int64_t>(1, std::thread::hardware_concurrency());
+}
+
+template <int Bytes>
+void blendCleanRowsInBands(const Walk& w, const Finisher& finish, const ActiveColumns& a,
+                           const std::vector<Axis>& rows)
+{
+    const int32_t rowCount = int32_t(rows.size());
+    const int64_t pixels = int64_t(a.sourceOffsets.size()) * rowCount;
+    const int64_t hardware = processorsAvailable();
+    const int32_t bands = int32_t(std::clamp<int64_t>(pixels / kPixelsPerBand, 1, std::min<int64_t>(hardware, 8)));
+    auto bandStart = [&](int32_t band) { return int32_t(int64_t(rowCount) * band / bands); };
+    // A helper that runs out of memory says so; the calling thread throws
+    // once every helper has been joined.
+    std::atomic<bool> outOfMemory{false};
+    std::vector<std::jthread> helpers;
+    int32_t started = 0;
+    for (int32_t band = 1; band < bands; ++band) {
+        const int32_t r0 = bandStart(band), r1 = bandStart(band + 1);
+        try {
+            helpers.emplace_back([&w, &finish, &a, &rows, &outOfMemory, r0, r1] {
+                try {
+                    blendCleanRows<Bytes>(w, finish, a, rows, r0, r1);
+                } catch (const std::bad_alloc&) {
+                    outOfMemory = true;
+                }
+            });
+        } catch (const std::system_error&) {
+            break; // no more threads: the calling thread does the rest
+        }
+        started = band;
+    }
+    // The calling thread takes the first band and every band left unstarted.
+    blendCleanRows<Bytes>(w, finish, a, rows, 0, bandStart(1));
+    if (started + 1 < bands)
+        blendCleanRows<Bytes>(w, finish, a, rows, bandStart(started + 1), rowCount);
+    helpers.clear();
+    if (outOfMemory)
+        throw std::bad_alloc();
+}
+
 // Fills the clean columns (every sample inside the source) row by row.
 template <int Bytes>
 void fillCleanColumns(const Walk& w, const Finisher& finish, bool bilinear,
                       const std::vector<Axis>& columns, const std::vector<Axis>& rows,
                       const std::vector<uint8_t>& clean)
 {
+    if (bilinear) {
+        blendCleanRowsInBands<Bytes>(w, finish, activeColumns<Bytes>(w, columns, clean), rows);
+        return;
+    }
     const Picture& s = w.source;
     Picture& d = w.destination;
     const int32_t columnCount = w.g.x1 - w.g.x0 + 1;
@@ -278,9 +436,7 @@ void fillCleanColumns(const Walk& w, const Finisher& finish, bool bilinear,
         const int32_t dy = w.destinationRow(w.g.y0 + r);
         if (dy < 0 || dy >= d.height())
             continue;
-        const Axis& ry = rows[size_t(r)];
-        const uint8_t* top = s.row(ry.first);
-        const uint8_t* bottom = bilinear ? s.row(ry.first + 1) : top;
+        const uint8_t* top = s.row(rows[size_t(r)].first);
         uint8_t* out = d.row(dy);
         for (int32_t c = 0; c < columnCount; ++c) {
             if (!clean[size_t(c)])
@@ -288,15 +444,7 @@ void fillCleanColumns(const Walk& w, const Finisher& finish, bool bilinear,
             const int32_t dx = w.destinationColumn(w.g.x0 + c);
             if (dx < 0 || dx >= d.width())
                 continue;
-            const Axis& cx = columns[size_t(c)];
-            Bgr value;
-            if (bilinear) {
-                value = blendPixel(at<Bytes>(top, cx.first), at<Bytes>(top, cx.first + 1),
-                                   at<Bytes>(bottom, cx.first), at<Bytes>(bottom, cx.first + 1),
-                                   cx.fraction, cx.rest, ry.fraction, ry.rest);
-            } else {
-                value = at<Bytes>(top, cx.first);
-            }
+            Bgr value = at<Bytes>(top, columns[size_t(c)].first);
             uint8_t* p = out + size_t(dx) * Bytes;
             if (finish.combines() || finish.invert || finish.sepia)
                 value = finish(value, Bgr{p[0], p[1], p[2]});

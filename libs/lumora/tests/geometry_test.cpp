@@ -319,6 +319,43 @@ TEST(GeometricCopy, MatchesThePlainRuleOnRandomPictures)
     }
 }
 
+TEST(GeometricCopy, LargeCopiesSplitIntoBandsMatchThePlainRule)
+{
+    // Big enough to be shared between threads: reductions (each source row
+    // pair read once), enlargements and mild reductions (blends of a source
+    // row reused by the next destination row), mirrored and finished copies,
+    // a destination offset that cuts rows and columns off.
+    struct Case {
+        int32_t width, height, depth;
+        float scaleX, scaleY;
+        uint32_t mode;
+        int32_t destX, destY;
+    } cases[] = {
+        {1500, 1100, 24, 0.3f, 0.3f, 0, 0, 0},        {1800, 1200, 24, 0.5556f, 0.5556f, 0, 0, 0},
+        {400, 300, 24, 2.5f, 1.7f, 0, -3, 5},          {900, 700, 32, 0.731f, 0.9f, 0x200, 0, 0},
+        {700, 500, 24, 0.9f, 0.9f, 0x403, 2, -1},      {600, 400, 32, 1.25f, 1.25f, 0x800, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "x" << c.depth << " scale " << c.scaleX
+                                        << "," << c.scaleY << " mode " << std::hex << c.mode);
+        Handle source = noisePicture(c.width, c.height, c.depth, uint32_t(c.width));
+        LumTransform t = wholeTransform(source.get(), c.scaleX, c.scaleY);
+        t.destX = c.destX;
+        t.destY = c.destY;
+        const auto geometry = measureGeometry(t);
+        ASSERT_TRUE(geometry);
+        Handle fast = noisePicture(geometry->outWidth, geometry->outHeight, c.depth, 5);
+        Handle plain = noisePicture(geometry->outWidth, geometry->outHeight, c.depth, 5);
+        ProgressReporter none(nullptr, 0, 0);
+        ASSERT_EQ(geometricCopy(pictureIn(source.get()), pictureIn(fast.get()), c.mode, t, none), 0);
+        referenceCopy(pictureIn(source.get()), pictureIn(plain.get()), c.mode, t);
+        ASSERT_EQ(colours(pictureIn(fast.get())), colours(pictureIn(plain.get())));
+        if (c.depth == 32) {
+            ASSERT_EQ(alphas(pictureIn(fast.get())), alphas(pictureIn(plain.get())));
+        }
+    }
+}
+
 TEST(GeometricCopy, CopiesOntoItselfByTheRule)
 {
     Handle a = noisePicture(23, 19, 24, 11);

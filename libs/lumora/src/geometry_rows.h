@@ -1,0 +1,34 @@
+// Row kernels of the axis-aligned bilinear copy. The rule's sample,
+//   (s01 gx + s11 fx) fy + (s00 gx + s10 fx) gy,
+// splits into a horizontal blend of each of the two source rows,
+// h = s(x) gx + s(x+1) fx, and a vertical blend of the two, hb fy + ht gy.
+// Each step is the same double operation in the same order as the rule (the
+// project forbids fused multiply-adds), so keeping h per source row and
+// reusing it for every destination row that reads that row gives the rule's
+// bytes exactly; the kernels are built for each instruction-set level.
+#pragma once
+
+#include <cstdint>
+
+namespace lumora {
+
+// Horizontal blend of one source row for n columns: column k reads the pixel
+// at byte offset offsets[k] and the one pixelBytes after it; out holds the
+// blue, green and red blends at out[k], out[n + k] and out[2n + k].
+void blendRowHorizontally(const uint8_t* row, const int32_t* offsets, const double* fraction,
+                          const double* rest, int32_t n, int32_t pixelBytes, double* out);
+
+// Vertical blend of two horizontal blends (laid out as above) with the row's
+// fraction, truncated and clamped to 0..255, into n blue, green, red bytes
+// (bgr[k outStep] .. bgr[k outStep + 2]; a fourth byte between is left alone).
+void blendRowsVertically(const double* top, const double* bottom, double fraction, double rest, int32_t n,
+                         int32_t outStep, uint8_t* bgr);
+
+// Both blends at once for a pair of source rows no other destination row
+// reads (a reduction): the same operations, without keeping the
+// horizontal blends.
+void blendRowPair(const uint8_t* top, const uint8_t* bottom, const int32_t* offsets, const double* fraction,
+                  const double* rest, int32_t n, int32_t pixelBytes, double rowFraction, double rowRest,
+                  int32_t outStep, uint8_t* bgr);
+
+} // namespace lumora
