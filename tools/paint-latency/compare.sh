@@ -37,8 +37,8 @@ work=$(mktemp -d)
 xvfb_pid=""
 viewer_pid=""
 cleanup() {
-  [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  if [ -n "$viewer_pid" ]; then kill "$viewer_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -79,42 +79,54 @@ viewer_command() {
 
 declare -A firsts nexts rsss
 viewers=(pelora feh qimgv)
-for round in $(seq "$rounds"); do
-  # Interleaved, and the order turns every round.
-  shift_by=$(( (round - 1) % ${#viewers[@]} ))
-  order=("${viewers[@]:shift_by}" "${viewers[@]:0:shift_by}")
-  for viewer in "${order[@]}"; do
-    rm -rf "$work/home" && mkdir -p "$work/home"
-    launched=$(date +%s%N)
-    # shellcheck disable=SC2046
-    read -r ms viewer_pid < <("$bin/paint-latency" launch --fb "$fb" -- $(viewer_command "$viewer"))
-    if [ "$ms" = timeout ]; then
-      echo "round $round $viewer: no picture" >&2
-      kill "$viewer_pid" 2>/dev/null || true; wait "$viewer_pid" 2>/dev/null || true; viewer_pid=""
-      continue
-    fi
-    firsts[$viewer]+="$ms "
+
+# One launch of viewer: the first picture, the memory at 3 s, then steps.
+# With record 0 it only settles the viewer's first-run state (pelora
+# remembers its first run when it is closed by its own Quit command).
+run_viewer() {
+  local viewer=$1 record=$2 launched ms rss window elapsed
+  launched=$(date +%s%N)
+  # shellcheck disable=SC2046
+  read -r ms viewer_pid < <("$bin/paint-latency" launch --fb "$fb" -- $(viewer_command "$viewer") || echo "timeout ")
+  if [ "$ms" = timeout ]; then
+    echo "$viewer: no picture" >&2
+  else
     elapsed=$(( ($(date +%s%N) - launched) / 1000000 ))
     if (( elapsed < 3000 )); then sleep "$(awk -v m=$(( 3000 - elapsed )) 'BEGIN {printf "%.3f", m / 1000}')"; fi
     rss=$(awk '/VmHWM/ {print $2}' "/proc/$viewer_pid/status")
-    rsss[$viewer]+="$rss "
     window=$(xdotool search --pid "$viewer_pid" --onlyvisible 2>/dev/null | tail -1 || true)
     xdotool mousemove 450 300
-    [ -n "$window" ] && xdotool windowfocus "$window" 2>/dev/null || true
-    for _ in $(seq "$steps"); do
-      sleep 0.8
-      if ms=$("$bin/paint-latency" trigger --fb "$fb" --timeout-ms 5000 -- xdotool key Right); then
-        nexts[$viewer]+="$ms "
-      fi
-    done
-    echo "round $round $viewer: first $(echo "${firsts[$viewer]}" | awk '{print $NF}') ms, rss $rss kB" >&2
-    kill "$viewer_pid" 2>/dev/null || true
-    wait "$viewer_pid" 2>/dev/null || true
-    viewer_pid=""
-  done
+    if [ -n "$window" ]; then xdotool windowfocus "$window" 2>/dev/null || true; fi
+    if (( record )); then
+      firsts[$viewer]+="$ms "
+      rsss[$viewer]+="$rss "
+      for _ in $(seq "$steps"); do
+        sleep 0.8
+        if ms=$("$bin/paint-latency" trigger --fb "$fb" --timeout-ms 5000 -- xdotool key Right); then
+          nexts[$viewer]+="$ms "
+        fi
+      done
+      echo "$viewer: first $(echo "${firsts[$viewer]}" | awk '{print $NF}') ms, next $(echo "${nexts[$viewer]:-}" | awk '{$1=$1; print}') ms, rss $rss kB" >&2
+    elif [ "$viewer" = pelora ]; then
+      xdotool key ctrl+q
+      sleep 1
+    fi
+  fi
+  kill "$viewer_pid" 2>/dev/null || true
+  wait "$viewer_pid" 2>/dev/null || true
+  viewer_pid=""
+}
+
+for viewer in "${viewers[@]}"; do run_viewer "$viewer" 0; done
+for round in $(seq "$rounds"); do
+  echo "round $round" >&2
+  # Interleaved, and the order turns every round.
+  shift_by=$(( (round - 1) % ${#viewers[@]} ))
+  order=("${viewers[@]:shift_by}" "${viewers[@]:0:shift_by}")
+  for viewer in "${order[@]}"; do run_viewer "$viewer" 1; done
 done
 
-median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{v[NR]=$1} END {if (NR==0) print "nan"; else if (NR%2) print v[(NR+1)/2]; else print (v[NR/2]+v[NR/2+1])/2}'; }
+median() { tr ' ' '\n' | { grep -v '^$' || true; } | sort -g | awk '{v[NR]=$1} END {if (NR==0) print "nan"; else if (NR%2) print v[(NR+1)/2]; else print (v[NR/2]+v[NR/2+1])/2}'; }
 printf '%-8s %12s %12s %14s %s\n' viewer "first (ms)" "next (ms)" "peak rss (MB)" "samples first/next"
 declare -A mf mn mr
 for viewer in "${viewers[@]}"; do
