@@ -344,7 +344,7 @@ void blendCleanRows(const Walk& w, const Finisher& finish, const ActiveColumns& 
                                 rows[size_t(r + 1)].first + 1 >= ry.first;
         if (!topKept && !bottomKept && !nextShares) {
             blendRowPair(s.row(ry.first), s.row(ry.first + 1), a.sourceOffsets.data(), a.fractions.data(),
-                         a.rests.data(), n, Bytes, ry.fraction, ry.rest, step, target);
+                         a.rests.data(), n, Bytes, s.stride(), ry.fraction, ry.rest, step, target);
         } else {
             const int32_t bottomCached = blendedRow[0] == ry.first + 1 ? 0 : blendedRow[1] == ry.first + 1 ? 1 : -1;
             const int32_t top = blended(ry.first, bottomCached);

@@ -26,9 +26,10 @@ void blendRowsVertically(const double* top, const double* bottom, double fractio
 
 // Both blends at once for a pair of source rows no other destination row
 // reads (a reduction): the same operations, without keeping the
-// horizontal blends.
+// horizontal blends. rowBytes: the bytes a source row holds (its stride),
+// beyond which nothing is read.
 void blendRowPair(const uint8_t* top, const uint8_t* bottom, const int32_t* offsets, const double* fraction,
-                  const double* rest, int32_t n, int32_t pixelBytes, double rowFraction, double rowRest,
-                  int32_t outStep, uint8_t* bgr);
+                  const double* rest, int32_t n, int32_t pixelBytes, int32_t rowBytes, double rowFraction,
+                  double rowRest, int32_t outStep, uint8_t* bgr);
 
 } // namespace lumora
