@@ -310,7 +310,7 @@ void blendCleanRows(const Walk& w, const Finisher& finish, const ActiveColumns& 
     const Picture& s = w.source;
     Picture& d = w.destination;
     const int32_t n = int32_t(a.sourceOffsets.size());
-    std::vector<double> blends[2] = {std::vector<double>(size_t(n) * 3), std::vector<double>(size_t(n) * 3)};
+    std::vector<double> blends[2] = {std::vector<double>(size_t(n) * 4), std::vector<double>(size_t(n) * 4)};
     int32_t blendedRow[2] = {-1, -1};
     std::vector<uint8_t> bgr(size_t(n) * 3);
     const bool finishing = finish.combines() || finish.invert || finish.sepia;
@@ -320,7 +320,7 @@ void blendCleanRows(const Walk& w, const Finisher& finish, const ActiveColumns& 
                 return i;
         const int32_t slot = keep == 0 ? 1 : 0;
         blendRowHorizontally(s.row(y), a.sourceOffsets.data(), a.fractions.data(), a.rests.data(), n, Bytes,
-                             blends[slot].data());
+                             s.stride(), blends[slot].data());
         blendedRow[slot] = y;
         return slot;
     };

@@ -12,23 +12,6 @@ namespace lumora {
 
 namespace {
 
-LUMORA_ROW_KERNEL(horizontalKernel,
-                  (const uint8_t* row, const int32_t* offsets, const double* fraction, const double* rest,
-                   int32_t n, int32_t pixelBytes, double* out),
-                  (row, offsets, fraction, rest, n, pixelBytes, out))
-{
-    double* blue = out;
-    double* green = out + n;
-    double* red = out + 2 * n;
-    for (int32_t k = 0; k < n; ++k) {
-        const uint8_t* left = row + offsets[k];
-        const uint8_t* right = left + pixelBytes;
-        blue[k] = double(left[0]) * rest[k] + double(right[0]) * fraction[k];
-        green[k] = double(left[1]) * rest[k] + double(right[1]) * fraction[k];
-        red[k] = double(left[2]) * rest[k] + double(right[2]) * fraction[k];
-    }
-}
-
 // Values below 0 or above 255 come only from samples extrapolated left of or
 // above the source; they are clamped, as the pixel-by-pixel walk does.
 inline uint8_t clampedByte(double value)
@@ -37,16 +20,24 @@ inline uint8_t clampedByte(double value)
     return uint8_t(truncated < 0 ? 0 : truncated > 255 ? 255 : truncated);
 }
 
-LUMORA_ROW_KERNEL(verticalKernel,
-                  (const double* top, const double* bottom, double fraction, double rest, int32_t n,
-                   int32_t outStep, uint8_t* bgr),
-                  (top, bottom, fraction, rest, n, outStep, bgr))
+void horizontalPlain(const uint8_t* row, const int32_t* offsets, const double* fraction, const double* rest,
+                     int32_t from, int32_t to, int32_t pixelBytes, double* out)
+{
+    for (int32_t k = from; k < to; ++k) {
+        const uint8_t* left = row + offsets[k];
+        const uint8_t* right = left + pixelBytes;
+        for (int ch = 0; ch < 3; ++ch)
+            out[4 * k + ch] = double(left[ch]) * rest[k] + double(right[ch]) * fraction[k];
+    }
+}
+
+void verticalPlain(const double* top, const double* bottom, double fraction, double rest, int32_t n,
+                   int32_t outStep, uint8_t* bgr)
 {
     for (int32_t k = 0; k < n; ++k) {
         uint8_t* p = bgr + size_t(k) * size_t(outStep);
-        p[0] = clampedByte(bottom[k] * fraction + top[k] * rest);
-        p[1] = clampedByte(bottom[n + k] * fraction + top[n + k] * rest);
-        p[2] = clampedByte(bottom[2 * n + k] * fraction + top[2 * n + k] * rest);
+        for (int ch = 0; ch < 3; ++ch)
+            p[ch] = clampedByte(bottom[4 * k + ch] * fraction + top[4 * k + ch] * rest);
     }
 }
 
@@ -81,6 +72,46 @@ __attribute__((target("avx2"))) inline __m256d channelsAt(const uint8_t* pixel)
     return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(four)));
 }
 
+// Truncation toward zero, then saturation to 0..255 through 16 bits: the
+// clamp of the plain form for every value a blend can take. Stores lanes
+// 0 to 2.
+__attribute__((target("avx2"))) inline void storeChannels(__m256d value, uint8_t* p)
+{
+    const __m128i truncated = _mm256_cvttpd_epi32(value);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(truncated, truncated), _mm_setzero_si128());
+    const int32_t packed = _mm_cvtsi128_si32(bytes);
+    p[0] = uint8_t(packed);
+    p[1] = uint8_t(packed >> 8);
+    p[2] = uint8_t(packed >> 16);
+}
+
+__attribute__((target("avx2"))) void horizontalWide(const uint8_t* row, const int32_t* offsets,
+                                                    const double* fraction, const double* rest, int32_t n,
+                                                    int32_t pixelBytes, int32_t rowBytes, double* out)
+{
+    for (int32_t k = 0; k < n; ++k) {
+        if (offsets[k] + pixelBytes + 4 > rowBytes) {
+            horizontalPlain(row, offsets, fraction, rest, k, k + 1, pixelBytes, out);
+            continue;
+        }
+        const uint8_t* left = row + offsets[k];
+        const __m256d blend = _mm256_add_pd(_mm256_mul_pd(channelsAt(left), _mm256_set1_pd(rest[k])),
+                                            _mm256_mul_pd(channelsAt(left + pixelBytes), _mm256_set1_pd(fraction[k])));
+        _mm256_storeu_pd(out + 4 * k, blend);
+    }
+}
+
+__attribute__((target("avx2"))) void verticalWide(const double* top, const double* bottom, double fraction,
+                                                  double rest, int32_t n, int32_t outStep, uint8_t* bgr)
+{
+    const __m256d f = _mm256_set1_pd(fraction), r = _mm256_set1_pd(rest);
+    for (int32_t k = 0; k < n; ++k) {
+        const __m256d value = _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(bottom + 4 * k), f),
+                                            _mm256_mul_pd(_mm256_loadu_pd(top + 4 * k), r));
+        storeChannels(value, bgr + size_t(k) * size_t(outStep));
+    }
+}
+
 __attribute__((target("avx2"))) void pairWide(const uint8_t* top, const uint8_t* bottom, const int32_t* offsets,
                                               const double* fraction, const double* rest, int32_t n,
                                               int32_t pixelBytes, int32_t rowBytes, double rowFraction,
@@ -101,15 +132,7 @@ __attribute__((target("avx2"))) void pairWide(const uint8_t* top, const uint8_t*
         const __m256d upper = _mm256_add_pd(_mm256_mul_pd(channelsAt(a), gx), _mm256_mul_pd(channelsAt(a + pixelBytes), fx));
         const __m256d lower = _mm256_add_pd(_mm256_mul_pd(channelsAt(b), gx), _mm256_mul_pd(channelsAt(b + pixelBytes), fx));
         const __m256d value = _mm256_add_pd(_mm256_mul_pd(lower, rf), _mm256_mul_pd(upper, rr));
-        // Truncation toward zero, then saturation to 0..255 through 16 bits:
-        // the clamp of the plain form for every value a blend can take.
-        const __m128i truncated = _mm256_cvttpd_epi32(value);
-        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(truncated, truncated), _mm_setzero_si128());
-        const int32_t packed = _mm_cvtsi128_si32(bytes);
-        uint8_t* p = bgr + size_t(k) * size_t(outStep);
-        p[0] = uint8_t(packed);
-        p[1] = uint8_t(packed >> 8);
-        p[2] = uint8_t(packed >> 16);
+        storeChannels(value, bgr + size_t(k) * size_t(outStep));
     }
 }
 #endif
@@ -131,15 +154,28 @@ void pairKernel(const uint8_t* top, const uint8_t* bottom, const int32_t* offset
 } // namespace
 
 void blendRowHorizontally(const uint8_t* row, const int32_t* offsets, const double* fraction,
-                          const double* rest, int32_t n, int32_t pixelBytes, double* out)
+                          const double* rest, int32_t n, int32_t pixelBytes, int32_t rowBytes, double* out)
 {
-    horizontalKernel(row, offsets, fraction, rest, n, pixelBytes, out);
+#if defined(__x86_64__)
+    if (ops::vectorLevel() >= 1) {
+        horizontalWide(row, offsets, fraction, rest, n, pixelBytes, rowBytes, out);
+        return;
+    }
+#endif
+    (void)rowBytes;
+    horizontalPlain(row, offsets, fraction, rest, 0, n, pixelBytes, out);
 }
 
 void blendRowsVertically(const double* top, const double* bottom, double fraction, double rest, int32_t n,
                          int32_t outStep, uint8_t* bgr)
 {
-    verticalKernel(top, bottom, fraction, rest, n, outStep, bgr);
+#if defined(__x86_64__)
+    if (ops::vectorLevel() >= 1) {
+        verticalWide(top, bottom, fraction, rest, n, outStep, bgr);
+        return;
+    }
+#endif
+    verticalPlain(top, bottom, fraction, rest, n, outStep, bgr);
 }
 
 void blendRowPair(const uint8_t* top, const uint8_t* bottom, const int32_t* offsets, const double* fraction,

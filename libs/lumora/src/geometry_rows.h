@@ -5,7 +5,9 @@
 // Each step is the same double operation in the same order as the rule (the
 // project forbids fused multiply-adds), so keeping h per source row and
 // reusing it for every destination row that reads that row gives the rule's
-// bytes exactly; the kernels are built for each instruction-set level.
+// bytes exactly. The AVX2 forms work across the channels of one pixel (the
+// reads are scattered, the channels side by side) and are chosen by the
+// processor's vector level.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +15,11 @@
 namespace lumora {
 
 // Horizontal blend of one source row for n columns: column k reads the pixel
-// at byte offset offsets[k] and the one pixelBytes after it; out holds the
-// blue, green and red blends at out[k], out[n + k] and out[2n + k].
+// at byte offset offsets[k] and the one pixelBytes after it, never past
+// rowBytes (the row's stride); out[4k] to out[4k + 2] receive the blue, green
+// and red blends (out[4k + 3] is scratch).
 void blendRowHorizontally(const uint8_t* row, const int32_t* offsets, const double* fraction,
-                          const double* rest, int32_t n, int32_t pixelBytes, double* out);
+                          const double* rest, int32_t n, int32_t pixelBytes, int32_t rowBytes, double* out);
 
 // Vertical blend of two horizontal blends (laid out as above) with the row's
 // fraction, truncated and clamped to 0..255, into n blue, green, red bytes
