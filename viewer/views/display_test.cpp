@@ -5,6 +5,11 @@
 
 #include "app/lumora_binder.h"
 
+#include <QApplication>
+#include <QCursor>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScrollBar>
@@ -170,6 +175,136 @@ TEST_F(ImageView, GreySlideShowAndGammaChangeOnlyTheDisplayCopy)
     EXPECT_NE(shot.pixelColor(150, 100), QColor(200, 30, 30));
 }
 
+// The display copy of a paletted picture carries the picture's palette, so
+// its margin would take the colour of palette entry 0 (green in the 4-bit
+// sample, white in the 8-bit one) unless the view keeps it black.
+TEST_F(ImageView, PalettedPicturesKeepABlackMargin)
+{
+    const struct {
+        const char* name;
+        int zoom;
+    } cases[] = {{"checks-4bit.bmp", 10000}, {"portrait-8bit.bmp", 10000}, {"checks-4bit.bmp", 200},
+                 {"portrait-8bit.bmp", 200}};
+    addSample("checks-4bit.bmp");
+    addSample("portrait-8bit.bmp");
+    open(400, 380, 2);
+    CSplitView2* v = frame->imageView();
+    const auto& lum = app->lumora().lum();
+    const QColor grey(0xA9, 0xA9, 0xA9);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.zoom));
+        ASSERT_EQ(show(c.name), 0);
+        ASSERT_LE(frame->picture.Depth, 8);
+        frame->SetZoom(c.zoom);
+        QCoreApplication::processEvents();
+        const QImage shot = v->viewport()->grab().toImage();
+        const DisplayState& d = v->display;
+        const bool scrolled = c.zoom != 10000;
+        ASSERT_EQ(v->hasScrollBar(Qt::Horizontal), scrolled);
+        const int midX = (d.Left + d.Right) / 2, midY = (d.Top + d.Bottom) / 2;
+        // Grey frame, then two black pixels, then the picture, on each side
+        // the view shows.
+        for (int i : {0, 1}) {
+            EXPECT_EQ(shot.pixelColor(d.Left - 1 - i, midY), grey);
+            EXPECT_EQ(shot.pixelColor(d.Left + i, midY), QColor(Qt::black)) << "left margin " << i;
+            EXPECT_EQ(shot.pixelColor(midX, d.Top + i), QColor(Qt::black)) << "top margin " << i;
+            if (!scrolled) {
+                EXPECT_EQ(shot.pixelColor(d.Right - 1 - i, midY), QColor(Qt::black)) << "right margin " << i;
+                EXPECT_EQ(shot.pixelColor(midX, d.Bottom - 1 - i), QColor(Qt::black)) << "bottom margin " << i;
+            }
+        }
+        // The picture itself fills the rest, corner to corner.
+        const float zoom = v->display.Zoom;
+        const auto source = [&](int x, int y) {
+            const uint32_t c = lum.lumGetColor(frame->picture.Image, static_cast<int>(x / zoom),
+                                               static_cast<int>(y / zoom));
+            return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+        };
+        EXPECT_EQ(shot.pixelColor(d.Left + 2, d.Top + 2), source(0, 0));
+        if (!scrolled) {
+            EXPECT_EQ(shot.pixelColor(d.Right - 3, d.Bottom - 3), source(d.Right - d.Left - 5, d.Bottom - d.Top - 5));
+        }
+        render(QStringLiteral("paletted-margin-%1-%2").arg(QFileInfo(c.name).completeBaseName()).arg(c.zoom));
+    }
+}
+
+// A stroke over the picture, stopped half way through: the press, the
+// cursor moved one sampling tick at a time (the stroke library's timer fired
+// by hand) and the window rendered before the release.
+class StrokeOverPicture : public testing::DisplayTest {
+protected:
+    void pressAt(QWidget* window, QPoint at)
+    {
+        QCursor::setPos(window->mapToGlobal(at));
+        QMouseEvent event(QEvent::MouseButtonPress, QPointF(at), QPointF(window->mapToGlobal(at)), Qt::LeftButton,
+                          Qt::LeftButton, {});
+        QApplication::sendEvent(window, &event);
+    }
+    void tickAt(QWidget* window, QPoint at)
+    {
+        QCursor::setPos(window->mapToGlobal(at));
+        QTimer* sampling = window->findChild<QTimer*>("corvel-timer-1000");
+        ASSERT_NE(sampling, nullptr);
+        QMetaObject::invokeMethod(sampling, "timeout", Qt::DirectConnection);
+    }
+    // A right-button release ends the stroke without running a command.
+    void cancelAt(QWidget* window, QPoint at)
+    {
+        QMouseEvent event(QEvent::MouseButtonRelease, QPointF(at), QPointF(window->mapToGlobal(at)),
+                          Qt::RightButton, Qt::LeftButton, {});
+        QApplication::sendEvent(window, &event);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(StrokeOverPicture, PictureStaysOnScreenUnderTheLiveTrack)
+{
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(QColor(200, 60, 30));
+    ASSERT_TRUE(picture.save(folder + "/red.png"));
+    // Layout 0 strokes over the image view; layout 1 over the side panel's
+    // picture, with its histogram and strips around it.
+    for (int layout : {0, 1}) {
+        SCOPED_TRACE(layout == 0 ? "image view" : "side panel");
+        open(1280, 760, layout);
+        GestureGroup& gesture = app->property()->settings().gesture;
+        gesture.RQ_DrawTracks = 1;
+        app->ConfigureGestures(gesture);
+        ASSERT_EQ(show("red.png"), 0);
+        QWidget* window = layout == 0 ? frame->imageView()->viewport() : static_cast<QWidget*>(frame->sidePanel());
+        const QPoint centre = layout == 0 ? window->rect().center() : QPoint(710 + 150, 10 + 100);
+        const QImage before = render(QStringLiteral("stroke-before-layout%1").arg(layout));
+        ASSERT_EQ(before.pixelColor(window->mapTo(frame.get(), centre)), QColor(200, 60, 30));
+
+        // A track along a row above the centre.
+        const int row = centre.y() - 60;
+        pressAt(window, QPoint(centre.x() - 100, row));
+        ASSERT_EQ(frame->splitView().tracking, 1);
+        for (int x = centre.x() - 100; x <= centre.x() + 100; x += 10)
+            tickAt(window, QPoint(x, row));
+        EXPECT_EQ(layout == 0 ? frame->imageView()->DrawPicture : frame->sidePanel()->DrawPicture, 0);
+        const QImage live = render(QStringLiteral("stroke-live-layout%1").arg(layout));
+
+        // The track is drawn, and every pixel away from it is as it was.
+        CorSamplingPosition sample{};
+        frame->splitView().cor().corGetSamplingPosition(1, &sample);
+        ASSERT_GE(sample.count, 3);
+        EXPECT_EQ(live.pixelColor(window->mapTo(frame.get(), QPoint(sample.x, sample.y))), QColor(Qt::white));
+        const int trackTop = window->mapTo(frame.get(), QPoint(0, row)).y() - 8;
+        int changed = 0;
+        for (int y = 0; y < live.height(); ++y)
+            for (int x = 0; x < live.width(); ++x)
+                if ((y < trackTop || y > trackTop + 16) && live.pixel(x, y) != before.pixel(x, y))
+                    ++changed;
+        EXPECT_EQ(changed, 0);
+
+        cancelAt(window, QPoint(centre.x() + 100, row));
+        EXPECT_EQ(frame->splitView().tracking, 0);
+        frame.reset();
+        app.reset();
+    }
+}
+
 class Renders : public testing::DisplayTest {};
 
 // Every layout, zoom and turn on the bundled samples, rendered to look at.
@@ -229,6 +364,30 @@ TEST_F(Renders, EveryLayoutOnTheSamples)
     frame->imageView()->Relayout();
     const QImage grey = render("layout2-checks-grey");
     EXPECT_FALSE(grey.isNull());
+}
+
+// Every bundled sample in every layout: each one but the damaged file has a
+// display copy in the pane the layout shows; rendered to look at.
+TEST_F(Renders, EverySampleInEveryLayout)
+{
+    const QStringList samples = QDir(QStringLiteral(PELORA_SOURCE_DIR "/samples/pictures")).entryList(QDir::Files);
+    ASSERT_GE(samples.size(), 10);
+    for (const QString& name : samples)
+        addSample(name);
+    open(1280, 760, 0);
+    for (int layout : {0, 1, 2}) {
+        ASSERT_TRUE(frame->runCommand(4052 + layout));
+        for (const QString& name : samples) {
+            SCOPED_TRACE(name.toStdString() + " in layout " + std::to_string(layout));
+            const bool loads = name != u"damaged.jpg";
+            EXPECT_EQ(show(name), loads ? 0 : -1);
+            render(QStringLiteral("all-layout%1-%2").arg(layout).arg(QFileInfo(name).completeBaseName()));
+            const DisplayState& shown = layout == 1 ? frame->sidePanel()->display : frame->imageView()->display;
+            if (loads) {
+                EXPECT_NE(shown.Image, nullptr);
+            }
+        }
+    }
 }
 
 } // namespace

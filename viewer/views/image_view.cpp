@@ -115,6 +115,13 @@ void CSplitView2::BuildDisplay()
     display.Image = image;
     int width = 0, height = 0;
     shared_.lumora().lum().lumGetImageData(image, &width, &height, nullptr);
+    // Where the copy wrote the picture: from its offsets over the grid the
+    // copy walks, clipped to the display image.
+    LumTransform written = build.transform;
+    pictureArea_ = QRect();
+    if (shared_.lumora().lum().lumCopy(0, LUM_COPY_MEASURE, &written, Picture->Image, nullptr, nullptr) >= 0)
+        pictureArea_ = QRect(build.transform.destX, build.transform.destY, written.outWidth, written.outHeight)
+                           .intersected(QRect(0, 0, width, height));
     display.Left = build.x;
     display.Top = build.y;
     display.Right = build.x + width;
@@ -123,17 +130,28 @@ void CSplitView2::BuildDisplay()
 
 void CSplitView2::DrawPictureArea(QPainter& painter)
 {
-    if (Redraw == 1) {
+    // No rebuild while a stroke is sampled: every accepted sample repaints
+    // the view, and converting the picture each time would hold the live
+    // track back; the copy last built is drawn instead.
+    if (Redraw == 1 && DrawPicture == 1) {
         destroyDisplayImage();
         BuildDisplay();
         Redraw = 0;
     }
     painter.fillRect(QRect(QPoint(display.Left - 2, display.Top - 2), QPoint(display.Right + 1, display.Bottom + 1)),
                      QColor(0xA9, 0xA9, 0xA9));
-    if (display.Image != nullptr)
-        shared_.lumora().lum().lumDrawImage(reinterpret_cast<uint64_t>(&painter), display.Left, display.Top,
-                                            display.Right - display.Left, display.Bottom - display.Top, 0, 0,
-                                            PlainCopy, display.Image);
+    if (display.Image == nullptr)
+        return;
+    // The margin around the picture is black. A paletted copy carries the
+    // picture's palette, so its unwritten margin would show entry 0 of that
+    // palette: only the part the copy wrote is drawn, on black.
+    painter.fillRect(QRect(display.Left, display.Top, display.Right - display.Left, display.Bottom - display.Top),
+                     Qt::black);
+    if (!pictureArea_.isEmpty())
+        shared_.lumora().lum().lumDrawImage(reinterpret_cast<uint64_t>(&painter), display.Left + pictureArea_.x(),
+                                            display.Top + pictureArea_.y(), pictureArea_.width(),
+                                            pictureArea_.height(), pictureArea_.x(), pictureArea_.y(), PlainCopy,
+                                            display.Image);
 }
 
 void CSplitView2::paintEvent(QPaintEvent*)
@@ -143,12 +161,14 @@ void CSplitView2::paintEvent(QPaintEvent*)
     if (Picture == nullptr || layout_() == 1)
         return;
     const QSize client = viewport()->size();
-    if (DrawPicture == 1) {
-        if (Picture->State == PictureNotLoadable)
-            shared_.drawStateBadge(painter, (client.width() - 70) / 2, (client.height() - 34) / 2);
-        else if (Picture->Image != nullptr)
-            DrawPictureArea(painter);
-    }
+    // While a stroke is sampled (DrawPicture 0) the picture is not rebuilt,
+    // but it is drawn again: every paint here covers the whole exposed area,
+    // so leaving it out would blank the picture under the stroke until the
+    // release.
+    if (Picture->State == PictureNotLoadable)
+        shared_.drawStateBadge(painter, (client.width() - 70) / 2, (client.height() - 34) / 2);
+    else if (Picture->Image != nullptr)
+        DrawPictureArea(painter);
     if (SlideShowMode != 0)
         shared_.drawSlideShowBadge(painter, SlideShowMode, client.width());
     shared_.paintOverlay(painter);

@@ -8,6 +8,7 @@
 #include "split_view.h"
 
 #include <QAbstractScrollArea>
+#include <QRect>
 
 #include <functional>
 
@@ -73,6 +74,8 @@ private:
     const SettingsRecord& settings_;
     std::function<int()> layout_;
     int timerHandle_ = 0;
+    // The part of the display image the picture copy wrote (image pixels).
+    QRect pictureArea_;
 };
 
 } // namespace pelora::viewer

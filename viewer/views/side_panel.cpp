@@ -336,45 +336,46 @@ void CSplitView1::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     const int l = layout();
+    // While a stroke is sampled (DrawPicture 0) nothing is rebuilt, but the
+    // panel is drawn again as it stood: the whole widget is repainted at each
+    // sample, and leaving its parts out would blank them under the stroke.
     if (l == 1) {
-        if (DrawPicture == 1) {
-            if (Picture->State != PictureLoaded) {
-                shared_.drawStateBadge(painter, PictureLeft, PictureTop);
-            } else if (Picture->Image != nullptr) {
-                if (Redraw == 1) {
-                    destroyDisplayImage();
-                    LumTransform transform{};
-                    transform.right = Picture->LoadedWidth;
-                    transform.bottom = Picture->LoadedHeight;
-                    transform.depth = Picture->Depth;
-                    transform.angle = display.Rotation;
-                    transform.scaleX = display.Zoom;
-                    transform.scaleY = display.Zoom;
-                    transform.outWidth = display.DisplayWidth;
-                    transform.outHeight = display.DisplayHeight;
-                    display.Image = shared_.BuildDisplayImage(this, app_.property()->settings().view.Gamma, 0,
-                                                              display.DisplayWidth, display.DisplayHeight,
-                                                              transform, Picture->Image);
-                    display.Left = PictureLeft;
-                    display.Top = PictureTop;
-                    display.Right = PictureLeft + display.DisplayWidth;
-                    display.Bottom = PictureTop + display.DisplayHeight;
-                    Redraw = 0;
-                }
-                if (display.Image != nullptr)
-                    app_.lumora().lum().lumDrawImage(reinterpret_cast<uint64_t>(&painter), PictureLeft, PictureTop,
-                                                     display.DisplayWidth, display.DisplayHeight, 0, 0, 0xCC0020,
-                                                     display.Image);
+        if (Picture->State != PictureLoaded) {
+            shared_.drawStateBadge(painter, PictureLeft, PictureTop);
+        } else if (Picture->Image != nullptr) {
+            if (Redraw == 1 && DrawPicture == 1) {
+                destroyDisplayImage();
+                LumTransform transform{};
+                transform.right = Picture->LoadedWidth;
+                transform.bottom = Picture->LoadedHeight;
+                transform.depth = Picture->Depth;
+                transform.angle = display.Rotation;
+                transform.scaleX = display.Zoom;
+                transform.scaleY = display.Zoom;
+                transform.outWidth = display.DisplayWidth;
+                transform.outHeight = display.DisplayHeight;
+                display.Image = shared_.BuildDisplayImage(this, app_.property()->settings().view.Gamma, 0,
+                                                          display.DisplayWidth, display.DisplayHeight,
+                                                          transform, Picture->Image);
+                display.Left = PictureLeft;
+                display.Top = PictureTop;
+                display.Right = PictureLeft + display.DisplayWidth;
+                display.Bottom = PictureTop + display.DisplayHeight;
+                Redraw = 0;
             }
-            paintHistogram(painter);
+            if (display.Image != nullptr)
+                app_.lumora().lum().lumDrawImage(reinterpret_cast<uint64_t>(&painter), display.Left, display.Top,
+                                                 display.Right - display.Left, display.Bottom - display.Top, 0, 0,
+                                                 0xCC0020, display.Image);
         }
+        paintHistogram(painter);
         if (SlideShowMode != 0)
             shared_.drawSlideShowBadge(painter, SlideShowMode, PictureLeft + AvailableWidth + 11);
         shared_.paintOverlay(painter);
     }
     if (l == 2)
         return;
-    if (DrawPicture == 1 && strips_.size() >= 3) {
+    if (strips_.size() >= 3) {
         const int wide = l == 1 ? 690 : 340;
         painter.drawPixmap(QPoint(10, 10), strips_[0], QRect(0, 0, 340, 16));
         painter.drawPixmap(QPoint(360, 10), strips_[1], QRect(0, 0, 340, 16));
