@@ -4,24 +4,14 @@
 #include <vector>
 
 #include "codecs/codec_table.h"
+#include "little_endian.h"
 #include "picture.h"
 #include "services.h"
 
 namespace lumora {
 
-namespace {
-
-uint32_t read32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-void write32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (8 * i));
-}
-
-} // namespace
+using le::read32;
+using le::write32;
 
 bool writePackedBitmapFile(void* packedBitmap, const char* path)
 {
@@ -30,7 +20,7 @@ bool writePackedBitmapFile(void* packedBitmap, const char* path)
         return false;
     const int32_t width = int32_t(read32(block + 4));
     const int32_t height = int32_t(read32(block + 8));
-    const uint32_t bits = uint32_t(block[14]) | (uint32_t(block[15]) << 8);
+    const uint32_t bits = le::read16(block + 14);
     const uint32_t compression = read32(block + 16);
     const uint32_t colorsUsed = read32(block + 32);
 

@@ -2,22 +2,15 @@
 
 #include <cstring>
 
+#include "../little_endian.h"
 #include "../picture.h"
 
 namespace lumora::clipboard {
 
 namespace {
 
-uint32_t read32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-void write32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (8 * i));
-}
+using le::read32;
+using le::write32;
 
 constexpr size_t kFileHeaderBytes = 14;
 constexpr size_t kInfoHeaderBytes = 40;
@@ -30,7 +23,7 @@ std::optional<std::vector<uint8_t>> bitmapFileFromPackedBlock(std::span<const ui
         return std::nullopt;
     const int32_t width = int32_t(read32(block.data() + 4));
     const int32_t height = int32_t(read32(block.data() + 8));
-    const uint32_t bits = uint32_t(block[14]) | (uint32_t(block[15]) << 8);
+    const uint32_t bits = le::read16(block.data() + 14);
     const uint32_t compression = read32(block.data() + 16);
     const uint32_t colorsUsed = read32(block.data() + 32);
     if (colorsUsed > 256)
