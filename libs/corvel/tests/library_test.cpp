@@ -1,38 +1,18 @@
 // The deliverable as the viewer sees it: loaded by file name, bound by name.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <dlfcn.h>
 #include <set>
 #include <string>
 
 #include "corvel.h"
+#include "exported_symbols.h"
 #include "library_binding.h"
 
 namespace corvel::testing {
 namespace {
 
-std::set<std::string> definedDynamicSymbols(const std::string& library)
-{
-    std::set<std::string> names;
-    const std::string command = "nm -D --defined-only '" + library + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return names;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe)) {
-        std::string name(line);
-        name = name.substr(name.find_last_of(' ') + 1);
-        while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
-            name.pop_back();
-        if (const auto at = name.find('@'); at != std::string::npos)
-            name.erase(at); // "corStart@@CORVEL_3"
-        if (!name.empty() && name != "CORVEL_3") // the version node, not an export
-            names.insert(name);
-    }
-    pclose(pipe);
-    return names;
-}
+using pelora::testing::definedDynamicSymbols;
 
 TEST(CorvelLibrary, ExportsExactlyTheSevenFunctions)
 {

@@ -2,11 +2,12 @@
 // that bind by name find every one of them.
 #include "tessel.h"
 
+#include "exported_symbols.h"
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
-#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -27,30 +28,7 @@ std::set<std::string> namesInMap()
     return names;
 }
 
-std::set<std::string> definedDynamicSymbols(const std::string& library)
-{
-    std::set<std::string> names;
-    const std::string command = "nm -D --defined-only '" + library + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return names;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe)) {
-        std::string text(line);
-        const auto space = text.find_last_of(' ');
-        std::string name = text.substr(space + 1);
-        while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
-            name.pop_back();
-        // Versioned names read "tesQueue@@TESSEL_3".
-        if (const auto at = name.find('@'); at != std::string::npos)
-            name.erase(at);
-        // The version node itself appears as an absolute symbol.
-        if (!name.empty() && name != "TESSEL_3")
-            names.insert(name);
-    }
-    pclose(pipe);
-    return names;
-}
+using pelora::testing::definedDynamicSymbols;
 
 const std::string kLibrary = std::string(PELORA_BIN_DIR) + "/libtessel.so";
 

@@ -2,12 +2,12 @@
 // file name, with the two lookups bound by name.
 #include "kes3text.h"
 #include "report_sample.h"
+#include "exported_symbols.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
-#include <cstdio>
 #include <cstring>
 #include <numeric>
 #include <set>
@@ -65,26 +65,7 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Languages, TextLibrary, ::testing::ValuesIn(kLanguages),
                          [](const auto& info) { return std::string(info.param.file).substr(7, 3); });
 
-std::set<std::string> definedDynamicSymbols(const std::string& library)
-{
-    std::set<std::string> names;
-    FILE* pipe = popen(("nm -D --defined-only '" + library + "'").c_str(), "r");
-    if (!pipe)
-        return names;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe)) {
-        std::string name(line);
-        name = name.substr(name.find_last_of(' ') + 1);
-        while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
-            name.pop_back();
-        name = name.substr(0, name.find('@'));  // newer nm adds "@@KES3_3"
-        // The version node itself appears as an absolute symbol.
-        if (!name.empty() && name != "KES3_3")
-            names.insert(name);
-    }
-    pclose(pipe);
-    return names;
-}
+using pelora::testing::definedDynamicSymbols;
 
 TEST_P(TextLibrary, ExportsExactlyTheTwoLookups)
 {
