@@ -1,7 +1,7 @@
 // The small text readers of the system services (mountinfo, meminfo,
 // os-release, user-dirs.dirs, kernel release) and the wildcard matcher get
 // whatever the files hold; none may crash or read outside its text.
-#include "search/special_folders.h"
+#include "search/csidl_folders.h"
 #include "search/wildcard.h"
 #include "system/mounts.h"
 #include "system/system_info.h"

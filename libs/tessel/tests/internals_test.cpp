@@ -5,7 +5,7 @@
 #include "random/random.h"
 #include "registry/reg_document.h"
 #include "search/directory_search.h"
-#include "search/special_folders.h"
+#include "search/csidl_folders.h"
 #include "search/wildcard.h"
 #include "system/cpu_identity.h"
 #include "system/mounts.h"

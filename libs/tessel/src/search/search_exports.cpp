@@ -1,7 +1,7 @@
 // Directory search, file names and special folders.
 #include "export_guard.h"
 #include "search/directory_search.h"
-#include "search/special_folders.h"
+#include "search/csidl_folders.h"
 #include "tessel.h"
 
 #include <sys/stat.h>

@@ -3,8 +3,8 @@
 // 14 videos, 39 pictures (from ~/.config/user-dirs.dirs, else the usual
 // ~/Desktop ... defaults), 26 config home, 28 data home, 32 cache home,
 // 40 home. Folders are reported, never created.
-#ifndef TESSEL_SEARCH_SPECIAL_FOLDERS_H
-#define TESSEL_SEARCH_SPECIAL_FOLDERS_H
+#ifndef TESSEL_SEARCH_CSIDL_FOLDERS_H
+#define TESSEL_SEARCH_CSIDL_FOLDERS_H
 
 #include <cstdint>
 #include <optional>

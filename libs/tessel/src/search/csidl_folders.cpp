@@ -1,4 +1,4 @@
-#include "search/special_folders.h"
+#include "search/csidl_folders.h"
 
 #include <pwd.h>
 #include <unistd.h>
