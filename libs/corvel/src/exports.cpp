@@ -5,9 +5,9 @@
 
 #include "corvel_app.h"
 #include "file_version.h"
+#include "pelora_export.h"
 #include "qt_stroke_host.h"
 
-#define CORVEL_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
@@ -22,34 +22,26 @@ Library& library()
     return instance;
 }
 
-template <typename Result, typename Body>
-Result guarded(Result failure, Body&& body) noexcept
-{
-    try {
-        return body();
-    } catch (...) {
-        return failure;
-    }
-}
+using pelora::platform::guarded;
 
 } // namespace
 
-CORVEL_EXPORT int32_t corInitialize(const CorInitialization* init)
+PELORA_EXPORT int32_t corInitialize(const CorInitialization* init)
 {
     return guarded(int32_t{COR_ERROR}, [&] { return library().app.initialize(init); });
 }
 
-CORVEL_EXPORT int32_t corStart(uint64_t window, const CorTrackArea* area)
+PELORA_EXPORT int32_t corStart(uint64_t window, const CorTrackArea* area)
 {
     return guarded(int32_t{0}, [&] { return library().app.start(window, area); });
 }
 
-CORVEL_EXPORT int32_t corStop(uint64_t window)
+PELORA_EXPORT int32_t corStop(uint64_t window)
 {
     return guarded(int32_t{COR_ERROR}, [&] { return library().app.stop(window); });
 }
 
-CORVEL_EXPORT void corGetResult(CorResult* result)
+PELORA_EXPORT void corGetResult(CorResult* result)
 {
     guarded(0, [&] {
         library().app.getResult(result);
@@ -57,7 +49,7 @@ CORVEL_EXPORT void corGetResult(CorResult* result)
     });
 }
 
-CORVEL_EXPORT void corGetSamplingPosition(int32_t index, CorSamplingPosition* position)
+PELORA_EXPORT void corGetSamplingPosition(int32_t index, CorSamplingPosition* position)
 {
     guarded(0, [&] {
         library().app.getSamplingPosition(index, position);
@@ -65,12 +57,12 @@ CORVEL_EXPORT void corGetSamplingPosition(int32_t index, CorSamplingPosition* po
     });
 }
 
-CORVEL_EXPORT double corDifferentiate(const CorDerivativeRequest* request)
+PELORA_EXPORT double corDifferentiate(const CorDerivativeRequest* request)
 {
     return guarded(0.0, [&] { return library().app.differentiate(request); });
 }
 
-CORVEL_EXPORT int32_t corGetFileVersion(const char* fileName, int32_t* major, int32_t* minor, int32_t* build,
+PELORA_EXPORT int32_t corGetFileVersion(const char* fileName, int32_t* major, int32_t* minor, int32_t* build,
                                         int32_t* revision)
 {
     return guarded(int32_t{COR_ERROR}, [&] {

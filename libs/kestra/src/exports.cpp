@@ -3,12 +3,11 @@
 #include "engine.h"
 #include "file_version.h"
 #include "kestra.h"
+#include "pelora_export.h"
 
 #include <new>
 
-#define KES_EXPORT extern "C" __attribute__((visibility("default")))
-
-KES_EXPORT int32_t kesInitialize(const char* const* name) {
+PELORA_EXPORT int32_t kesInitialize(const char* const* name) {
     try {
         return kestra::engine().initialize(name);
     } catch (const std::bad_alloc&) {
@@ -18,7 +17,7 @@ KES_EXPORT int32_t kesInitialize(const char* const* name) {
     }
 }
 
-KES_EXPORT int32_t kesBegin(uint32_t flags, void* record) {
+PELORA_EXPORT int32_t kesBegin(uint32_t flags, void* record) {
     try {
         return kestra::engine().begin(flags, record);
     } catch (const std::bad_alloc&) {
@@ -28,8 +27,8 @@ KES_EXPORT int32_t kesBegin(uint32_t flags, void* record) {
     }
 }
 
-KES_EXPORT int32_t kesGetFileVersion(const char* path, uint32_t* major, uint32_t* minor, uint32_t* build,
-                                     uint32_t* revision) {
+PELORA_EXPORT int32_t kesGetFileVersion(const char* path, uint32_t* major, uint32_t* minor, uint32_t* build,
+                                        uint32_t* revision) {
     try {
         if (!path) return KES_FAILED;
         auto version = pelora::platform::readFileVersion(path);

@@ -1,6 +1,6 @@
-// What every exported function of the library shares: the visibility macro,
-// the guard that keeps exceptions from unwinding into a C caller, and the two
-// ways the interface sizes output buffers.
+// What every exported function of the library shares: the export attribute
+// and exception guard all the libraries use, and the two ways the interface
+// sizes output buffers.
 #ifndef TESSEL_EXPORT_GUARD_H
 #define TESSEL_EXPORT_GUARD_H
 
@@ -8,35 +8,13 @@
 #include <cstring>
 #include <string_view>
 
-// Marks a definition as one of the library's exports. The linker version
-// script (tessel.map) decides what is exported in the end; the attribute lets
-// the definition survive -fvisibility=hidden.
-#define TESSEL_EXPORT extern "C" __attribute__((visibility("default")))
+#include "pelora_export.h"
 
 namespace tessel {
 
-// Runs body and returns its result; anything thrown (memory exhaustion, a
-// Qt or standard-library failure) becomes failure. This is the only place in
-// the library that catches everything: internal code reports errors by value.
-template <typename Result, typename Body>
-Result guarded(Result failure, Body&& body) noexcept
-{
-    try {
-        return body();
-    } catch (...) {
-        return failure;
-    }
-}
-
-// The same for exports without a result.
-template <typename Body>
-void guardedVoid(Body&& body) noexcept
-{
-    try {
-        body();
-    } catch (...) {
-    }
-}
+// The exports call these unqualified.
+using pelora::platform::guarded;
+using pelora::platform::guardedVoid;
 
 // Capacity of a "pre-filled" buffer: the caller filled it with as many
 // placeholder characters as it may receive, so the current string length is

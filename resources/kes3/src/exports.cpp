@@ -1,16 +1,16 @@
 // The two lookups the metadata library binds by name. Both only read constant
 // tables, so they cannot fail other than by not finding what is asked for.
 #include "kes3text.h"
+#include "pelora_export.h"
 #include "text_table.h"
 
 #include <algorithm>
 #include <cstring>
 
-#define KES3_EXPORT extern "C" __attribute__((visibility("default")))
 
 using namespace pelora::kes3;
 
-KES3_EXPORT const char* kes3GetString(uint32_t id)
+PELORA_EXPORT const char* kes3GetString(uint32_t id)
 {
     // Identifiers are 16-bit; a wider value must not alias a smaller one.
     if (id > 0xFFFF)
@@ -21,7 +21,7 @@ KES3_EXPORT const char* kes3GetString(uint32_t id)
     return found != table.end() && found->id == id ? found->text : nullptr;
 }
 
-KES3_EXPORT const void* kes3GetResource(const char* type, uint32_t id, uint32_t* size)
+PELORA_EXPORT const void* kes3GetResource(const char* type, uint32_t id, uint32_t* size)
 {
     if (type == nullptr)
         return nullptr;

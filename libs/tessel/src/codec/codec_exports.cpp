@@ -36,7 +36,7 @@ uint32_t saturate(uint64_t value) { return value > UINT32_MAX ? UINT32_MAX : uin
 
 }  // namespace
 
-TESSEL_EXPORT int32_t tesCompress(const void* source, TesCmpPack* pack)
+PELORA_EXPORT int32_t tesCompress(const void* source, TesCmpPack* pack)
 {
     return tessel::guarded<int32_t>(TES_LZ_NO_MEMORY, [&] {
         if (source == nullptr || pack == nullptr || pack->sourceSize == 0) {
@@ -52,7 +52,7 @@ TESSEL_EXPORT int32_t tesCompress(const void* source, TesCmpPack* pack)
     });
 }
 
-TESSEL_EXPORT int32_t tesExpand(TesCmpPack* pack, void* destination)
+PELORA_EXPORT int32_t tesExpand(TesCmpPack* pack, void* destination)
 {
     return tessel::guarded<int32_t>(TES_ERROR, [&] {
         if (pack == nullptr || destination == nullptr || pack->data == nullptr) {
@@ -63,7 +63,7 @@ TESSEL_EXPORT int32_t tesExpand(TesCmpPack* pack, void* destination)
     });
 }
 
-TESSEL_EXPORT void tesDeleteCmpPack(TesCmpPack* pack)
+PELORA_EXPORT void tesDeleteCmpPack(TesCmpPack* pack)
 {
     tessel::guardedVoid([&] {
         if (pack == nullptr) {
@@ -76,7 +76,7 @@ TESSEL_EXPORT void tesDeleteCmpPack(TesCmpPack* pack)
     });
 }
 
-TESSEL_EXPORT int32_t tesEncodeByHuffman(const void* source, TesCmpPackHuffman* pack)
+PELORA_EXPORT int32_t tesEncodeByHuffman(const void* source, TesCmpPackHuffman* pack)
 {
     return tessel::guarded<int32_t>(TES_HUFFMAN_NO_MEMORY, [&] {
         if (source == nullptr || pack == nullptr || pack->sourceSize == 0) {
@@ -94,7 +94,7 @@ TESSEL_EXPORT int32_t tesEncodeByHuffman(const void* source, TesCmpPackHuffman* 
     });
 }
 
-TESSEL_EXPORT int32_t tesDecodeByHuffman(TesCmpPackHuffman* pack, void* destination)
+PELORA_EXPORT int32_t tesDecodeByHuffman(TesCmpPackHuffman* pack, void* destination)
 {
     return tessel::guarded<int32_t>(TES_ERROR, [&] {
         if (pack == nullptr || destination == nullptr) {
@@ -107,7 +107,7 @@ TESSEL_EXPORT int32_t tesDecodeByHuffman(TesCmpPackHuffman* pack, void* destinat
     });
 }
 
-TESSEL_EXPORT void tesDeleteCmpPackHuffman(TesCmpPackHuffman* pack)
+PELORA_EXPORT void tesDeleteCmpPackHuffman(TesCmpPackHuffman* pack)
 {
     tessel::guardedVoid([&] {
         if (pack == nullptr) {
@@ -123,7 +123,7 @@ TESSEL_EXPORT void tesDeleteCmpPackHuffman(TesCmpPackHuffman* pack)
     });
 }
 
-TESSEL_EXPORT uint32_t tesEncodeByWeyl(const uint32_t* values, uint8_t* destination, uint32_t count,
+PELORA_EXPORT uint32_t tesEncodeByWeyl(const uint32_t* values, uint8_t* destination, uint32_t count,
                                        uint32_t capacity)
 {
     return tessel::guarded<uint32_t>(0, [&] {
@@ -134,7 +134,7 @@ TESSEL_EXPORT uint32_t tesEncodeByWeyl(const uint32_t* values, uint8_t* destinat
     });
 }
 
-TESSEL_EXPORT uint32_t tesDecodeByWeyl(const uint8_t* source, uint32_t* values, uint32_t count)
+PELORA_EXPORT uint32_t tesDecodeByWeyl(const uint8_t* source, uint32_t* values, uint32_t count)
 {
     return tessel::guarded<uint32_t>(0, [&] {
         if (source == nullptr || values == nullptr || count == 0) {

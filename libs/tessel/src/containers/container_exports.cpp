@@ -8,12 +8,12 @@
 using namespace tessel;
 using namespace tessel::containers;
 
-TESSEL_EXPORT int32_t tesQueue(uint32_t command, TesContainer* container, void* data)
+PELORA_EXPORT int32_t tesQueue(uint32_t command, TesContainer* container, void* data)
 {
     return guarded(int32_t{TES_ERROR}, [&] { return queueCommand(command, container, data); });
 }
 
-TESSEL_EXPORT int32_t tesStack(uint32_t command, TesContainer* container, void* data)
+PELORA_EXPORT int32_t tesStack(uint32_t command, TesContainer* container, void* data)
 {
     return guarded(int32_t{TES_ERROR}, [&] {
         // Commands 0x2000-0x3FFF (bits 13-15 equal 001) drive the history stack.
@@ -22,12 +22,12 @@ TESSEL_EXPORT int32_t tesStack(uint32_t command, TesContainer* container, void* 
     });
 }
 
-TESSEL_EXPORT int32_t tesBitArray(uint32_t command, uint32_t first, uint32_t second, int32_t* handle)
+PELORA_EXPORT int32_t tesBitArray(uint32_t command, uint32_t first, uint32_t second, int32_t* handle)
 {
     return guarded(int32_t{TES_ERROR}, [&] { return bitArrayCommand(command, first, second, handle); });
 }
 
-TESSEL_EXPORT void tesCopyMemory(void* destination, const void* source, uint32_t count)
+PELORA_EXPORT void tesCopyMemory(void* destination, const void* source, uint32_t count)
 {
     if (!destination || !source)
         return;
@@ -39,13 +39,13 @@ TESSEL_EXPORT void tesCopyMemory(void* destination, const void* source, uint32_t
         out[i] = in[i];
 }
 
-TESSEL_EXPORT void tesFillMemory(void* destination, uint8_t value, uint32_t count)
+PELORA_EXPORT void tesFillMemory(void* destination, uint8_t value, uint32_t count)
 {
     if (destination)
         std::memset(destination, value, count);
 }
 
-TESSEL_EXPORT void tesGlobalCopy(void* destination, void* block, uint32_t count)
+PELORA_EXPORT void tesGlobalCopy(void* destination, void* block, uint32_t count)
 {
     if (destination && block && count >= 1)
         std::memcpy(destination, block, count);

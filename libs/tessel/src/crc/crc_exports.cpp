@@ -13,7 +13,7 @@ uint32_t runningCrc32 = 0xFFFFFFFF;
 
 }  // namespace
 
-TESSEL_EXPORT uint16_t tesGetCRC16(int32_t reset, uint16_t length, const uint8_t* data)
+PELORA_EXPORT uint16_t tesGetCRC16(int32_t reset, uint16_t length, const uint8_t* data)
 {
     return tessel::guarded<uint16_t>(0, [&] {
         if (reset != 0) {
@@ -28,7 +28,7 @@ TESSEL_EXPORT uint16_t tesGetCRC16(int32_t reset, uint16_t length, const uint8_t
     });
 }
 
-TESSEL_EXPORT uint32_t tesGetCRC32(int32_t reset, uint32_t length, const uint8_t* data)
+PELORA_EXPORT uint32_t tesGetCRC32(int32_t reset, uint32_t length, const uint8_t* data)
 {
     return tessel::guarded<uint32_t>(0, [&] {
         if (reset != 0) {
@@ -43,12 +43,12 @@ TESSEL_EXPORT uint32_t tesGetCRC32(int32_t reset, uint32_t length, const uint8_t
     });
 }
 
-TESSEL_EXPORT uint16_t tesGetCRC16ofFile(const char* path)
+PELORA_EXPORT uint16_t tesGetCRC16ofFile(const char* path)
 {
     return tessel::guarded<uint16_t>(0, [&] { return tessel::crc::crc16OfFile(path).value_or(0); });
 }
 
-TESSEL_EXPORT uint32_t tesGetCRC32ofFile(const char* path)
+PELORA_EXPORT uint32_t tesGetCRC32ofFile(const char* path)
 {
     return tessel::guarded<uint32_t>(0, [&] { return tessel::crc::crc32OfFile(path).value_or(0); });
 }

@@ -107,42 +107,42 @@ int32_t fileVersionEx(const char* name, uint32_t searchLength, TesFileVersionInf
 
 }  // namespace
 
-TESSEL_EXPORT int32_t tesGetFileAttributes(const char* path, uint32_t* attributes)
+PELORA_EXPORT int32_t tesGetFileAttributes(const char* path, uint32_t* attributes)
 {
     return guarded(int32_t{TES_ERROR}, [&] { return getAttributes(path, attributes); });
 }
 
-TESSEL_EXPORT int32_t tesSetFileAttributes(const char* path, uint32_t attributes)
+PELORA_EXPORT int32_t tesSetFileAttributes(const char* path, uint32_t attributes)
 {
     return guarded(int32_t{TES_ERROR}, [&] { return setAttributes(path, attributes); });
 }
 
-TESSEL_EXPORT int64_t tesGetFileSize(const char* path)
+PELORA_EXPORT int64_t tesGetFileSize(const char* path)
 {
     return guarded(int64_t{-1}, [&] { return fileSize(path); });
 }
 
-TESSEL_EXPORT int32_t tesGetFileTime(uint32_t which, const char* path, TesSystemTime* creation,
+PELORA_EXPORT int32_t tesGetFileTime(uint32_t which, const char* path, TesSystemTime* creation,
                                      TesSystemTime* lastAccess, TesSystemTime* lastWrite)
 {
     return guarded(int32_t{TES_ERROR},
                    [&] { return getFileTime(which, path, creation, lastAccess, lastWrite); });
 }
 
-TESSEL_EXPORT int32_t tesSetFileTime(uint32_t which, const char* path, const TesSystemTime* creation,
+PELORA_EXPORT int32_t tesSetFileTime(uint32_t which, const char* path, const TesSystemTime* creation,
                                      const TesSystemTime* lastAccess, const TesSystemTime* lastWrite)
 {
     return guarded(int32_t{TES_ERROR},
                    [&] { return setFileTime(which, path, creation, lastAccess, lastWrite); });
 }
 
-TESSEL_EXPORT int32_t tesGetFileVersion(const char* path, uint32_t* major, uint32_t* minor,
+PELORA_EXPORT int32_t tesGetFileVersion(const char* path, uint32_t* major, uint32_t* minor,
                                         uint32_t* build, uint32_t* revision)
 {
     return guarded(int32_t{TES_ERROR}, [&] { return fileVersion(path, major, minor, build, revision); });
 }
 
-TESSEL_EXPORT int32_t tesGetFileVersionEx(const char* name, uint32_t searchLength,
+PELORA_EXPORT int32_t tesGetFileVersionEx(const char* name, uint32_t searchLength,
                                           TesFileVersionInfo* info)
 {
     return guarded(int32_t{TES_ERROR}, [&] { return fileVersionEx(name, searchLength, info); });

@@ -32,40 +32,40 @@ void writeDoubleText(double value, int32_t format, char* buffer)
 
 }  // namespace
 
-TESSEL_EXPORT int16_t tesCByteToInt16(const uint8_t* bytes)
+PELORA_EXPORT int16_t tesCByteToInt16(const uint8_t* bytes)
 {
     return bytes ? int16_t(num::fromLittleEndian<uint16_t>(bytes)) : 0;
 }
 
-TESSEL_EXPORT int32_t tesCByteToInt32(const uint8_t* bytes)
+PELORA_EXPORT int32_t tesCByteToInt32(const uint8_t* bytes)
 {
     return bytes ? int32_t(num::fromLittleEndian<uint32_t>(bytes)) : 0;
 }
 
-TESSEL_EXPORT int64_t tesCByteToInt64(const uint8_t* bytes) { return valueAt(bytes); }
+PELORA_EXPORT int64_t tesCByteToInt64(const uint8_t* bytes) { return valueAt(bytes); }
 
-TESSEL_EXPORT void tesCInt16ToByte(int16_t value, uint8_t* bytes)
+PELORA_EXPORT void tesCInt16ToByte(int16_t value, uint8_t* bytes)
 {
     if (bytes) {
         num::toLittleEndian(uint16_t(value), bytes);
     }
 }
 
-TESSEL_EXPORT void tesCInt32ToByte(int32_t value, uint8_t* bytes)
+PELORA_EXPORT void tesCInt32ToByte(int32_t value, uint8_t* bytes)
 {
     if (bytes) {
         num::toLittleEndian(uint32_t(value), bytes);
     }
 }
 
-TESSEL_EXPORT void tesCInt64ToByte(const int64_t* value, uint8_t* bytes)
+PELORA_EXPORT void tesCInt64ToByte(const int64_t* value, uint8_t* bytes)
 {
     if (value && bytes) {
         num::toLittleEndian(uint64_t(valueAt(value)), bytes);
     }
 }
 
-TESSEL_EXPORT uint32_t tesCByteToString(const char* source, char* destination, uint32_t count)
+PELORA_EXPORT uint32_t tesCByteToString(const char* source, char* destination, uint32_t count)
 {
     if (source == nullptr || (count != 0 && destination == nullptr)) {
         return 0;
@@ -73,7 +73,7 @@ TESSEL_EXPORT uint32_t tesCByteToString(const char* source, char* destination, u
     return num::copyString(source, destination, count);
 }
 
-TESSEL_EXPORT uint32_t tesCStringToByte(const uint8_t* source, uint8_t* destination, uint32_t count)
+PELORA_EXPORT uint32_t tesCStringToByte(const uint8_t* source, uint8_t* destination, uint32_t count)
 {
     if (source == nullptr || (count != 0 && destination == nullptr)) {
         return 0;
@@ -81,31 +81,31 @@ TESSEL_EXPORT uint32_t tesCStringToByte(const uint8_t* source, uint8_t* destinat
     return num::copyBytes(source, destination, count);
 }
 
-TESSEL_EXPORT void tesStringUpper(char* text)
+PELORA_EXPORT void tesStringUpper(char* text)
 {
     if (text) {
         num::toUpperAscii(text);
     }
 }
 
-TESSEL_EXPORT void tesStringLower(char* text)
+PELORA_EXPORT void tesStringLower(char* text)
 {
     if (text) {
         num::toLowerAscii(text);
     }
 }
 
-TESSEL_EXPORT void tesCInt16ToString(int16_t value, int32_t radix, char* buffer)
+PELORA_EXPORT void tesCInt16ToString(int16_t value, int32_t radix, char* buffer)
 {
     tessel::guardedVoid([&] { num::writeIntegerText(uint16_t(value), 16, radix, buffer); });
 }
 
-TESSEL_EXPORT void tesCInt32ToString(int32_t value, int32_t radix, char* buffer)
+PELORA_EXPORT void tesCInt32ToString(int32_t value, int32_t radix, char* buffer)
 {
     tessel::guardedVoid([&] { num::writeIntegerText(uint32_t(value), 32, radix, buffer); });
 }
 
-TESSEL_EXPORT void tesCInt64ToString(const int64_t* value, int32_t radix, char* buffer)
+PELORA_EXPORT void tesCInt64ToString(const int64_t* value, int32_t radix, char* buffer)
 {
     tessel::guardedVoid([&] {
         if (value) {
@@ -114,63 +114,63 @@ TESSEL_EXPORT void tesCInt64ToString(const int64_t* value, int32_t radix, char* 
     });
 }
 
-TESSEL_EXPORT void tesCDoubleToString(double value, int32_t format, char* buffer)
+PELORA_EXPORT void tesCDoubleToString(double value, int32_t format, char* buffer)
 {
     tessel::guardedVoid([&] { writeDoubleText(value, format, buffer); });
 }
 
-TESSEL_EXPORT void tesCSingleToString(float value, int32_t format, char* buffer)
+PELORA_EXPORT void tesCSingleToString(float value, int32_t format, char* buffer)
 {
     tessel::guardedVoid([&] { writeDoubleText(double(value), format, buffer); });
 }
 
-TESSEL_EXPORT int16_t tesCDoubleToInt16(double value) { return num::truncateToInt16(value); }
-TESSEL_EXPORT int32_t tesCDoubleToInt32(double value) { return num::truncateToInt32(value); }
-TESSEL_EXPORT int64_t tesCDoubleToInt64(double value) { return num::truncateToInt64(value); }
-TESSEL_EXPORT int16_t tesCSingleToInt16(float value) { return num::truncateToInt16(double(value)); }
-TESSEL_EXPORT int32_t tesCSingleToInt32(float value) { return num::truncateToInt32(double(value)); }
-TESSEL_EXPORT int64_t tesCSingleToInt64(float value) { return num::truncateToInt64(double(value)); }
+PELORA_EXPORT int16_t tesCDoubleToInt16(double value) { return num::truncateToInt16(value); }
+PELORA_EXPORT int32_t tesCDoubleToInt32(double value) { return num::truncateToInt32(value); }
+PELORA_EXPORT int64_t tesCDoubleToInt64(double value) { return num::truncateToInt64(value); }
+PELORA_EXPORT int16_t tesCSingleToInt16(float value) { return num::truncateToInt16(double(value)); }
+PELORA_EXPORT int32_t tesCSingleToInt32(float value) { return num::truncateToInt32(double(value)); }
+PELORA_EXPORT int64_t tesCSingleToInt64(float value) { return num::truncateToInt64(double(value)); }
 
-TESSEL_EXPORT int64_t tesSetInt64(const char* text) { return num::parseInt64(text); }
+PELORA_EXPORT int64_t tesSetInt64(const char* text) { return num::parseInt64(text); }
 
-TESSEL_EXPORT int64_t tesAddInt64(const int64_t* a, const int64_t* b)
+PELORA_EXPORT int64_t tesAddInt64(const int64_t* a, const int64_t* b)
 {
     return num::wrappingAdd(valueAt(a), valueAt(b));
 }
 
-TESSEL_EXPORT int64_t tesSubtractInt64(const int64_t* a, const int64_t* b)
+PELORA_EXPORT int64_t tesSubtractInt64(const int64_t* a, const int64_t* b)
 {
     return num::wrappingSubtract(valueAt(a), valueAt(b));
 }
 
-TESSEL_EXPORT int64_t tesMultiplyInt64(const int64_t* a, const int64_t* b)
+PELORA_EXPORT int64_t tesMultiplyInt64(const int64_t* a, const int64_t* b)
 {
     return num::wrappingMultiply(valueAt(a), valueAt(b));
 }
 
-TESSEL_EXPORT int64_t tesDivideInt64(const int64_t* a, const int64_t* b)
+PELORA_EXPORT int64_t tesDivideInt64(const int64_t* a, const int64_t* b)
 {
     return num::safeDivide(valueAt(a), valueAt(b));
 }
 
-TESSEL_EXPORT int32_t tesCompareInt64(const int64_t* a, const int64_t* b)
+PELORA_EXPORT int32_t tesCompareInt64(const int64_t* a, const int64_t* b)
 {
     return num::compare(valueAt(a), valueAt(b));
 }
 
-TESSEL_EXPORT uint8_t tesShiftByteL(uint8_t value, uint32_t count) { return num::shiftLeft(value, count); }
-TESSEL_EXPORT uint8_t tesShiftByteR(uint8_t value, uint32_t count) { return num::shiftRight(value, count); }
-TESSEL_EXPORT int16_t tesShiftInt16L(uint16_t value, uint32_t count) { return int16_t(num::shiftLeft(value, count)); }
-TESSEL_EXPORT int16_t tesShiftInt16R(uint16_t value, uint32_t count) { return int16_t(num::shiftRight(value, count)); }
-TESSEL_EXPORT uint32_t tesShiftInt32L(uint32_t value, uint32_t count) { return num::shiftLeft(value, count); }
-TESSEL_EXPORT uint32_t tesShiftInt32R(uint32_t value, uint32_t count) { return num::shiftRight(value, count); }
+PELORA_EXPORT uint8_t tesShiftByteL(uint8_t value, uint32_t count) { return num::shiftLeft(value, count); }
+PELORA_EXPORT uint8_t tesShiftByteR(uint8_t value, uint32_t count) { return num::shiftRight(value, count); }
+PELORA_EXPORT int16_t tesShiftInt16L(uint16_t value, uint32_t count) { return int16_t(num::shiftLeft(value, count)); }
+PELORA_EXPORT int16_t tesShiftInt16R(uint16_t value, uint32_t count) { return int16_t(num::shiftRight(value, count)); }
+PELORA_EXPORT uint32_t tesShiftInt32L(uint32_t value, uint32_t count) { return num::shiftLeft(value, count); }
+PELORA_EXPORT uint32_t tesShiftInt32R(uint32_t value, uint32_t count) { return num::shiftRight(value, count); }
 
-TESSEL_EXPORT int64_t tesShiftInt64L(const uint64_t* value, uint32_t count)
+PELORA_EXPORT int64_t tesShiftInt64L(const uint64_t* value, uint32_t count)
 {
     return int64_t(num::shiftLeft(uint64_t(valueAt(value)), count));
 }
 
-TESSEL_EXPORT int64_t tesShiftInt64R(const uint64_t* value, uint32_t count)
+PELORA_EXPORT int64_t tesShiftInt64R(const uint64_t* value, uint32_t count)
 {
     return int64_t(num::shiftRight(uint64_t(valueAt(value)), count));
 }

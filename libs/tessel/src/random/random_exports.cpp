@@ -18,6 +18,6 @@ namespace {
 
 }  // namespace tessel
 
-TESSEL_EXPORT void tesSetSeed(uint32_t seed) { tessel::processRandom().setSeed(seed); }
-TESSEL_EXPORT uint32_t tesRand0i() { return tessel::processRandom().nextInt(); }
-TESSEL_EXPORT double tesRand0d() { return tessel::processRandom().nextDouble(); }
+PELORA_EXPORT void tesSetSeed(uint32_t seed) { tessel::processRandom().setSeed(seed); }
+PELORA_EXPORT uint32_t tesRand0i() { return tessel::processRandom().nextInt(); }
+PELORA_EXPORT double tesRand0d() { return tessel::processRandom().nextDouble(); }

@@ -50,13 +50,13 @@ int32_t getRegData(int32_t mode, int32_t root, const char* subKey, const char* v
 
 }  // namespace
 
-TESSEL_EXPORT int32_t tesSetRegData(int32_t root, const char* subKey, const char* valueName,
+PELORA_EXPORT int32_t tesSetRegData(int32_t root, const char* subKey, const char* valueName,
                                     uint32_t type, const uint8_t* data, uint32_t size)
 {
     return guarded(int32_t{TES_ERROR}, [&] { return setRegData(root, subKey, valueName, type, data, size); });
 }
 
-TESSEL_EXPORT int32_t tesGetRegData(int32_t mode, int32_t root, const char* subKey,
+PELORA_EXPORT int32_t tesGetRegData(int32_t mode, int32_t root, const char* subKey,
                                     const char* valueName, uint32_t, uint8_t* data, uint32_t* size)
 {
     return guarded(int32_t{TES_ERROR}, [&] { return getRegData(mode, root, subKey, valueName, data, size); });

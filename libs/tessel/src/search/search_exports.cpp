@@ -78,14 +78,14 @@ int32_t windowsPath(int32_t which, char* buffer)
 
 }  // namespace
 
-TESSEL_EXPORT int32_t tesSearchDirectory(uint32_t flags, const char* directory, const char* pattern,
+PELORA_EXPORT int32_t tesSearchDirectory(uint32_t flags, const char* directory, const char* pattern,
                                          const char* listFile, const TesSearchCallback* callback)
 {
     return guarded(int32_t{TES_ERROR},
                    [&] { return searchDirectory(flags, directory, pattern, listFile, callback); });
 }
 
-TESSEL_EXPORT int32_t tesGetSpecialFolderPath(char* buffer, int32_t folderId)
+PELORA_EXPORT int32_t tesGetSpecialFolderPath(char* buffer, int32_t folderId)
 {
     return guarded(int32_t{0}, [&] {
         const auto path = specialFolderPath(folderId);
@@ -93,22 +93,22 @@ TESSEL_EXPORT int32_t tesGetSpecialFolderPath(char* buffer, int32_t folderId)
     });
 }
 
-TESSEL_EXPORT int32_t tesGetTempFileName(char* buffer)
+PELORA_EXPORT int32_t tesGetTempFileName(char* buffer)
 {
     return guarded(int32_t{TES_ERROR}, [&] { return tempFileName(buffer); });
 }
 
-TESSEL_EXPORT int32_t tesGetLongFileName(const char* path, char* buffer)
+PELORA_EXPORT int32_t tesGetLongFileName(const char* path, char* buffer)
 {
     return guarded(int32_t{0}, [&] { return canonicalName(path, buffer); });
 }
 
-TESSEL_EXPORT int32_t tesGetShortFileName(const char* path, char* buffer)
+PELORA_EXPORT int32_t tesGetShortFileName(const char* path, char* buffer)
 {
     return guarded(int32_t{0}, [&] { return canonicalName(path, buffer); });
 }
 
-TESSEL_EXPORT int32_t tesGetWindowsPath(int32_t which, char* buffer)
+PELORA_EXPORT int32_t tesGetWindowsPath(int32_t which, char* buffer)
 {
     return guarded(int32_t{TES_ERROR}, [&] { return windowsPath(which, buffer); });
 }

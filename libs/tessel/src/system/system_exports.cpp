@@ -162,13 +162,13 @@ int32_t cpuInformationsB(uint32_t milliseconds, TesCpuSummary* summary)
 
 }  // namespace
 
-TESSEL_EXPORT uint32_t tesGetLogicalDrives()
+PELORA_EXPORT uint32_t tesGetLogicalDrives()
 {
     // One drive: C, standing for the root of the single Linux file tree.
     return 1u << 2;
 }
 
-TESSEL_EXPORT int32_t tesGetDriveType(const char* path)
+PELORA_EXPORT int32_t tesGetDriveType(const char* path)
 {
     return guarded(int32_t{TES_ERROR}, [&]() -> int32_t {
         if (!path)
@@ -178,47 +178,47 @@ TESSEL_EXPORT int32_t tesGetDriveType(const char* path)
     });
 }
 
-TESSEL_EXPORT int32_t tesGetDiskSize(const char* path, uint64_t* freeBytes, uint64_t* totalBytes)
+PELORA_EXPORT int32_t tesGetDiskSize(const char* path, uint64_t* freeBytes, uint64_t* totalBytes)
 {
     return guarded(int32_t{0}, [&] { return diskSize(path, freeBytes, totalBytes); });
 }
 
-TESSEL_EXPORT int32_t tesCheckActiveDrive(const char* path)
+PELORA_EXPORT int32_t tesCheckActiveDrive(const char* path)
 {
     return guarded(int32_t{0}, [&] { return diskSize(path, nullptr, nullptr); });
 }
 
-TESSEL_EXPORT int32_t tesGetVolumeInformation(const char* root, TesVolumeInformation* volume)
+PELORA_EXPORT int32_t tesGetVolumeInformation(const char* root, TesVolumeInformation* volume)
 {
     return guarded(int32_t{TES_ERROR}, [&] { return volumeInformation(root, volume); });
 }
 
-TESSEL_EXPORT int32_t tesGetComputerName(char* buffer)
+PELORA_EXPORT int32_t tesGetComputerName(char* buffer)
 {
     return guarded(int32_t{TES_ERROR}, [&] { return computerName(buffer); });
 }
 
-TESSEL_EXPORT int32_t tesGetLoginName(char* buffer)
+PELORA_EXPORT int32_t tesGetLoginName(char* buffer)
 {
     return guarded(int32_t{TES_ERROR}, [&] { return loginName(buffer); });
 }
 
-TESSEL_EXPORT int32_t tesGetMemoryStatusEx(TesMemoryStatus* status)
+PELORA_EXPORT int32_t tesGetMemoryStatusEx(TesMemoryStatus* status)
 {
     return guarded(int32_t{TES_ERROR}, [&] { return memoryStatus(status); });
 }
 
-TESSEL_EXPORT void tesGetWinVersion(TesVersionInfo* info)
+PELORA_EXPORT void tesGetWinVersion(TesVersionInfo* info)
 {
     guardedVoid([&] { winVersion(info); });
 }
 
-TESSEL_EXPORT int32_t tesGetCpuInformationsA(TesCpuLeaves* leaves, const char* reportFile)
+PELORA_EXPORT int32_t tesGetCpuInformationsA(TesCpuLeaves* leaves, const char* reportFile)
 {
     return guarded(int32_t{TES_CPU_REPORT_FILE}, [&] { return cpuInformationsA(leaves, reportFile); });
 }
 
-TESSEL_EXPORT int32_t tesGetCpuInformationsB(uint32_t milliseconds, TesCpuSummary* summary)
+PELORA_EXPORT int32_t tesGetCpuInformationsB(uint32_t milliseconds, TesCpuSummary* summary)
 {
     return guarded(int32_t{TES_ERROR}, [&] { return cpuInformationsB(milliseconds, summary); });
 }

@@ -27,12 +27,12 @@ QWidget* widgetOf(uint64_t window)
 
 }  // namespace
 
-TESSEL_EXPORT int32_t tesShowDirListBox(const TesFolderDialog* dialog, char* folder)
+PELORA_EXPORT int32_t tesShowDirListBox(const TesFolderDialog* dialog, char* folder)
 {
     return guarded(int32_t{0}, [&] { return showDirListBox(dialog, folder); });
 }
 
-TESSEL_EXPORT void tesGetTime(TesSystemTime* time, int32_t which)
+PELORA_EXPORT void tesGetTime(TesSystemTime* time, int32_t which)
 {
     if (!time)
         return;
@@ -41,18 +41,18 @@ TESSEL_EXPORT void tesGetTime(TesSystemTime* time, int32_t which)
     *time = toCalendar(now, which == 1);
 }
 
-TESSEL_EXPORT void tesGetClient(uint64_t window, TesRect* rect)
+PELORA_EXPORT void tesGetClient(uint64_t window, TesRect* rect)
 {
     if (rect)
         guardedVoid([&] { *rect = clientRect(widgetOf(window)); });
 }
 
-TESSEL_EXPORT int32_t tesGetWorkArea(TesRect* rect, uint32_t)
+PELORA_EXPORT int32_t tesGetWorkArea(TesRect* rect, uint32_t)
 {
     return guarded(int32_t{0}, [&] { return int32_t{rect && workArea(*rect)}; });
 }
 
-TESSEL_EXPORT int32_t tesCaptureButton(uint64_t window)
+PELORA_EXPORT int32_t tesCaptureButton(uint64_t window)
 {
     return guarded(int32_t{1}, [&] { return captureButton(widgetOf(window)); });
 }
