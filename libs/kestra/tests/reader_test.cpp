@@ -13,31 +13,10 @@ std::vector<uint8_t> jpegThumbnail(size_t size) {
     return t;
 }
 
-// IFD0 -> Exif -> Interoperability, IFD0 -> GPS, IFD0 -> IFD1 with a JPEG
-// preview: the layout of a usual camera file.
-std::vector<uint8_t> cameraTiff(bool bigEndian, size_t thumbnailSize = 4000) {
-    TiffBuilder b(bigEndian);
-    Directory ifd0, exif, interop, gps, ifd1;
-    ifd0.fields = {b.ascii(0x010F, "Canon"), b.ascii(0x0110, "Canon EOS 40D"), b.shorts(0x0112, {6}),
-                   b.rationals(0x011A, {{72, 1}}), b.shorts(0x0212, {2, 1}), b.pointer(0x8769, 1),
-                   b.pointer(0x8825, 3)};
-    ifd0.next = 4;
-    exif.fields = {b.rationals(0x829A, {{1, 125}}), b.rationals(0x829D, {{28, 10}}),
-                   b.bytes(0x9000, 7, {'0', '2', '2', '0'}), b.shorts(0x9209, {0x10}), b.pointer(0xA005, 2)};
-    interop.fields = {b.ascii(0x0001, "R98"), b.bytes(0x0002, 7, {'0', '1', '0', '0'})};
-    gps.fields = {b.bytes(0x0000, 1, {2, 2, 0, 0}), b.ascii(0x0001, "N"),
-                  b.rationals(0x0002, {{35, 1}, {39, 1}, {2916, 100}})};
-    ifd1.fields = {b.shorts(0x0103, {6}), b.rationals(0x011A, {{72, 1}}),
-                   b.blobOffset(0x0201, jpegThumbnail(thumbnailSize)),
-                   b.longs(0x0202, {uint32_t(thumbnailSize)})};
-    for (auto* d : {&ifd0, &exif, &interop, &gps, &ifd1}) b.add(*d);
-    return b.tiff();
-}
-
 TEST_F(KestraTest, CameraFileListsEverySectionInWalkOrder) {
     for (bool bigEndian : {false, true}) {
         SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
-        std::string path = save("camera.jpg", exifJpeg(cameraTiff(bigEndian)));
+        std::string path = save("camera.jpg", exifJpeg(cameraTiff(bigEndian, jpegThumbnail(4000))));
         ASSERT_EQ(parse(path, KES_PARSE_THUMBNAIL), 7 + 5 + 2 + 3 + 4);
         auto entries = list();
         ASSERT_EQ(entries.size(), 21u);
@@ -74,7 +53,7 @@ TEST_F(KestraTest, CameraFileListsEverySectionInWalkOrder) {
 }
 
 TEST_F(KestraTest, RawRecordsKeepTheFileBytes) {
-    std::string path = save("be.tif", cameraTiff(true));
+    std::string path = save("be.tif", cameraTiff(true, jpegThumbnail(4000)));
     ASSERT_GT(parse(path), 0);
     auto raw = listRaw();
     ASSERT_EQ(raw.size(), 21u);
@@ -134,7 +113,7 @@ TEST_F(KestraTest, HeaderLocationAndResultCodes) {
 }
 
 TEST_F(KestraTest, FailedParseKeepsThePublishedSet) {
-    ASSERT_EQ(parse(save("good.jpg", exifJpeg(cameraTiff(false)))), 21);
+    ASSERT_EQ(parse(save("good.jpg", exifJpeg(cameraTiff(false, jpegThumbnail(4000))))), 21);
     EXPECT_EQ(parse((folder_ / "missing.jpg").string()), KES_FAILED);
     EXPECT_EQ(kesBegin(KES_JOB_PARSE, nullptr), KES_FAILED);
     EXPECT_EQ(parse(save("bad.jpg", {1, 2, 3})), KES_NOT_EXIF);

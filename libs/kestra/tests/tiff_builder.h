@@ -144,6 +144,26 @@ private:
     std::vector<Directory> dirs_;
 };
 
+// IFD0 -> Exif -> Interoperability, IFD0 -> GPS, IFD0 -> IFD1 with the given
+// JPEG preview: the layout of a usual camera file.
+inline std::vector<uint8_t> cameraTiff(bool bigEndian, const std::vector<uint8_t>& thumbnail) {
+    TiffBuilder b(bigEndian);
+    Directory ifd0, exif, interop, gps, ifd1;
+    ifd0.fields = {b.ascii(0x010F, "Canon"), b.ascii(0x0110, "Canon EOS 40D"), b.shorts(0x0112, {6}),
+                   b.rationals(0x011A, {{72, 1}}), b.shorts(0x0212, {2, 1}), b.pointer(0x8769, 1),
+                   b.pointer(0x8825, 3)};
+    ifd0.next = 4;
+    exif.fields = {b.rationals(0x829A, {{1, 125}}), b.rationals(0x829D, {{28, 10}}),
+                   b.bytes(0x9000, 7, {'0', '2', '2', '0'}), b.shorts(0x9209, {0x10}), b.pointer(0xA005, 2)};
+    interop.fields = {b.ascii(0x0001, "R98"), b.bytes(0x0002, 7, {'0', '1', '0', '0'})};
+    gps.fields = {b.bytes(0x0000, 1, {2, 2, 0, 0}), b.ascii(0x0001, "N"),
+                  b.rationals(0x0002, {{35, 1}, {39, 1}, {2916, 100}})};
+    ifd1.fields = {b.shorts(0x0103, {6}), b.rationals(0x011A, {{72, 1}}), b.blobOffset(0x0201, thumbnail),
+                   b.longs(0x0202, {uint32_t(thumbnail.size())})};
+    for (auto* d : {&ifd0, &exif, &interop, &gps, &ifd1}) b.add(*d);
+    return b.tiff();
+}
+
 // A JPEG with a JFIF APP0 segment, then APP1 "Exif\0\0" holding the TIFF
 // structure, then a minimal rest.
 inline std::vector<uint8_t> exifJpeg(const std::vector<uint8_t>& tiff, int segmentsBefore = 1) {
