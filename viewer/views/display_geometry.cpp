@@ -113,6 +113,7 @@ AxisSpan axisSpan(bool scrolled, int scroll, int client, int displayLength, floa
     if (!scrolled) {
         a.sourceStart = 0;
         a.sourceEnd = extent;
+        a.copyEnd = extent;
         a.spanLength = displayLength + 2;
         a.imageLength = displayLength + 4;
         a.destOffset = 2;
@@ -126,6 +127,12 @@ AxisSpan axisSpan(bool scrolled, int scroll, int client, int displayLength, floa
         a.sourceEnd = extent;
         a.spanLength = static_cast<int>(static_cast<float>(extent - a.sourceStart) * zoom);
     }
+    // The copy lays source pixel n at display (n - start) x zoom and only
+    // reaches (end - 1 - start) x zoom + 1: taking the visible range alone
+    // leaves up to zoom + 1 black columns at the far edge of a span scrolled
+    // away from the start. Two source pixels more always cover the span; the
+    // display image clips what lies beyond it.
+    a.copyEnd = std::min(extent, a.sourceEnd + 2);
     a.imageLength = a.spanLength + 2;
     a.destOffset = scroll == 0 ? 2 : 0;
     a.drawAt = scroll == 0 ? 2 : 0;
@@ -143,9 +150,9 @@ DisplayBuild buildDisplaySpan(int cx, int cy, int displayWidth, int displayHeigh
     const AxisSpan down = axisSpan(scrollV, scrollY, cy, displayHeight, zoom, swapped ? w : h);
 
     int left = swapped ? down.sourceStart : across.sourceStart;
-    int right = swapped ? down.sourceEnd : across.sourceEnd;
+    int right = swapped ? down.copyEnd : across.copyEnd;
     int top = swapped ? across.sourceStart : down.sourceStart;
-    int bottom = swapped ? across.sourceEnd : down.sourceEnd;
+    int bottom = swapped ? across.copyEnd : down.copyEnd;
     // Back into the unturned picture: a turn runs one or both source axes
     // against the display's.
     if (angle == 90 || angle == 180) {

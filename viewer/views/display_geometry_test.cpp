@@ -96,6 +96,9 @@ TEST(VisibleSpan, ScrolledAxisConvertsOnlyWhatIsVisible)
     const AxisSpan middle = axisSpan(true, 1200, 800, 4000, 2.0f, 2000);
     EXPECT_EQ(middle.sourceStart, 600);
     EXPECT_EQ(middle.sourceEnd, 1000);
+    // The copy reads two columns more, so that the picture reaches the far
+    // edge: columns 600 to 999 alone cover 399 x 2 + 1 = 799 of the 800.
+    EXPECT_EQ(middle.copyEnd, 1002);
     EXPECT_EQ(middle.spanLength, 800);
     EXPECT_EQ(middle.imageLength, 802);
     EXPECT_EQ(middle.destOffset, 0);
@@ -108,6 +111,7 @@ TEST(VisibleSpan, ScrolledAxisConvertsOnlyWhatIsVisible)
     const AxisSpan end = axisSpan(true, 3300, 800, 4008, 2.0f, 2000);
     EXPECT_EQ(end.sourceStart, 1650);
     EXPECT_EQ(end.sourceEnd, 2000);
+    EXPECT_EQ(end.copyEnd, 2000);
     EXPECT_EQ(end.spanLength, 700);
 }
 
@@ -116,25 +120,26 @@ TEST(VisibleSpan, QuarterTurnsSelectTheOtherAxisAndMirrorBack)
     // 2000 x 1000 picture at zoom 2, turned: the display is 2000 wide (the
     // picture's rows) and 4000 high; the client shows 800 x 600 of it.
     const DisplayBuild turned = buildDisplaySpan(800, 600, 2000, 4000, 2.0f, 90, 400, 1000, true, true, 2000, 1000, 24);
-    // Horizontal display 400..1200 / 2 = rows 200..600, mirrored: 400..800.
-    EXPECT_EQ(turned.transform.top, 400);
+    // Horizontal display 400..1200 / 2 = rows 200..600 (copied to 602),
+    // mirrored: 398..800.
+    EXPECT_EQ(turned.transform.top, 398);
     EXPECT_EQ(turned.transform.bottom, 800);
-    // Vertical display 1000..1600 / 2 = columns 500..800.
+    // Vertical display 1000..1600 / 2 = columns 500..800 (copied to 802).
     EXPECT_EQ(turned.transform.left, 500);
-    EXPECT_EQ(turned.transform.right, 800);
+    EXPECT_EQ(turned.transform.right, 802);
     EXPECT_EQ(turned.transform.angle, 90);
 
     const DisplayBuild back = buildDisplaySpan(800, 600, 2000, 4000, 2.0f, 270, 400, 1000, true, true, 2000, 1000, 24);
     EXPECT_EQ(back.transform.angle, -90);
     EXPECT_EQ(back.transform.top, 200);
-    EXPECT_EQ(back.transform.bottom, 600);
-    EXPECT_EQ(back.transform.left, 1200);
+    EXPECT_EQ(back.transform.bottom, 602);
+    EXPECT_EQ(back.transform.left, 2000 - 802);
     EXPECT_EQ(back.transform.right, 1500);
 
     const DisplayBuild half = buildDisplaySpan(800, 600, 4000, 2000, 2.0f, -180, 400, 1000, true, true, 2000, 1000, 24);
-    EXPECT_EQ(half.transform.left, 2000 - 600);
+    EXPECT_EQ(half.transform.left, 2000 - 602);
     EXPECT_EQ(half.transform.right, 2000 - 200);
-    EXPECT_EQ(half.transform.top, 1000 - 800);
+    EXPECT_EQ(half.transform.top, 1000 - 802);
     EXPECT_EQ(half.transform.bottom, 1000 - 500);
 }
 

@@ -131,7 +131,10 @@ TEST_F(ImageView, ScrolledSpanMatchesTheWholeDisplayInEveryTurn)
         view->horizontalScrollBar()->setValue(100);
         view->verticalScrollBar()->setValue(120);
         const QImage shot = view->viewport()->grab().toImage();
-        for (QPoint p : {QPoint(10, 10), QPoint(150, 20), QPoint(40, 120), QPoint(170, 130)}) {
+        // Inside, and on the last column and row the client shows.
+        const int lastX = shot.width() - 1, lastY = shot.height() - 1;
+        for (QPoint p : {QPoint(10, 10), QPoint(150, 20), QPoint(40, 120), QPoint(170, 130), QPoint(lastX, 20),
+                         QPoint(40, lastY), QPoint(lastX, lastY)}) {
             const uint32_t want = lum.lumGetColor(reference, 100 + p.x(), 120 + p.y());
             const QColor got = shot.pixelColor(p);
             EXPECT_NEAR(got.red(), int(want & 0xFF), 12) << p.x() << "," << p.y();
