@@ -7,55 +7,43 @@
 #include "handle.h"
 #include "operations.h"
 
-#define LUMORA_EXPORT extern "C" __attribute__((visibility("default")))
+#include "pelora_export.h"
 
-namespace {
-
-template <typename Result, typename Body>
-Result guarded(Result failure, Body&& body) noexcept
-{
-    try {
-        return body();
-    } catch (...) {
-        return failure;
-    }
-}
-
-} // namespace
+using pelora::platform::guarded;
 
 using namespace lumora;
 
-LUMORA_EXPORT int32_t lumAdjustContrast(uint64_t, uint32_t mode, LumContrastParams* params,
+PELORA_EXPORT int32_t lumAdjustContrast(uint64_t, uint32_t mode, LumContrastParams* params,
                                         LumHandle* handle, const LumCallback* callback)
 {
     return guarded(int32_t{LUM_ERROR}, [&] { return adjustContrast(mode, params, handle, callback); });
 }
 
-LUMORA_EXPORT int32_t lumAdjustGamma(uint64_t, uint32_t mode, LumGammaParams* params,
+PELORA_EXPORT int32_t lumAdjustGamma(uint64_t, uint32_t mode, LumGammaParams* params,
                                      LumHandle* handle, const LumCallback* callback)
 {
     return guarded(int32_t{LUM_ERROR}, [&] { return adjustGamma(mode, params, handle, callback); });
 }
 
-LUMORA_EXPORT int32_t lumAdjustGamma2(uint64_t, uint32_t mode, LumToneCurveParams* params,
+PELORA_EXPORT int32_t lumAdjustGamma2(uint64_t, uint32_t mode, LumToneCurveParams* params,
                                       LumHandle* handle, const LumCallback* callback)
 {
     return guarded(int32_t{LUM_ERROR}, [&] { return adjustGamma2(mode, params, handle, callback); });
 }
 
-LUMORA_EXPORT int32_t lumAdjustQuality(uint64_t, uint32_t mode, const LumQualityParams* params,
+PELORA_EXPORT int32_t lumAdjustQuality(uint64_t, uint32_t mode, const LumQualityParams* params,
                                        LumHandle* handle, const LumCallback* callback)
 {
     return guarded(int32_t{LUM_ERROR}, [&] { return adjustQuality(mode, params, handle, callback); });
 }
 
-LUMORA_EXPORT int32_t lumFilter(uint64_t, uint32_t mode, LumFilterParams* params,
+PELORA_EXPORT int32_t lumFilter(uint64_t, uint32_t mode, LumFilterParams* params,
                                 LumHandle* handle, const LumCallback* callback)
 {
     return guarded(int32_t{LUM_ERROR}, [&] { return filter(mode, params, handle, callback); });
 }
 
-LUMORA_EXPORT int32_t lumCopy(uint64_t, uint32_t mode, LumTransform* transform,
+PELORA_EXPORT int32_t lumCopy(uint64_t, uint32_t mode, LumTransform* transform,
                               LumHandle* source, LumHandle* destination,
                               const LumCallback* callback)
 {
@@ -63,71 +51,71 @@ LUMORA_EXPORT int32_t lumCopy(uint64_t, uint32_t mode, LumTransform* transform,
                    [&] { return copy(mode, transform, source, destination, callback); });
 }
 
-LUMORA_EXPORT int32_t lumDecolor(uint64_t, uint32_t mode, LumHandle* source,
+PELORA_EXPORT int32_t lumDecolor(uint64_t, uint32_t mode, LumHandle* source,
                                  LumHandle* destination, const LumCallback* callback)
 {
     return guarded(int32_t{LUM_ERROR}, [&] { return decolor(mode, source, destination, callback); });
 }
 
-LUMORA_EXPORT int32_t lumRotate(uint64_t, uint32_t mode, const int32_t* angle, LumHandle* handle,
+PELORA_EXPORT int32_t lumRotate(uint64_t, uint32_t mode, const int32_t* angle, LumHandle* handle,
                                 const LumCallback* callback)
 {
     return guarded(int32_t{LUM_ERROR}, [&] { return rotate(mode, angle, handle, callback); });
 }
 
-LUMORA_EXPORT int32_t lumGetHistogram(uint64_t, LumHandle* handle, LumHistogram* histogram,
+PELORA_EXPORT int32_t lumGetHistogram(uint64_t, LumHandle* handle, LumHistogram* histogram,
                                       const LumCallback* callback)
 {
     return guarded(int32_t{LUM_ERROR}, [&] { return getHistogram(handle, histogram, callback); });
 }
 
-LUMORA_EXPORT int32_t lumCountColor(uint64_t, uint64_t, LumHandle* handle,
+PELORA_EXPORT int32_t lumCountColor(uint64_t, uint64_t, LumHandle* handle,
                                     const LumCallback* callback)
 {
     return guarded(int32_t{LUM_ERROR}, [&] { return countColor(handle, callback); });
 }
 
-LUMORA_EXPORT int32_t lumReverseAction(int32_t direction, LumHandle* handle)
+PELORA_EXPORT int32_t lumReverseAction(int32_t direction, LumHandle* handle)
 {
     return guarded(int32_t{LUM_ERROR}, [&] { return reverseAction(direction, handle); });
 }
 
-LUMORA_EXPORT LumHandle* lumGetClipboardImage(uint32_t flags, uint64_t ownerWindow)
+PELORA_EXPORT LumHandle* lumGetClipboardImage(uint32_t flags, uint64_t ownerWindow)
 {
     return guarded(static_cast<LumHandle*>(nullptr),
                    [&] { return getClipboardImage(flags, ownerWindow); });
 }
 
-LUMORA_EXPORT int32_t lumSetClipboardImage(uint64_t ownerWindow, LumHandle* handle)
+PELORA_EXPORT int32_t lumSetClipboardImage(uint64_t ownerWindow, LumHandle* handle)
 {
     return guarded(int32_t{LUM_ERROR}, [&] { return setClipboardImage(ownerWindow, handle); });
 }
 
-LUMORA_EXPORT LumHandle* lumCreateImage(uint32_t flags, int32_t width, int32_t height,
+PELORA_EXPORT LumHandle* lumCreateImage(uint32_t flags, int32_t width, int32_t height,
                                         int32_t bitsPerPixel, uint32_t options)
 {
     return guarded(static_cast<LumHandle*>(nullptr),
                    [&] { return createImage(flags, width, height, bitsPerPixel, options); });
 }
 
-LUMORA_EXPORT LumHandle* lumLoadImage(uint32_t flags, const char* path)
+PELORA_EXPORT LumHandle* lumLoadImage(uint32_t flags, const char* path)
 {
     return guarded(static_cast<LumHandle*>(nullptr), [&] { return loadImage(flags, path); });
 }
 
-LUMORA_EXPORT LumHandle* lumAttachImage(uint32_t flags, void* packedBitmap)
+PELORA_EXPORT LumHandle* lumAttachImage(uint32_t flags, void* packedBitmap)
 {
     return guarded(static_cast<LumHandle*>(nullptr),
                    [&] { return attachImage(flags, packedBitmap); });
 }
 
-LUMORA_EXPORT int32_t lumSaveImage(uint32_t flags, LumHandle* handle, const char* path,
+PELORA_EXPORT int32_t lumSaveImage(uint32_t flags, LumHandle* handle, const char* path,
                                    const LumCallback* quality)
 {
     return guarded(int32_t{LUM_ERROR}, [&] { return saveImage(flags, handle, path, quality); });
 }
 
-LUMORA_EXPORT int32_t lumDestroyImage(LumHandle* handle)
+PELORA_EXPORT int32_t lumDestroyImage(LumHandle* handle)
 {
     return guarded(int32_t{LUM_OK}, [&] {
         destroyHandle(handle);
@@ -135,7 +123,7 @@ LUMORA_EXPORT int32_t lumDestroyImage(LumHandle* handle)
     });
 }
 
-LUMORA_EXPORT int32_t lumDrawImage(uint64_t deviceContext, int32_t x, int32_t y, int32_t width,
+PELORA_EXPORT int32_t lumDrawImage(uint64_t deviceContext, int32_t x, int32_t y, int32_t width,
                                    int32_t height, int32_t sourceX, int32_t sourceY,
                                    uint32_t rasterOperation, LumHandle* handle)
 {
@@ -145,7 +133,7 @@ LUMORA_EXPORT int32_t lumDrawImage(uint64_t deviceContext, int32_t x, int32_t y,
     });
 }
 
-LUMORA_EXPORT void lumGetImageData(LumHandle* handle, int32_t* width, int32_t* height,
+PELORA_EXPORT void lumGetImageData(LumHandle* handle, int32_t* width, int32_t* height,
                                    int32_t* bitsPerPixel)
 {
     const Picture* picture = pictureOf(handle);
@@ -159,19 +147,19 @@ LUMORA_EXPORT void lumGetImageData(LumHandle* handle, int32_t* width, int32_t* h
         *bitsPerPixel = picture->bitsPerPixel();
 }
 
-LUMORA_EXPORT uint32_t lumGetColor(LumHandle* handle, int32_t x, int32_t y)
+PELORA_EXPORT uint32_t lumGetColor(LumHandle* handle, int32_t x, int32_t y)
 {
     return guarded(uint32_t{0xFFFFFFFFu}, [&] { return getColor(handle, x, y); });
 }
 
-LUMORA_EXPORT int32_t lumGetFileVersion(const char* path, uint32_t* major, uint32_t* minor,
+PELORA_EXPORT int32_t lumGetFileVersion(const char* path, uint32_t* major, uint32_t* minor,
                                         uint32_t* build, uint32_t* revision)
 {
     return guarded(int32_t{LUM_ERROR},
                    [&] { return getFileVersion(path, major, minor, build, revision); });
 }
 
-LUMORA_EXPORT int32_t lumGetCodecFilter(int32_t kind, char* buffer, uint32_t size)
+PELORA_EXPORT int32_t lumGetCodecFilter(int32_t kind, char* buffer, uint32_t size)
 {
     return guarded(int32_t{LUM_ERROR}, [&] { return getCodecFilter(kind, buffer, size); });
 }
