@@ -5,10 +5,10 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <set>
 #include <string>
 
+#include "exported_symbols.h"
 #include "lumora.h"
 
 namespace {
@@ -26,23 +26,7 @@ const std::set<std::string> kExports = {
 
 TEST(LumoraLibrary, ExportsExactlyTheInterface)
 {
-    FILE* pipe = popen(("nm -D --defined-only " + kLibrary).c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::set<std::string> found;
-    char line[512];
-    while (fgets(line, sizeof line, pipe)) {
-        std::string text(line);
-        text.erase(text.find_last_not_of("\r\n") + 1);
-        const size_t space = text.rfind(' ');
-        const std::string type = text.substr(text.find(' ') + 1, 1);
-        const std::string name = text.substr(space + 1);
-        // The version node itself is listed as an absolute symbol.
-        if (type == "A")
-            continue;
-        found.insert(name.substr(0, name.find('@')));
-    }
-    pclose(pipe);
-    EXPECT_EQ(found, kExports);
+    EXPECT_EQ(pelora::testing::definedDynamicSymbols(kLibrary), kExports);
 }
 
 TEST(LumoraLibrary, BindsByNameAndCarriesItsVersion)
