@@ -205,11 +205,22 @@ void CMainFrame::buildActions()
     };
     collect(resources.menu(201));
     collect(resources.menu(200));
-    const auto keys = resources.accelerators(201);
-    for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
-        if (QAction* action = actions_.value(it.key()))
-            action->setShortcuts(it.value());
-    }
+    useCommandTables(201);
+}
+
+// The frame's menu and keys are table 201 while no picture window is open and
+// the picture window's table 200 while one is, as a multiple-document frame
+// swaps them when its child becomes active. Table 200 holds the stepping keys
+// (arrows, Space, Page Up/Down, Home/End), so without the swap they do nothing.
+void CMainFrame::useCommandTables(int id)
+{
+    const CResourceLibrary& resources = app_.resources();
+    const QHash<int, QList<QKeySequence>> keys = resources.accelerators(id);
+    for (auto it = actions_.cbegin(); it != actions_.cend(); ++it)
+        it.value()->setShortcuts(keys.value(it.key()));
+    const QList<MenuItem> menu = resources.menu(id);
+    if (!menu.isEmpty() && menuBar()->actions().size() > 0)
+        buildMenuBar(menu);
 }
 
 void CMainFrame::fillMenu(QMenu* menu, const QList<MenuItem>& items)
@@ -439,6 +450,7 @@ int CMainFrame::OpenFolder(const QString& folder)
     if (child_ != nullptr) {
         delete child_;
         child_ = nullptr;
+        useCommandTables(201);
     }
     images_.Scan(this, folder);
     // Toolboxes: whatever the outcome, the ones shown follow the new list and
@@ -531,6 +543,7 @@ void CMainFrame::createChildFrame()
     child_->imageView()->stopSlideShow = [this] { StopSlideShow(); };
     client->layout()->addWidget(child_);
     child_->show();
+    useCommandTables(200);
 }
 
 // Picture window: status panes 1 (rotation) and 2 (zoom); an icon is only

@@ -95,6 +95,7 @@ protected:
 
 private:
     void buildActions();
+    void useCommandTables(int id);
     QAction* ensureAction(int id, const QString& text, bool checkable);
     void buildMenuBar(const QList<MenuItem>& items);
     void fillMenu(QMenu* menu, const QList<MenuItem>& items);

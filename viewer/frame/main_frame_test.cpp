@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
+#include <QTest>
 
 namespace pelora::viewer {
 namespace {
@@ -245,6 +246,37 @@ TEST_F(MainFrame, WindowSizesMenuBarAndHelp)
     EXPECT_TRUE(frame->action(command::Forward1)->isEnabled());
     EXPECT_TRUE(frame->runCommand(command::Forward1));
     EXPECT_EQ(position(), 1);
+}
+
+// The stepping keys live in the picture window's key table, which replaces
+// the frame's own while a picture window is open.
+TEST_F(MainFrame, ArrowAndPageKeysStepThroughThePictures)
+{
+    start(12);
+    ASSERT_NE(frame->childFrame(), nullptr);
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    frame->updateCommandStates();
+    QWidget* view = QApplication::focusWidget() ? QApplication::focusWidget() : frame;
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int expected;
+    } presses[] = {
+        {Qt::Key_Right, Qt::NoModifier, 1},
+        {Qt::Key_Space, Qt::NoModifier, 2},
+        {Qt::Key_Left, Qt::NoModifier, 1},
+        {Qt::Key_End, Qt::NoModifier, 11},
+        {Qt::Key_Home, Qt::NoModifier, 0},
+        {Qt::Key_PageDown, Qt::NoModifier, 5},
+        {Qt::Key_PageUp, Qt::NoModifier, 0},
+    };
+    for (const auto& press : presses) {
+        SCOPED_TRACE(QKeySequence(press.key | press.modifiers).toString().toStdString());
+        frame->updateCommandStates();
+        QTest::keyClick(view, press.key, press.modifiers);
+        EXPECT_EQ(position(), press.expected);
+    }
 }
 
 TEST_F(MainFrame, ADroppedFileOpensItsFolderAtThatFile)
