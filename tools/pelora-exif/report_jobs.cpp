@@ -1,5 +1,7 @@
 #include "report_jobs.h"
 
+#include "markup_escape.h"
+
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -22,25 +24,6 @@ std::string localTime(time_t t) {
     localtime_r(&t, &parts);
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
     return text;
-}
-
-// File and folder names come from outside: in the HTML fields they are
-// escaped the way the viewer escapes them (the library writes the fields as
-// markup), so a name holding '<' or a quote cannot break the page.
-std::string escapeHtmlText(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out.push_back(c);
-        }
-    }
-    return out;
 }
 
 const char* const kSectionNames[5] = {"Tiff", "Exif", "GPS", "Interoperability", "Thumbnail"};
@@ -105,8 +88,10 @@ int32_t writeHtmlReport(const std::string& picture, const std::string& output, b
     put(html.OutputName, name);
     auto info = fileInformation(picture);
     for (auto& [key, value] : info) {
-        key = escapeHtmlText(key);
-        value = escapeHtmlText(value);
+        // Outside text: escaped as the viewer escapes it, since the library
+        // writes these fields into the page as markup.
+        key = pelora::platform::escapeMarkup(key);
+        value = pelora::platform::escapeMarkup(value);
     }
     const std::string& fileName = info[0].second;
     put(html.Title, "Exif report: " + fileName);

@@ -1,5 +1,7 @@
 #include "report_writer.h"
 
+#include "markup_escape.h"
+
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
@@ -81,25 +83,6 @@ void appendCsvField(std::string& out, std::string_view text) {
         out.push_back(c);
     }
     out.push_back('"');
-}
-
-// The picture's name as text in an attribute: the five characters markup
-// gives meaning to. Unlike escapeHtml it keeps every other character as it
-// stands, because the name is a file name, not a display text.
-std::string escapeAttribute(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out.push_back(c);
-        }
-    }
-    return out;
 }
 
 // A relative link to a file: every byte outside the unreserved set of
@@ -189,7 +172,7 @@ int32_t pictureBlock(const ReportTemplate& form, const KesHtmlJob& job, std::str
     // The names come from outside (the report's and the picture's file
     // names): the link is percent-encoded and the alternative text escaped,
     // or a quote or '<' in a name would break the page.
-    const std::string src = percentEncodePath(link), alt = escapeAttribute(pictureName);
+    const std::string src = percentEncodePath(link), alt = pelora::platform::escapeMarkup(pictureName);
     fillTemplate(block, form.part(2), {int64_t{job.PictureHeight}, std::string_view(src), std::string_view(alt),
                                        int64_t{job.PictureWidth}});
     return KES_OK;
