@@ -60,6 +60,7 @@ CPeloraApp::CPeloraApp(AppOptions options)
 
 CPeloraApp::~CPeloraApp()
 {
+    startDecode_.reset();
     instanceServer_.reset();
     mainFrame_.reset();
     property_.reset();
@@ -81,6 +82,12 @@ bool CPeloraApp::refuse(int id, bool startupBox)
 
 bool CPeloraApp::InitInstance()
 {
+    // 8, read first: a picture named on the command line starts decoding
+    // now, beside the resources, the settings and the windows being built.
+    startRequest_ = parseCommandLine(options_.arguments, options_.workingFolder);
+    if (startRequest_.mode == 2 && !startRequest_.fileName.isEmpty() && lumora_.isLoaded())
+        startDecode_ = std::make_unique<CStartDecode>(lumora_.lum(), startRequest_.folder + startRequest_.fileName);
+
     // 1. The language resources, by the satellite rule.
     const bool resourcesLoaded = resources_.load(options_.libraryFolder, options_.language);
 
@@ -126,9 +133,6 @@ bool CPeloraApp::InitInstance()
     if (kestra_.kes().kesInitialize == nullptr || kestra_.kes().kesInitialize(&name) != 0)
         return refuse(3731, false);
     kestraAttached_ = true;
-
-    // 8. The command line.
-    startRequest_ = parseCommandLine(options_.arguments, options_.workingFolder);
 
     // 9. The framework's own profile key.
     QCoreApplication::setOrganizationName(QStringLiteral("Halvane"));
@@ -179,6 +183,15 @@ bool CPeloraApp::InitInstance()
     property_->Loaded = 1;
     QApplication::restoreOverrideCursor();
     return true;
+}
+
+LumHandle* CPeloraApp::takeStartPicture(const QString& path)
+{
+    if (startDecode_ == nullptr)
+        return nullptr;
+    LumHandle* image = startDecode_->take(path);
+    startDecode_.reset();
+    return image;
 }
 
 int CPeloraApp::ExitInstance()

@@ -4,6 +4,7 @@
 // libraries in a fixed order at the end.
 #pragma once
 
+#include "browse/preloader.h"
 #include "command_line.h"
 #include "corvel_binder.h"
 #include "etcetera.h"
@@ -83,6 +84,12 @@ public:
     // The gesture library's configuration from the gesture settings.
     void ConfigureGestures(const GestureGroup& gesture);
 
+    // The picture the program was started on, decoded while it started, for
+    // the first picture window's first load (the caller owns it); null for
+    // any other path or once asked. Whatever the answer, the start decode is
+    // over afterwards.
+    LumHandle* takeStartPicture(const QString& path);
+
 private:
     bool refuse(int id, bool startupBox);
     void loadPlacement(WindowRect& rect) const;
@@ -98,6 +105,7 @@ private:
     CKestra kestra_;
     CCorvel corvel_;
     CLumora lumora_;
+    std::unique_ptr<CStartDecode> startDecode_;
     std::unique_ptr<CProperty> property_;
     QList<MenuItem> childMenu_;
     QHash<int, QList<QKeySequence>> childAccelerators_;

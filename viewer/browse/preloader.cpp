@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace pelora::viewer {
 
@@ -30,6 +31,32 @@ size_t pictureBytes(int width, int height, int depth)
     return rowBytes * static_cast<size_t>(height);
 }
 
+ScaledCopy scaledCopy(const LumoraEntries& lum, uint64_t window, LumHandle* full, int w, int h, int depth,
+                       float scale)
+{
+    ScaledCopy copy;
+    copy.width = static_cast<int>(static_cast<float>(w) * scale);
+    copy.height = static_cast<int>(static_cast<float>(h) * scale);
+    if (copy.width <= 0 && copy.height <= 0)
+        return copy;
+    copy.image = lum.lumCreateImage(0, copy.width, copy.height, depth, 0);
+    if (copy.image == nullptr)
+        return copy;
+    LumTransform transform{};
+    transform.right = w;
+    transform.bottom = h;
+    transform.depth = depth;
+    transform.scaleX = scale;
+    transform.scaleY = scale;
+    transform.outWidth = copy.width;
+    transform.outHeight = copy.height;
+    if (lum.lumCopy(window, 0, &transform, full, copy.image, nullptr) < 0) {
+        lum.lumDestroyImage(copy.image);
+        copy.image = nullptr;
+    }
+    return copy;
+}
+
 std::optional<PreparedPicture> preparePicture(const LumoraEntries& lum, const QString& path,
                                               const PreloadGeometry& geometry)
 {
@@ -51,35 +78,48 @@ std::optional<PreparedPicture> preparePicture(const LumoraEntries& lum, const QS
         prepared.loadedHeight = h;
         return prepared;
     }
-    // The same copy the picture window makes of a picture larger than the
-    // work area: one scale for both axes, sizes truncated.
     const float s = *factor;
-    const int targetWidth = static_cast<int>(static_cast<float>(w) * s);
-    const int targetHeight = static_cast<int>(static_cast<float>(h) * s);
-    LumHandle* reduced = lum.lumCreateImage(0, targetWidth, targetHeight, depth, 0);
-    if (reduced != nullptr) {
-        LumTransform transform{};
-        transform.right = w;
-        transform.bottom = h;
-        transform.depth = depth;
-        transform.scaleX = s;
-        transform.scaleY = s;
-        transform.outWidth = targetWidth;
-        transform.outHeight = targetHeight;
-        if (lum.lumCopy(0, 0, &transform, full, reduced, nullptr) < 0) {
-            lum.lumDestroyImage(reduced);
-            reduced = nullptr;
-        }
-    }
+    const ScaledCopy reduced = scaledCopy(lum, 0, full, w, h, depth, s);
     lum.lumDestroyImage(full);
-    if (reduced == nullptr)
+    if (reduced.image == nullptr)
         return std::nullopt;
-    prepared.image = reduced;
+    prepared.image = reduced.image;
     prepared.loadScale = s;
-    prepared.loadedWidth = targetWidth;
-    prepared.loadedHeight = targetHeight;
+    prepared.loadedWidth = reduced.width;
+    prepared.loadedHeight = reduced.height;
     prepared.reductionPercent = static_cast<int>(s * 100.0f);
     return prepared;
+}
+
+CStartDecode::CStartDecode(const LumoraEntries& lum, const QString& path)
+    : lum_(lum), path_(path), stamp_(FileStamp::of(path))
+{
+    // image_ is written by the thread alone until take() or the destructor
+    // has joined it.
+    if (stamp_)
+        thread_ = std::thread([this] { image_ = lum_.lumLoadImage(0, path_.toUtf8().constData()); });
+}
+
+CStartDecode::~CStartDecode()
+{
+    if (thread_.joinable())
+        thread_.join();
+    if (image_ != nullptr)
+        lum_.lumDestroyImage(image_);
+}
+
+LumHandle* CStartDecode::take(const QString& path)
+{
+    if (path != path_)
+        return nullptr;
+    if (thread_.joinable())
+        thread_.join();
+    LumHandle* image = std::exchange(image_, nullptr);
+    if (image != nullptr && FileStamp::of(path_) != stamp_) {
+        lum_.lumDestroyImage(image);
+        return nullptr;
+    }
+    return image;
 }
 
 size_t CPreloader::defaultByteBudget()

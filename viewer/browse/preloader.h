@@ -60,10 +60,47 @@ struct PreparedPicture {
     int reductionPercent = 0;
 };
 
+// The copy the picture window holds of a picture larger than its work area:
+// one scale for both axes, the target size truncated. window is the window
+// the copy reports to (0 for none). image is null when the target is empty or
+// the copy fails; full stays the caller's either way.
+struct ScaledCopy {
+    LumHandle* image = nullptr;
+    int width = 0, height = 0;
+};
+ScaledCopy scaledCopy(const LumoraEntries& lum, uint64_t window, LumHandle* full, int w, int h, int depth,
+                       float scale);
+
 // Decodes path and reduces it for geometry exactly as the picture window's
 // own load does; empty when the file cannot be decoded or reduced.
 std::optional<PreparedPicture> preparePicture(const LumoraEntries& lum, const QString& path,
                                               const PreloadGeometry& geometry);
+
+// The picture the program was started on, decoded whole on a thread of its
+// own while the rest of the program starts: the picture window that reduces
+// it, and with it the decode-ahead worker, does not exist yet, and the
+// reduction depends on that window's size. The window takes it once, in place
+// of its own decode; the same file-stamp rule as the cache's applies.
+class CStartDecode {
+public:
+    CStartDecode(const LumoraEntries& lum, const QString& path);
+    // Waits for the decode and frees a picture nobody took.
+    ~CStartDecode();
+    CStartDecode(const CStartDecode&) = delete;
+    CStartDecode& operator=(const CStartDecode&) = delete;
+
+    // The whole decoded picture of path (the caller owns it), waiting for the
+    // decode when it still runs. Null when path is another file, the decode
+    // failed, it was taken already, or the file changed since.
+    LumHandle* take(const QString& path);
+
+private:
+    const LumoraEntries& lum_;
+    const QString path_;
+    std::optional<FileStamp> stamp_;
+    LumHandle* image_ = nullptr;
+    std::thread thread_;
+};
 
 class CPreloader {
 public:

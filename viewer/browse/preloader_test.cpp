@@ -200,6 +200,41 @@ TEST_F(Preloading, NeverServesAFileChangedSinceItWasDecoded)
     }
 }
 
+// The start picture is the file as decoded whole, for its own path only,
+// once, and never after the file changed.
+TEST_F(Preloading, TheStartPictureIsTakenOnceForItsOwnUnchangedFile)
+{
+    const QString path = picture(3);
+    auto widthOfHandle = [this](LumHandle* image) {
+        if (image == nullptr)
+            return -1;
+        int32_t w = 0, h = 0, depth = 0;
+        lumora.lum().lumGetImageData(image, &w, &h, &depth);
+        lumora.lum().lumDestroyImage(image);
+        return static_cast<int>(w);
+    };
+    {
+        CStartDecode start(lumora.lum(), path);
+        EXPECT_EQ(widthOfHandle(start.take(picture(4))), -1);
+        EXPECT_EQ(widthOfHandle(start.take(path)), 63);
+        EXPECT_EQ(widthOfHandle(start.take(path)), -1);
+    }
+    {
+        CStartDecode start(lumora.lum(), path);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("tail");
+        file.close();
+        EXPECT_EQ(widthOfHandle(start.take(path)), -1);
+    }
+    {
+        CStartDecode missing(lumora.lum(), folder + "/none.jpg");
+        EXPECT_EQ(widthOfHandle(missing.take(folder + "/none.jpg")), -1);
+    }
+    // Never taken: the destructor frees it (the sanitizers see a leak).
+    CStartDecode untaken(lumora.lum(), picture(5));
+}
+
 TEST_F(Preloading, TheWorkerPreparesInTheBackgroundAndNeverMixesUpFiles)
 {
     std::vector<QString> paths;

@@ -137,6 +137,20 @@ void CChildFrame::clearPicture(bool keepPath)
     picture = cleared;
 }
 
+void CChildFrame::adoptPicture(const PreparedPicture& prepared)
+{
+    if (picture.Image != nullptr)
+        app_.lumora().lum().lumDestroyImage(picture.Image);
+    picture.Image = prepared.image;
+    picture.LoadScale = prepared.loadScale;
+    picture.LoadedWidth = prepared.loadedWidth;
+    picture.LoadedHeight = prepared.loadedHeight;
+    picture.FileWidth = prepared.fileWidth;
+    picture.FileHeight = prepared.fileHeight;
+    picture.Depth = prepared.depth;
+    picture.State = PictureLoaded;
+}
+
 int CChildFrame::ShowPicture(CImageManager& list, ImageNode* node, bool reload)
 {
     if (node == nullptr)
@@ -163,6 +177,10 @@ int CChildFrame::ShowPicture(CImageManager& list, ImageNode* node, bool reload)
     image_->viewport()->update();
     image_->setRotation(node->SavedRotation);
     image_->Relayout();
+    // The picture first: painting it now puts it on the screen before the
+    // side panel reads the histogram and the metadata, which follow in the
+    // same turn of the event loop.
+    image_->viewport()->repaint();
     side_->ShowPictureInfo(&picture, node->SavedRotation);
     if (Layout == 1)
         side_->setFocus();
@@ -182,20 +200,14 @@ int CChildFrame::LoadPicture(int zoomPercent)
     // Decode ahead: a picture prepared for this zoom and window is what
     // ReducePicture would make of the file, so it is taken as it stands.
     if (std::optional<PreparedPicture> ready = ahead_->take(picture.Path, preloadGeometry(zoomPercent))) {
-        if (picture.Image != nullptr)
-            lum.lumDestroyImage(picture.Image);
-        picture.Image = ready->image;
-        picture.LoadScale = ready->loadScale;
-        picture.LoadedWidth = ready->loadedWidth;
-        picture.LoadedHeight = ready->loadedHeight;
-        picture.FileWidth = ready->fileWidth;
-        picture.FileHeight = ready->fileHeight;
-        picture.Depth = ready->depth;
-        picture.State = PictureLoaded;
+        adoptPicture(*ready);
         rememberedReductionPercent = ready->reductionPercent;
         return 0;
     }
-    LumHandle* loaded = lum.lumLoadImage(0, picture.Path.toUtf8().constData());
+    // The picture the program was started on has been decoding since then.
+    LumHandle* loaded = app_.takeStartPicture(picture.Path);
+    if (loaded == nullptr)
+        loaded = lum.lumLoadImage(0, picture.Path.toUtf8().constData());
     if (loaded == nullptr) {
         clearPicture(true);
         picture.State = PictureNotLoadable;
@@ -228,37 +240,17 @@ int CChildFrame::ReducePicture(int zoomPercent, LumHandle* loaded, int w, int h,
             full = lum.lumLoadImage(0, picture.Path.toUtf8().constData());
         if (full == nullptr)
             return picture.Image != nullptr ? 0 : -1;
-        const int targetWidth = static_cast<int>(static_cast<float>(w) * s);
-        const int targetHeight = static_cast<int>(static_cast<float>(h) * s);
-        LumHandle* reduced = nullptr;
-        if (targetWidth > 0 || targetHeight > 0) {
-            reduced = lum.lumCreateImage(0, targetWidth, targetHeight, depth, 0);
-            if (reduced != nullptr) {
-                LumTransform transform{};
-                transform.right = w;
-                transform.bottom = h;
-                transform.depth = depth;
-                transform.scaleX = s;
-                transform.scaleY = s;
-                transform.outWidth = targetWidth;
-                transform.outHeight = targetHeight;
-                if (lum.lumCopy(windowValue(this), 0, &transform, full, reduced, nullptr) < 0) {
-                    lum.lumDestroyImage(reduced);
-                    reduced = nullptr;
-                }
-            }
-        }
-        if (reduced != nullptr) {
-            if (picture.Image != nullptr)
-                lum.lumDestroyImage(picture.Image);
-            picture.Image = reduced;
-            picture.LoadScale = s;
-            picture.LoadedWidth = targetWidth;
-            picture.LoadedHeight = targetHeight;
-            picture.FileWidth = w;
-            picture.FileHeight = h;
-            picture.Depth = depth;
-            picture.State = PictureLoaded;
+        const ScaledCopy reduced = scaledCopy(lum, windowValue(this), full, w, h, depth, s);
+        if (reduced.image != nullptr) {
+            PreparedPicture prepared;
+            prepared.image = reduced.image;
+            prepared.fileWidth = w;
+            prepared.fileHeight = h;
+            prepared.depth = depth;
+            prepared.loadScale = s;
+            prepared.loadedWidth = reduced.width;
+            prepared.loadedHeight = reduced.height;
+            adoptPicture(prepared);
             rememberedReductionPercent = percent;
         } else {
             if (picture.Image != nullptr)
@@ -267,14 +259,12 @@ int CChildFrame::ReducePicture(int zoomPercent, LumHandle* loaded, int w, int h,
         }
         lum.lumDestroyImage(full);
     } else if (loaded != nullptr) {
-        if (picture.Image != nullptr)
-            lum.lumDestroyImage(picture.Image);
-        picture.Image = loaded;
-        picture.LoadScale = 1.0f;
-        picture.LoadedWidth = picture.FileWidth = w;
-        picture.LoadedHeight = picture.FileHeight = h;
-        picture.Depth = depth;
-        picture.State = PictureLoaded;
+        PreparedPicture whole;
+        whole.image = loaded;
+        whole.fileWidth = whole.loadedWidth = w;
+        whole.fileHeight = whole.loadedHeight = h;
+        whole.depth = depth;
+        adoptPicture(whole);
     }
     if (picture.Image == nullptr) {
         clearPicture(true);

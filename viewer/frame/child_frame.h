@@ -89,6 +89,8 @@ private:
     void copyToClipboard();
     void exportMetadata(int command);
     void clearPicture(bool keepPath);
+    // The record takes over prepared.image (the old image is destroyed).
+    void adoptPicture(const PreparedPicture& prepared);
 
     CPeloraApp& app_;
     CSplitView shared_;

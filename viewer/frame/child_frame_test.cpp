@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTreeWidget>
 #include <QGuiApplication>
 #include <QSplitter>
@@ -204,6 +205,40 @@ TEST_F(ChildFrame, CtrlTabInEitherViewHandsTheFocusToTheToolboxes)
     QKeyEvent plain(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QCoreApplication::sendEvent(frame->sidePanel()->metadataList(), &plain);
     EXPECT_EQ(turns, 2);
+}
+
+// The picture reaches the screen before the side panel reads the file's
+// details: the image view paints while the panel still names the picture
+// before, and the panel has caught up when ShowPicture returns.
+TEST_F(ChildFrame, PaintsThePictureBeforeTheSidePanelIsFilled)
+{
+    writePicture(folder + "/a.png", 60, 40);
+    writePicture(folder + "/b.png", 80, 50);
+    open();
+    ASSERT_EQ(show("a.png"), 0);
+    QLabel* name = frame->sidePanel()->findChild<QLabel*>(QStringLiteral("c2052"));
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(name->text().contains("a.png"));
+
+    struct PaintWatch : QObject {
+        QLabel* name = nullptr;
+        QStringList namesAtPaint;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                namesAtPaint << name->text();
+            return false;
+        }
+    } watch;
+    watch.name = name;
+    frame->imageView()->viewport()->installEventFilter(&watch);
+    ASSERT_EQ(show("b.png"), 0);
+    frame->imageView()->viewport()->removeEventFilter(&watch);
+
+    ASSERT_FALSE(watch.namesAtPaint.isEmpty());
+    EXPECT_TRUE(watch.namesAtPaint.first().contains("a.png")) << watch.namesAtPaint.first().toStdString();
+    EXPECT_TRUE(name->text().contains("b.png"));
+    EXPECT_EQ(frame->sidePanel()->Picture, &frame->picture);
 }
 
 } // namespace
