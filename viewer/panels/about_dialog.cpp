@@ -3,9 +3,9 @@
 #include "app/lumora_binder.h"
 #include "app/resource_library.h"
 #include "app/tessel_binder.h"
+#include "app/wait_cursor.h"
 #include "dialog_template.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
@@ -35,14 +35,6 @@ constexpr int ReportSavedString = 3522;
 constexpr int ReportPathString = 3523;
 constexpr int DocumentsFolder = 5;
 constexpr uint32_t ClockMeasureMs = 500;
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 template <size_t N>
 QString fieldText(const char (&field)[N])

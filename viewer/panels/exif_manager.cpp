@@ -5,8 +5,8 @@
 #include "app/lumora_binder.h"
 #include "app/resource_library.h"
 #include "app/settings_record.h"
+#include "app/wait_cursor.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -61,12 +61,6 @@ QString formatWithText(const QString& format, const QString& argument)
     }
     return out;
 }
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // Where the save dialog last left the user, for the whole program run.
 QString lastSaveFolder;

@@ -1,6 +1,7 @@
 #include "gesture_command.h"
 
 #include "app/settings_record.h"
+#include "app/wait_cursor.h"
 #include "frame/child_frame.h"
 #include "frame/command_ids.h"
 #include "frame/main_frame.h"
@@ -8,20 +9,11 @@
 #include "gesture_overlay.h"
 #include "toolbox_owner.h"
 
-#include <QApplication>
 #include <QMenuBar>
 
 namespace pelora::viewer {
 
 namespace {
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 bool toolboxOpen(CMainFrame* main, int which)
 {

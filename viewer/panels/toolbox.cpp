@@ -3,11 +3,11 @@
 #include "app/lumora_binder.h"
 #include "app/resource_library.h"
 #include "app/tessel_binder.h"
+#include "app/wait_cursor.h"
 #include "browse/image_manager.h"
 #include "browse/reverse_buffer.h"
 #include "dialog_template.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -38,14 +38,6 @@ const QColor PositionGreen = fromColorRef(0x00FF00);
 const QColor LightGrey = fromColorRef(0xD3D3D3);
 const QColor LabelBack = fromColorRef(0xA9A9A9);
 const QColor LabelText = fromColorRef(0xFAFAFF);
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // A picture handle given back to the library however the scope ends.
 struct HandleGuard {

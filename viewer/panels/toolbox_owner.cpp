@@ -1,6 +1,7 @@
 #include "toolbox_owner.h"
 
 #include "app/pelora_app.h"
+#include "app/wait_cursor.h"
 #include "frame/child_frame.h"
 #include "frame/command_ids.h"
 #include "frame/command_rules.h"
@@ -9,21 +10,12 @@
 #include "views/image_view.h"
 #include "views/side_panel.h"
 
-#include <QApplication>
 #include <QMenuBar>
 #include <QToolBar>
 
 namespace pelora::viewer {
 
 namespace {
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // The side panel is laid out for 710 pixels; with the panel alone the slide
 // shows are centred over what lies beyond them.
