@@ -5,8 +5,6 @@
 
 #include "corvel.h"
 
-class QWidget;
-
 namespace pelora::viewer {
 
 class CChildFrame;
