@@ -67,6 +67,22 @@ QByteArray cutUtf8(const QByteArray& text, qsizetype limit)
     return text.left(end);
 }
 
+// A settings flag from a check box the template may lack (then 0).
+int32_t checkedFlag(const QCheckBox* box)
+{
+    return box != nullptr && box->isChecked() ? 1 : 0;
+}
+
+// The range, steps and starting position of a page's slider, ticks below.
+void prepareSlider(QSlider& slider, int minimum, int maximum, int pageStep, int tickInterval, int value)
+{
+    slider.setRange(minimum, maximum);
+    slider.setPageStep(pageStep);
+    slider.setTickInterval(tickInterval);
+    slider.setTickPosition(QSlider::TicksBelow);
+    slider.setValue(value);
+}
+
 } // namespace
 
 WindowLimits windowLimits(WorkArea area)
@@ -132,7 +148,7 @@ CPropertyPage0::CPropertyPage0(const CResourceLibrary& resources, FolderGroup& g
 void CPropertyPage0::OnOK()
 {
     group_.Applied = 1;
-    group_.ShowFolderDialog = showFolderDialog_ != nullptr && showFolderDialog_->isChecked() ? 1 : 0;
+    group_.ShowFolderDialog = checkedFlag(showFolderDialog_);
 }
 
 // View page ------------------------------------------------------------------
@@ -145,11 +161,7 @@ CPropertyPage1::CPropertyPage1(const CResourceLibrary& resources, ViewGroup& gro
     periodLabel_ = control<QLabel>(this, 2012);
     gammaLabel_ = control<QLabel>(this, 2015);
     if (gamma_ != nullptr) {
-        gamma_->setRange(2, 30);
-        gamma_->setPageStep(2);
-        gamma_->setTickInterval(4);
-        gamma_->setTickPosition(QSlider::TicksBelow);
-        gamma_->setValue(group_.Gamma);
+        prepareSlider(*gamma_, 2, 30, 2, 4, group_.Gamma);
         connect(gamma_, &QSlider::valueChanged, this, [this](int value) {
             group_.Gamma = value;
             showTexts();
@@ -157,11 +169,7 @@ CPropertyPage1::CPropertyPage1(const CResourceLibrary& resources, ViewGroup& gro
         });
     }
     if (period_ != nullptr) {
-        period_->setRange(1, 10);
-        period_->setPageStep(1);
-        period_->setTickInterval(1);
-        period_->setTickPosition(QSlider::TicksBelow);
-        period_->setValue(group_.ViewTimerElapse / 1000);
+        prepareSlider(*period_, 1, 10, 1, 1, group_.ViewTimerElapse / 1000);
         connect(period_, &QSlider::valueChanged, this, [this](int value) {
             group_.ViewTimerElapse = value * 1000;
             showTexts();
@@ -377,11 +385,7 @@ CPropertyPage3::CPropertyPage3(const CResourceLibrary& resources, GestureGroup& 
     const int position = samplingSliderPosition(group_.RQ_TimerElapse);
     selected_ = SamplingPeriodTable[static_cast<size_t>(position - 1)];
     if (period_ != nullptr) {
-        period_->setRange(1, static_cast<int>(SamplingPeriodTable.size()));
-        period_->setPageStep(1);
-        period_->setTickInterval(1);
-        period_->setTickPosition(QSlider::TicksBelow);
-        period_->setValue(position);
+        prepareSlider(*period_, 1, static_cast<int>(SamplingPeriodTable.size()), 1, 1, position);
         connect(period_, &QSlider::valueChanged, this, [this](int value) {
             selected_ = SamplingPeriodTable[static_cast<size_t>(std::clamp(value, 1, 9) - 1)];
             if (periodLabel_ != nullptr)
@@ -415,10 +419,10 @@ void CPropertyPage3::OnOK()
 {
     group_.Applied = 1;
     group_.RQ_TimerElapse = selected_;
-    group_.RQ_DrawTracks = drawTracks_ != nullptr && drawTracks_->isChecked() ? 1 : 0;
-    group_.RQ_PointSize = pointSize_ != nullptr && pointSize_->isChecked() ? 1 : 0;
-    group_.RQ_WipeTracks = wipeTracks_ != nullptr && wipeTracks_->isChecked() ? 1 : 0;
-    group_.RQ_Tolerant = tolerant_ != nullptr && tolerant_->isChecked() ? 1 : 0;
+    group_.RQ_DrawTracks = checkedFlag(drawTracks_);
+    group_.RQ_PointSize = checkedFlag(pointSize_);
+    group_.RQ_WipeTracks = checkedFlag(wipeTracks_);
+    group_.RQ_Tolerant = checkedFlag(tolerant_);
 }
 
 // Metadata page --------------------------------------------------------------
@@ -455,7 +459,7 @@ void CPropertyPage4::OnOK()
         std::memcpy(group_.Author, text.constData(), static_cast<size_t>(text.size()));
     }
     group_.ExifFormat = raw_ != nullptr && raw_->isChecked() ? 0 : 8192;
-    group_.ExifMetaData = metaData_ != nullptr && metaData_->isChecked() ? 1 : 0;
+    group_.ExifMetaData = checkedFlag(metaData_);
 }
 
 // The sheet ------------------------------------------------------------------
