@@ -6,9 +6,7 @@ CCorvel::CCorvel(const std::string& folder)
 {
     if (!module_.open(folder, FileName))
         return;
-#define PELORA_BIND(name) entries_.name = reinterpret_cast<decltype(entries_.name)>(module_.symbol(#name));
-    PELORA_CORVEL_SLOTS(PELORA_BIND)
-#undef PELORA_BIND
+    PELORA_CORVEL_SLOTS(PELORA_BIND_ENTRY)
     // The version is read from the very file the loader opened, so that a
     // copy elsewhere on the search path cannot vouch for this one.
     int32_t major = 0;

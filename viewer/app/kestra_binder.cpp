@@ -6,9 +6,7 @@ CKestra::CKestra(const std::string& folder)
 {
     if (!module_.open(folder, FileName))
         return;
-#define PELORA_BIND(name) entries_.name = reinterpret_cast<decltype(entries_.name)>(module_.symbol(#name));
-    PELORA_KESTRA_SLOTS(PELORA_BIND)
-#undef PELORA_BIND
+    PELORA_KESTRA_SLOTS(PELORA_BIND_ENTRY)
 }
 
 KesTemplateJob CKestra::reportTemplateJob(uint32_t id)

@@ -6,9 +6,7 @@ CLumora::CLumora(const std::string& folder)
 {
     if (!module_.open(folder, FileName))
         return;
-#define PELORA_BIND(name) entries_.name = reinterpret_cast<decltype(entries_.name)>(module_.symbol(#name));
-    PELORA_LUMORA_SLOTS(PELORA_BIND)
-#undef PELORA_BIND
+    PELORA_LUMORA_SLOTS(PELORA_BIND_ENTRY)
 }
 
 } // namespace pelora::viewer
