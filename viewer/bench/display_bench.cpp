@@ -6,6 +6,7 @@
 #include "app/work_area.h"
 #include "frame/child_frame.h"
 #include "frame/main_frame.h"
+#include "testing/picture_window.h"
 #include "views/image_view.h"
 #include "views/side_panel.h"
 
@@ -62,19 +63,9 @@ struct Viewer {
         app = std::make_unique<CPeloraApp>(options);
         if (!app->InitInstance())
             std::abort();
-        frame = std::make_unique<CChildFrame>(*app, app->mainFrame()->menuFont(), 0);
-        frame->resize(1280, 760);
-        frame->show();
-        frame->ApplyLayout();
-        QCoreApplication::processEvents();
+        frame = testing::openPictureWindow(*app, 1280, 760, 0);
     }
-    ImageNode* node(const QString& name)
-    {
-        for (ImageNode* n = app->mainFrame()->images().Head; n != nullptr; n = n->Next)
-            if (n->Name == "/" + name)
-                return n;
-        return nullptr;
-    }
+    ImageNode* node(const QString& name) { return testing::findPicture(*app, name); }
     // Paints the window once, as the screen would after the step.
     void paint()
     {

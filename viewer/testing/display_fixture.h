@@ -4,6 +4,7 @@
 
 #include "frame/child_frame.h"
 #include "frame/main_frame.h"
+#include "testing/picture_window.h"
 #include "testing/test_support.h"
 #include "views/image_view.h"
 #include "views/side_panel.h"
@@ -46,20 +47,10 @@ protected:
     {
         app = startApp({folder});
         ASSERT_NE(app, nullptr);
-        frame = std::make_unique<CChildFrame>(*app, app->mainFrame()->menuFont(), layout);
-        frame->resize(width, height);
-        frame->show();
-        frame->ApplyLayout();
-        QCoreApplication::processEvents();
+        frame = openPictureWindow(*app, width, height, layout);
     }
 
-    ImageNode* node(const QString& name)
-    {
-        for (ImageNode* n = app->mainFrame()->images().Head; n != nullptr; n = n->Next)
-            if (n->Name == "/" + name)
-                return n;
-        return nullptr;
-    }
+    ImageNode* node(const QString& name) { return findPicture(*app, name); }
 
     int show(const QString& name) { return frame->ShowPicture(app->mainFrame()->images(), node(name), false); }
 
