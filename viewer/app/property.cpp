@@ -1,5 +1,6 @@
 #include "property.h"
 
+#include "fixed_text.h"
 #include "tessel_binder.h"
 
 #include "corvel.h"
@@ -114,7 +115,7 @@ QString CProperty::pictureFolder() const
     char buffer[TES_MAX_PATH] = {};
     if (tessel_.tes().tesGetSpecialFolderPath(buffer, 39) == 0)
         return {};
-    return QString::fromUtf8(buffer, static_cast<qsizetype>(strnlen(buffer, sizeof buffer)));
+    return fixedFieldText(buffer);
 }
 
 QString CProperty::loginName() const
@@ -122,7 +123,7 @@ QString CProperty::loginName() const
     char buffer[256] = {};
     if (tessel_.tes().tesGetLoginName(buffer) != 0)
         return {};
-    return QString::fromUtf8(buffer, static_cast<qsizetype>(strnlen(buffer, sizeof buffer)));
+    return fixedFieldText(buffer);
 }
 
 void CProperty::Load()

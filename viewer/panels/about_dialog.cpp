@@ -1,5 +1,6 @@
 #include "about_dialog.h"
 
+#include "app/fixed_text.h"
 #include "app/lumora_binder.h"
 #include "app/resource_library.h"
 #include "app/tessel_binder.h"
@@ -15,7 +16,6 @@
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace pelora::viewer {
@@ -35,12 +35,6 @@ constexpr int ReportSavedString = 3522;
 constexpr int ReportPathString = 3523;
 constexpr int DocumentsFolder = 5;
 constexpr uint32_t ClockMeasureMs = 500;
-
-template <size_t N>
-QString fieldText(const char (&field)[N])
-{
-    return QString::fromUtf8(field, static_cast<qsizetype>(strnlen(field, N)));
-}
 
 // A resource text used as the format of one text argument. Only a single
 // "%s" is honoured, so a damaged resource cannot make the formatting read
@@ -118,8 +112,8 @@ std::array<QString, 3> extensionRows(const QByteArray& filter)
 std::array<QString, 13> informationValues(const SystemFacts& facts, const QString& osFormat)
 {
     std::array<QString, 13> values;
-    values[1] = fieldText(facts.cpu.vendor);
-    values[2] = fieldText(facts.cpu.name);
+    values[1] = fixedFieldText(facts.cpu.vendor);
+    values[2] = fixedFieldText(facts.cpu.name);
     values[3] = QString::asprintf("%d", static_cast<int>(facts.cpu.clock));
     values[5] = QString::asprintf("%u", static_cast<uint32_t>(facts.memory.totalPhysical >> 20));
     values[6] = QString::asprintf("%u", static_cast<uint32_t>(facts.memory.availablePhysical >> 20));
@@ -134,7 +128,7 @@ std::array<QString, 13> informationValues(const SystemFacts& facts, const QStrin
         if (at >= 0)
             os.replace(at, 2, number);
     }
-    values[9] = formatWithText(os, fieldText(facts.os.servicePack));
+    values[9] = formatWithText(os, fixedFieldText(facts.os.servicePack));
     if (facts.filterRead) {
         const std::array<QString, 3> rows = extensionRows(facts.filter);
         for (size_t i = 0; i < rows.size(); ++i)
@@ -268,7 +262,7 @@ QString CAboutPage2::OnDoubleClick(Qt::KeyboardModifiers modifiers)
         return {};
     char folder[TES_MAX_PATH] = {};
     tessel_.tes().tesGetSpecialFolderPath(folder, DocumentsFolder);
-    const QString path = formatWithText(resources_.string(ReportPathString), fieldText(folder));
+    const QString path = formatWithText(resources_.string(ReportPathString), fixedFieldText(folder));
     const QByteArray pathBytes = path.toUtf8();
     if (tessel_.tes().tesGetCpuInformationsA(nullptr, pathBytes.constData()) != 0)
         return {};

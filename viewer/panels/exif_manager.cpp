@@ -1,6 +1,7 @@
 #include "exif_manager.h"
 
 #include "app/etcetera.h"
+#include "app/fixed_text.h"
 #include "app/kestra_binder.h"
 #include "app/lumora_binder.h"
 #include "app/resource_library.h"
@@ -238,8 +239,7 @@ void CExifManager::fillHtml(KesHtmlJob& job, uint32_t flags, const SaveChoice& c
         QString::asprintf("Pelora %d.%d.%d", ProgramVersion[0], ProgramVersion[1], ProgramVersion[2]));
     add(QStringLiteral("FORM"), formValue(flags));
     if (shortForm) {
-        const QString author = escapeHtmlText(QString::fromUtf8(settings_.metadata.Author,
-                                                                qstrnlen(settings_.metadata.Author, sizeof settings_.metadata.Author)));
+        const QString author = escapeHtmlText(fixedFieldText(settings_.metadata.Author));
         add(QStringLiteral("AUTHOR"), author);
         add(QStringLiteral("CHANGEDBY"), author);
         const QString stamp = now.toString(resources_.string(3603));
@@ -275,7 +275,7 @@ void CExifManager::fillHtml(KesHtmlJob& job, uint32_t flags, const SaveChoice& c
 void CExifManager::fillLongHtml(KesLongHtmlJob& job, uint32_t flags) const
 {
     const QString author = escapeHtmlText(
-        QString::fromUtf8(settings_.metadata.Author, qstrnlen(settings_.metadata.Author, sizeof settings_.metadata.Author)));
+        fixedFieldText(settings_.metadata.Author));
     const QString stamp = QDateTime::currentDateTimeUtc().toString(resources_.string(3602));
     KesItemList& p = job.Properties;
     p = KesItemList{};

@@ -1,5 +1,6 @@
 #include "settings_dialog.h"
 
+#include "app/fixed_text.h"
 #include "app/property.h"
 #include "app/resource_library.h"
 #include "dialog_template.h"
@@ -440,7 +441,7 @@ CPropertyPage4::CPropertyPage4(const CResourceLibrary& resources, MetadataGroup&
         metaData_->setChecked(group_.ExifMetaData != 0);
     if (author_ != nullptr) {
         author_->setMaxLength(static_cast<int>(sizeof group_.Author));
-        author_->setText(QString::fromUtf8(group_.Author, static_cast<qsizetype>(strnlen(group_.Author, sizeof group_.Author))));
+        author_->setText(fixedFieldText(group_.Author));
         connect(author_, &QLineEdit::textEdited, this, [this] { setModified(); });
     }
     for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{metaData_, raw_, named_})
