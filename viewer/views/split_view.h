@@ -3,9 +3,8 @@
 // slide-show badges) and the picture-building operations: fitting a picture
 // into an area and building a display copy with gamma and saturation.
 //
-// The gesture overlay builds on this object: the overlay entry points below
-// (clear, press, release, paint, end marker) are where its stroke input and
-// track drawing come in; until then a press never starts a stroke.
+// Its base is the gesture overlay: the overlay entry points below (clear,
+// press, paint, end marker) hand a view's stroke input and track drawing to it.
 #pragma once
 
 #include "frame/picture_record.h"
@@ -74,7 +73,6 @@ public:
     void paintOverlay(QPainter& painter) const;
     // 0 the last picture, 1 the first, 2 any other.
     void setEndMarker(int marker) { markerImage = marker; }
-    int endMarker() const { return markerImage; }
 
 private:
     const CTessel& tessel_;
