@@ -242,15 +242,8 @@ int CChildFrame::ReducePicture(int zoomPercent, LumHandle* loaded, int w, int h,
             return picture.Image != nullptr ? 0 : -1;
         const ScaledCopy reduced = scaledCopy(lum, windowValue(this), full, w, h, depth, s);
         if (reduced.image != nullptr) {
-            PreparedPicture prepared;
-            prepared.image = reduced.image;
-            prepared.fileWidth = w;
-            prepared.fileHeight = h;
-            prepared.depth = depth;
-            prepared.loadScale = s;
-            prepared.loadedWidth = reduced.width;
-            prepared.loadedHeight = reduced.height;
-            adoptPicture(prepared);
+            adoptPicture({.image = reduced.image, .fileWidth = w, .fileHeight = h, .depth = depth, .loadScale = s,
+                          .loadedWidth = reduced.width, .loadedHeight = reduced.height});
             rememberedReductionPercent = percent;
         } else {
             if (picture.Image != nullptr)
@@ -259,12 +252,8 @@ int CChildFrame::ReducePicture(int zoomPercent, LumHandle* loaded, int w, int h,
         }
         lum.lumDestroyImage(full);
     } else if (loaded != nullptr) {
-        PreparedPicture whole;
-        whole.image = loaded;
-        whole.fileWidth = whole.loadedWidth = w;
-        whole.fileHeight = whole.loadedHeight = h;
-        whole.depth = depth;
-        adoptPicture(whole);
+        adoptPicture({.image = loaded, .fileWidth = w, .fileHeight = h, .depth = depth, .loadScale = 1.0f,
+                      .loadedWidth = w, .loadedHeight = h});
     }
     if (picture.Image == nullptr) {
         clearPicture(true);
