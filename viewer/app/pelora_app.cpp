@@ -5,6 +5,7 @@
 #include "instances.h"
 #include "panels/about_dialog.h"
 #include "panels/settings_dialog.h"
+#include "wait_cursor.h"
 #include "work_area.h"
 
 #include <QApplication>
@@ -177,11 +178,10 @@ bool CPeloraApp::InitInstance()
         options_.frameReady(*mainFrame_);
 
     // 18 to 20.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const WaitCursor wait;
     mainFrame_->setAttribute(Qt::WA_InputMethodEnabled, false);
     mainFrame_->Start(startRequest_);
     property_->Loaded = 1;
-    QApplication::restoreOverrideCursor();
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "app/pelora_app.h"
 #include "app/property.h"
 #include "app/resource_library.h"
+#include "app/wait_cursor.h"
 #include "child_frame.h"
 #include "command_ids.h"
 #include "looks.h"
@@ -35,14 +36,6 @@ namespace {
 
 constexpr int IdleUpdateMs = 250;
 constexpr int FindLimit = 100000;
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 
