@@ -5,6 +5,7 @@
 
 #include "codecs/codec_table.h"
 #include "little_endian.h"
+#include "packed_layout.h"
 #include "picture.h"
 #include "services.h"
 
@@ -24,20 +25,10 @@ bool writePackedBitmapFile(void* packedBitmap, const char* path)
     const uint32_t compression = read32(block + 16);
     const uint32_t colorsUsed = read32(block + 32);
 
-    size_t tableBytes = 0;
-    if (colorsUsed != 0)
-        tableBytes = size_t(colorsUsed) * 4;
-    else if (bits == 1)
-        tableBytes = 8;
-    else if (bits == 4)
-        tableBytes = 64;
-    else if (bits == 8)
-        tableBytes = 1024;
     if (colorsUsed > 256)
         return false;
     // Bit-field masks follow a 40-byte header; they belong to the file too.
-    if (compression == 3)
-        tableBytes += 12;
+    const size_t tableBytes = size_t(packedColorTableBytes(bits, colorsUsed, compression));
 
     uint64_t pixelBytes;
     if (compression == 1 || compression == 2) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "../little_endian.h"
+#include "../packed_layout.h"
 #include "../picture.h"
 
 namespace lumora::clipboard {
@@ -29,17 +30,7 @@ std::optional<std::vector<uint8_t>> bitmapFileFromPackedBlock(std::span<const ui
     if (colorsUsed > 256)
         return std::nullopt;
 
-    uint64_t tableBytes = 0;
-    if (colorsUsed != 0)
-        tableBytes = uint64_t(colorsUsed) * 4;
-    else if (bits == 1)
-        tableBytes = 8;
-    else if (bits == 4)
-        tableBytes = 64;
-    else if (bits == 8)
-        tableBytes = 1024;
-    if (compression == 3)
-        tableBytes += 12;
+    const uint64_t tableBytes = packedColorTableBytes(bits, colorsUsed, compression);
 
     uint64_t pixelBytes;
     const bool runLength = compression == 1 || compression == 2;
