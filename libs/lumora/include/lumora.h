@@ -173,6 +173,20 @@ typedef struct LumHistogram {
     uint32_t bitsPerPixel;
 } LumHistogram;
 
+/* lumLoadReducedImage: the reduction of a picture being loaded, chosen from
+ * its size and depth as stored in the file. Returns the scale for both axes,
+ * or 0 to keep the picture whole. user is handed back unchanged. */
+typedef float (*LumReductionFn)(int32_t width, int32_t height, int32_t bitsPerPixel, uint64_t user);
+
+/* lumLoadReducedImage result: the picture as stored in the file and the
+ * scale applied (0 when it came whole). width 0 means the file could not be
+ * decoded. */
+typedef struct LumLoadInfo {
+    int32_t width, height;
+    int32_t bitsPerPixel;
+    float scale;
+} LumLoadInfo;
+
 /* Which codec filter text lumGetCodecFilter hands out. */
 typedef enum LumFilterKind {
     LUM_FILTER_IMPORT = 0, /* the decoders */
@@ -241,6 +255,18 @@ LumHandle* lumCreateImage(uint32_t flags, int32_t width, int32_t height, int32_t
  * handle. NULL for a null or empty path, an unreadable, unknown, damaged or
  * oversized file; nothing is left behind then. */
 LumHandle* lumLoadImage(uint32_t flags, const char* path);
+/* Loads the file and returns it reduced by the scale reduction chooses (s),
+ * with the bytes of lumLoadImage followed by lumCreateImage(trunc(width x s),
+ * trunc(height x s), depth) and lumCopy(mode 0, rectangle (0, 0, width,
+ * height), angle 0, both scales s) into it; a scale of 0 returns the picture
+ * whole, as lumLoadImage does. The reduced copy of a colour JPEG is made while
+ * the file decodes, without ever holding the picture at full size. info
+ * (optional) receives the file's size and depth and the scale used. NULL when
+ * the file cannot be decoded (info->width 0) or the reduced copy cannot be
+ * made; nothing is left behind then. A null reduction keeps every picture
+ * whole. */
+LumHandle* lumLoadReducedImage(uint32_t flags, const char* path, LumReductionFn reduction, uint64_t user,
+                               LumLoadInfo* info);
 /* Makes a handle from a packed bitmap (40-byte header, colour table, pixels)
  * that the caller keeps owning; only its size-of-image field is rewritten.
  * NULL on failure. */
@@ -305,6 +331,8 @@ static_assert(offsetof(LumTransform, scaleX) == 24, "LumTransform layout");
 static_assert(offsetof(LumTransform, destX) == 32, "LumTransform layout");
 static_assert(offsetof(LumTransform, outHeight) == 44, "LumTransform layout");
 static_assert(sizeof(LumHistogram) == 6196, "LumHistogram layout");
+static_assert(sizeof(LumLoadInfo) == 16, "LumLoadInfo layout");
+static_assert(offsetof(LumLoadInfo, scale) == 12, "LumLoadInfo layout");
 static_assert(offsetof(LumHistogram, peakBin) == 1536 * 4, "LumHistogram layout");
 static_assert(offsetof(LumHistogram, bitsPerPixel) == 1548 * 4, "LumHistogram layout");
 #endif

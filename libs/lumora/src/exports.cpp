@@ -103,6 +103,15 @@ PELORA_EXPORT LumHandle* lumLoadImage(uint32_t flags, const char* path)
     return guarded(static_cast<LumHandle*>(nullptr), [&] { return loadImage(flags, path); });
 }
 
+PELORA_EXPORT LumHandle* lumLoadReducedImage(uint32_t flags, const char* path, LumReductionFn reduction,
+                                             uint64_t user, LumLoadInfo* info)
+{
+    if (info)
+        *info = LumLoadInfo{};
+    return guarded(static_cast<LumHandle*>(nullptr),
+                   [&] { return loadReducedImage(flags, path, reduction, user, info); });
+}
+
 PELORA_EXPORT LumHandle* lumAttachImage(uint32_t flags, void* packedBitmap)
 {
     return guarded(static_cast<LumHandle*>(nullptr),

@@ -97,7 +97,7 @@ inline Bgr blendPixel(Bgr s00, Bgr s10, Bgr s01, Bgr s11, double fx, double gx, 
 }
 
 struct Walk {
-    const Picture& source;
+    const Picture* source; // null while a streamed copy is planned (its rows arrive later)
     Picture& destination;
     const LumTransform& t;
     const Geometry& g;
@@ -132,7 +132,7 @@ inline int32_t truncateCoordinate(double value)
 
 void copyPaletted(const Walk& w, ProgressReporter& progress)
 {
-    const Picture& s = w.source;
+    const Picture& s = *w.source;
     Picture& d = w.destination;
     for (int i = 0; i < s.paletteSize(); ++i) {
         PaletteEntry e = s.palette()[i];
@@ -268,6 +268,22 @@ Axis axisSample(double position, int32_t rectExtent, bool bilinear)
     return a;
 }
 
+// Where the bilinear rows find the source's rows: the picture itself, or the
+// ring of rows a streamed copy is fed through (row y in slot y mod slots).
+struct SourceRows {
+    const uint8_t* base;
+    int32_t rowBytes;
+    int32_t slots;
+
+    explicit SourceRows(const Picture& picture)
+        : base(picture.pixels()), rowBytes(picture.stride()), slots(picture.height())
+    {
+    }
+    SourceRows(const uint8_t* ring, int32_t stride, int32_t ringRows) : base(ring), rowBytes(stride), slots(ringRows) {}
+    const uint8_t* row(int32_t y) const { return base + size_t(y % slots) * size_t(rowBytes); }
+    int32_t stride() const { return rowBytes; }
+};
+
 template <int Bytes>
 inline Bgr at(const uint8_t* row, int32_t x)
 {
@@ -305,9 +321,8 @@ ActiveColumns activeColumns(const Walk& w, const std::vector<Axis>& columns, con
 // reduction) only blends vertically.
 template <int Bytes>
 void blendCleanRows(const Walk& w, const Finisher& finish, const ActiveColumns& a, const std::vector<Axis>& rows,
-                    int32_t r0, int32_t r1)
+                    const SourceRows& s, int32_t r0, int32_t r1)
 {
-    const Picture& s = w.source;
     Picture& d = w.destination;
     const int32_t n = int32_t(a.sourceOffsets.size());
     std::vector<double> blends[2] = {std::vector<double>(size_t(n) * 4), std::vector<double>(size_t(n) * 4)};
@@ -388,6 +403,7 @@ void blendCleanRowsInBands(const Walk& w, const Finisher& finish, const ActiveCo
     const int32_t rowCount = int32_t(rows.size());
     const int64_t pixels = int64_t(a.sourceOffsets.size()) * rowCount;
     const int64_t hardware = processorsAvailable();
+    const SourceRows source(*w.source);
     const int32_t bands = int32_t(std::clamp<int64_t>(pixels / kPixelsPerBand, 1, std::min<int64_t>(hardware, 8)));
     auto bandStart = [&](int32_t band) { return int32_t(int64_t(rowCount) * band / bands); };
     // A helper that runs out of memory says so; the calling thread throws
@@ -398,9 +414,9 @@ void blendCleanRowsInBands(const Walk& w, const Finisher& finish, const ActiveCo
     for (int32_t band = 1; band < bands; ++band) {
         const int32_t r0 = bandStart(band), r1 = bandStart(band + 1);
         try {
-            helpers.emplace_back([&w, &finish, &a, &rows, &outOfMemory, r0, r1] {
+            helpers.emplace_back([&w, &finish, &a, &rows, &source, &outOfMemory, r0, r1] {
                 try {
-                    blendCleanRows<Bytes>(w, finish, a, rows, r0, r1);
+                    blendCleanRows<Bytes>(w, finish, a, rows, source, r0, r1);
                 } catch (const std::bad_alloc&) {
                     outOfMemory = true;
                 }
@@ -411,9 +427,9 @@ void blendCleanRowsInBands(const Walk& w, const Finisher& finish, const ActiveCo
         started = band;
     }
     // The calling thread takes the first band and every band left unstarted.
-    blendCleanRows<Bytes>(w, finish, a, rows, 0, bandStart(1));
+    blendCleanRows<Bytes>(w, finish, a, rows, source, 0, bandStart(1));
     if (started + 1 < bands)
-        blendCleanRows<Bytes>(w, finish, a, rows, bandStart(started + 1), rowCount);
+        blendCleanRows<Bytes>(w, finish, a, rows, source, bandStart(started + 1), rowCount);
     helpers.clear();
     if (outOfMemory)
         throw std::bad_alloc();
@@ -429,7 +445,7 @@ void fillCleanColumns(const Walk& w, const Finisher& finish, bool bilinear,
         blendCleanRowsInBands<Bytes>(w, finish, activeColumns<Bytes>(w, columns, clean), rows);
         return;
     }
-    const Picture& s = w.source;
+    const Picture& s = *w.source;
     Picture& d = w.destination;
     const int32_t columnCount = w.g.x1 - w.g.x0 + 1;
     for (int32_t r = 0; r <= w.g.y1 - w.g.y0; ++r) {
@@ -455,31 +471,53 @@ void fillCleanColumns(const Walk& w, const Finisher& finish, bool bilinear,
     }
 }
 
-// Angle 0 and a source that is not the destination: u depends on X alone and
-// v on Y alone, so the sampling positions are worked out once per column and
-// once per row.
+// The sampling positions of an axis-aligned walk: u depends on X alone and v
+// on Y alone, so they are worked out once per column and once per row. A
+// column is clean when every one of its samples lies inside a source of the
+// given size.
+struct AxisPlan {
+    std::vector<Axis> columns, rows;
+    std::vector<uint8_t> clean;
+    bool allClean = true;
+};
+
+AxisPlan planAxes(const Walk& w, int32_t rectWidth, int32_t rectHeight, int32_t sourceWidth, int32_t sourceHeight,
+                  bool bilinear)
+{
+    const int32_t columnCount = w.g.x1 - w.g.x0 + 1;
+    const int32_t rowCount = w.g.y1 - w.g.y0 + 1;
+    AxisPlan plan;
+    plan.columns.resize(static_cast<size_t>(columnCount));
+    plan.rows.resize(static_cast<size_t>(rowCount));
+    bool rowsInside = true;
+    for (int32_t r = 0; r < rowCount; ++r) {
+        plan.rows[size_t(r)] = axisSample(w.v(w.g.x0, w.g.y0 + r), rectHeight, bilinear);
+        const int32_t y = plan.rows[size_t(r)].first;
+        rowsInside = rowsInside && y >= 0 && y + (bilinear ? 1 : 0) < sourceHeight;
+    }
+    plan.clean.resize(static_cast<size_t>(columnCount));
+    for (int32_t c = 0; c < columnCount; ++c) {
+        plan.columns[size_t(c)] = axisSample(w.u(w.g.x0 + c, w.g.y0), rectWidth, bilinear);
+        const int32_t x = plan.columns[size_t(c)].first;
+        plan.clean[size_t(c)] = rowsInside && x >= 0 && x + (bilinear ? 1 : 0) < sourceWidth;
+        plan.allClean = plan.allClean && plan.clean[size_t(c)];
+    }
+    return plan;
+}
+
+// Angle 0 and a source that is not the destination.
 template <int Bytes>
 void walkAxisAligned(const Walk& w, Sampler<Direct<Bytes>>& sampler, const Finisher& finish,
                      ProgressReporter& progress)
 {
-    const Picture& s = w.source;
+    const Picture& s = *w.source;
     const bool bilinear = sampler.bilinear;
     const int32_t columnCount = w.g.x1 - w.g.x0 + 1;
     const int32_t rowCount = w.g.y1 - w.g.y0 + 1;
-    std::vector<Axis> columns(static_cast<size_t>(columnCount));
-    std::vector<Axis> rows(static_cast<size_t>(rowCount));
-    bool rowsInside = true;
-    for (int32_t r = 0; r < rowCount; ++r) {
-        rows[size_t(r)] = axisSample(w.v(w.g.x0, w.g.y0 + r), sampler.rectHeight, bilinear);
-        const int32_t y = rows[size_t(r)].first;
-        rowsInside = rowsInside && y >= 0 && y + (bilinear ? 1 : 0) < s.height();
-    }
-    std::vector<uint8_t> clean(static_cast<size_t>(columnCount));
-    for (int32_t c = 0; c < columnCount; ++c) {
-        columns[size_t(c)] = axisSample(w.u(w.g.x0 + c, w.g.y0), sampler.rectWidth, bilinear);
-        const int32_t x = columns[size_t(c)].first;
-        clean[size_t(c)] = rowsInside && x >= 0 && x + (bilinear ? 1 : 0) < s.width();
-    }
+    const AxisPlan plan = planAxes(w, sampler.rectWidth, sampler.rectHeight, s.width(), s.height(), bilinear);
+    const std::vector<Axis>& columns = plan.columns;
+    const std::vector<Axis>& rows = plan.rows;
+    const std::vector<uint8_t>& clean = plan.clean;
     fillCleanColumns<Bytes>(w, finish, bilinear, columns, rows, clean);
 
     // In walking order: a clean column leaves behind its last sample read
@@ -539,7 +577,7 @@ int32_t geometricCopy(const Picture& source, Picture& destination, uint32_t mode
     const auto geometry = measureGeometry(transform);
     if (!geometry)
         return 1;
-    const Walk walk{source,
+    const Walk walk{&source,
                     destination,
                     transform,
                     *geometry,
@@ -580,6 +618,56 @@ int32_t geometricCopy(const Picture& source, Picture& destination, uint32_t mode
         walkPlain(walk, sampler, finish, progress);
     }
     return 0;
+}
+
+struct StreamedCopy::State {
+    State(const LumTransform& t, const Geometry& g, Picture& destination)
+        : transform(t), geometry(g),
+          walk{nullptr, destination, transform, geometry, 0, 1.0f / t.scaleX, 1.0f / t.scaleY, false}
+    {
+    }
+    // The walk refers to these copies, not to the caller's.
+    LumTransform transform;
+    Geometry geometry;
+    Walk walk;
+    AxisPlan axes;
+    ActiveColumns active;
+};
+
+StreamedCopy::StreamedCopy(std::unique_ptr<State> state) : state_(std::move(state)) {}
+StreamedCopy::~StreamedCopy() = default;
+
+std::unique_ptr<StreamedCopy> StreamedCopy::plan(int32_t sourceWidth, int32_t sourceHeight,
+                                                 const LumTransform& transform, Picture& destination)
+{
+    // Only the route geometricCopy takes for a plain bilinear copy of a whole
+    // 24-bit picture at angle 0.
+    const bool identity = transform.scaleX == 1.0f && transform.scaleY == 1.0f;
+    if (transform.angle != 0 || identity || destination.bitsPerPixel() != 24 || transform.left != 0 ||
+        transform.top != 0 || transform.right != sourceWidth || transform.bottom != sourceHeight)
+        return nullptr;
+    const auto geometry = measureGeometry(transform);
+    if (!geometry)
+        return nullptr;
+    auto state = std::make_unique<State>(transform, *geometry, destination);
+    state->axes = planAxes(state->walk, sourceWidth, sourceHeight, sourceWidth, sourceHeight, true);
+    if (!state->axes.allClean)
+        return nullptr;
+    state->active = activeColumns<3>(state->walk, state->axes.columns, state->axes.clean);
+    return std::unique_ptr<StreamedCopy>(new StreamedCopy(std::move(state)));
+}
+
+int32_t StreamedCopy::gridRows() const { return int32_t(state_->axes.rows.size()); }
+
+int32_t StreamedCopy::firstSourceRow(int32_t r) const { return state_->axes.rows[size_t(r)].first; }
+
+int32_t StreamedCopy::lastSourceRow(int32_t r) const { return state_->axes.rows[size_t(r)].first + 1; }
+
+void StreamedCopy::blendRows(const uint8_t* ring, int32_t stride, int32_t ringRows, int32_t r0, int32_t r1) const
+{
+    const Finisher plain{0, false, false};
+    blendCleanRows<3>(state_->walk, plain, state_->active, state_->axes.rows, SourceRows(ring, stride, ringRows),
+                      r0, r1);
 }
 
 } // namespace lumora

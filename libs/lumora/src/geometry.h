@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "lumora.h"
@@ -20,6 +21,13 @@ struct Geometry {
     int32_t outWidth = 0, outHeight = 0;
 };
 
+// The scales a copy accepts: a NaN scale would make every coordinate
+// meaningless; it is refused together with 0 and values above 3.
+inline bool acceptableScale(float scale)
+{
+    return !(scale != scale) && scale != 0.0f && scale <= 3.0f;
+}
+
 // nullopt when the geometry is degenerate (less than one pixel either way)
 // or too large to address with 32-bit coordinates.
 std::optional<Geometry> measureGeometry(const LumTransform& transform);
@@ -30,5 +38,33 @@ std::optional<Geometry> measureGeometry(const LumTransform& transform);
 // geometry (nothing written). Source and destination may be the same picture.
 int32_t geometricCopy(const Picture& source, Picture& destination, uint32_t mode,
                       const LumTransform& transform, ProgressReporter& progress);
+
+// The bilinear copy of a whole 24-bit picture made while the picture's rows
+// are still arriving: the same grid, the same row kernels and therefore the
+// same bytes as geometricCopy, for the case a reduced load meets (plain mode,
+// angle 0, the whole picture as rectangle, every sample inside it). Grid rows
+// read their source rows in rising order, so a decoder can hand rows over
+// through a small ring while the copy runs behind it.
+class StreamedCopy {
+public:
+    // Null when geometricCopy would walk this transform another way; the
+    // caller then copies from the whole picture.
+    static std::unique_ptr<StreamedCopy> plan(int32_t sourceWidth, int32_t sourceHeight,
+                                              const LumTransform& transform, Picture& destination);
+    ~StreamedCopy();
+
+    int32_t gridRows() const;
+    // The first and the last source row that grid row r reads.
+    int32_t firstSourceRow(int32_t r) const;
+    int32_t lastSourceRow(int32_t r) const;
+    // Grid rows r0..r1-1 from a ring of ringRows rows of stride bytes (source
+    // row y in slot y mod ringRows), which must hold every row they read.
+    void blendRows(const uint8_t* ring, int32_t stride, int32_t ringRows, int32_t r0, int32_t r1) const;
+
+private:
+    struct State;
+    explicit StreamedCopy(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
 
 } // namespace lumora

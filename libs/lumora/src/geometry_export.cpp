@@ -13,13 +13,6 @@ namespace {
 
 constexpr uint32_t kMeasureOnly = 4;
 
-bool acceptableScale(float scale)
-{
-    // A NaN scale would make every coordinate meaningless; it is refused
-    // together with 0 and values above 3.
-    return !std::isnan(scale) && scale != 0.0f && scale <= 3.0f;
-}
-
 } // namespace
 
 int32_t copy(uint32_t mode, LumTransform* transform, LumHandle* source, LumHandle* destination,

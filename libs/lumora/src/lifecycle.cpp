@@ -23,30 +23,6 @@ namespace {
 // Files larger than any picture we would accept are not read at all.
 constexpr uint64_t kMaxFileBytes = kMaxPixelBytes + (uint64_t{64} << 20);
 
-std::optional<std::vector<uint8_t>> readWholeFile(const char* path)
-{
-    // O_NONBLOCK: a FIFO named like a picture must not stall the caller.
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat info {};
-    std::optional<std::vector<uint8_t>> result;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && uint64_t(info.st_size) <= kMaxFileBytes) {
-        std::vector<uint8_t> bytes(size_t(info.st_size));
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (n <= 0)
-                break;
-            done += size_t(n);
-        }
-        bytes.resize(done);
-        result = std::move(bytes);
-    }
-    ::close(fd);
-    return result;
-}
-
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() &&
@@ -71,6 +47,30 @@ std::string_view extensionForFormat(uint32_t format)
 }
 
 } // namespace
+
+std::optional<std::vector<uint8_t>> readWholeFile(const char* path)
+{
+    // O_NONBLOCK: a FIFO named like a picture must not stall the caller.
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info {};
+    std::optional<std::vector<uint8_t>> result;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && uint64_t(info.st_size) <= kMaxFileBytes) {
+        std::vector<uint8_t> bytes(size_t(info.st_size));
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0)
+                break;
+            done += size_t(n);
+        }
+        bytes.resize(done);
+        result = std::move(bytes);
+    }
+    ::close(fd);
+    return result;
+}
 
 std::unique_ptr<Picture> decodeBytes(std::span<const uint8_t> bytes)
 {

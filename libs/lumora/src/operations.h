@@ -44,6 +44,9 @@ int32_t countColor(LumHandle* handle, const LumCallback* callback);
 LumHandle* createImage(uint32_t flags, int32_t width, int32_t height, int32_t bitsPerPixel,
                        uint32_t options);
 LumHandle* loadImage(uint32_t flags, const char* path);
+// Reduced load (reduced_load.cpp); info is filled as the export says.
+LumHandle* loadReducedImage(uint32_t flags, const char* path, LumReductionFn reduction, uint64_t user,
+                            LumLoadInfo* info);
 LumHandle* attachImage(uint32_t flags, void* packedBitmap);
 int32_t saveImage(uint32_t flags, LumHandle* handle, const char* path,
                   const LumCallback* quality);

@@ -17,6 +17,10 @@
 
 namespace lumora {
 
+// The bytes of a regular file no larger than any picture we would accept;
+// empty for anything else (a FIFO named like a picture does not stall).
+std::optional<std::vector<uint8_t>> readWholeFile(const char* path);
+
 // Decodes a file or bytes through the codec table (strong signatures first).
 // nullptr for anything unreadable, unknown, damaged or too large.
 std::unique_ptr<Picture> decodeFile(const char* path);

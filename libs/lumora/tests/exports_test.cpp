@@ -21,7 +21,7 @@ const std::set<std::string> kExports = {
     "lumGetHistogram",   "lumCountColor",        "lumReverseAction",     "lumGetClipboardImage",
     "lumSetClipboardImage", "lumCreateImage",    "lumLoadImage",         "lumAttachImage",
     "lumSaveImage",      "lumDestroyImage",      "lumDrawImage",         "lumGetImageData",
-    "lumGetColor",       "lumGetFileVersion",    "lumGetCodecFilter",
+    "lumGetColor",       "lumGetFileVersion",    "lumGetCodecFilter",    "lumLoadReducedImage",
 };
 
 TEST(LumoraLibrary, ExportsExactlyTheInterface)

@@ -49,6 +49,28 @@ int32_t encodeBmp(const Picture& picture, const char* path, int32_t quality);
 bool sniffJpeg(Bytes bytes);
 std::unique_ptr<Picture> decodeJpeg(Bytes bytes);
 int32_t encodeJpeg(const Picture& picture, const char* path, int32_t quality);
+
+// A colour JPEG decoded row by row, for a reader that uses each row as it
+// comes and keeps only a few (the reduced load). reserve() gives the places
+// for rows y, y + 1, ... (at most MaxRows, at least one; 0 stops the decode)
+// and may wait until the reader has room; publish() says that rows 0 to
+// count - 1 now hold their pixels.
+class JpegRowSink {
+public:
+    static constexpr int32_t MaxRows = 16;
+    virtual int32_t reserve(int32_t y, uint8_t** rows) = 0;
+    virtual void publish(int32_t count) = 0;
+
+protected:
+    ~JpegRowSink() = default;
+};
+// The size of a JPEG that decodeJpeg turns into a 24-bit picture; false for
+// greyscale and CMYK files and for anything whose header TurboJPEG refuses.
+bool jpegColourSize(Bytes bytes, int32_t& width, int32_t& height);
+// Decodes such a file (of that size) into the sink: the rows decodeJpeg
+// would give, in order. False where decodeJpeg would fail; rows already
+// published then hold whatever was decoded.
+bool decodeJpegRows(Bytes bytes, int32_t width, int32_t height, JpegRowSink& sink);
 bool sniffPng(Bytes bytes);
 std::unique_ptr<Picture> decodePng(Bytes bytes);
 int32_t encodePng(const Picture& picture, const char* path, int32_t quality);

@@ -3,7 +3,11 @@
 // 8-bit picture with a grey palette, CMYK into a 32-bit picture.
 #include <turbojpeg.h>
 
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
+#include <jerror.h>
+#include <jpeglib.h>
 #include <memory>
 #include <vector>
 
@@ -69,7 +73,95 @@ bool decodeFailed(tjhandle tj, int status)
     return message && std::strstr(message, "Premature end") != nullptr;
 }
 
+// The row-by-row decode reports errors the way TurboJPEG does: a fatal error
+// ends it, and of the warnings only the first one counts (it is the message
+// TurboJPEG keeps), so that the two decodes fail on the same files.
+struct RowErrors {
+    jpeg_error_mgr manager;
+    std::jmp_buf fatal;
+    int firstWarning = -1;
+};
+
+void onFatalError(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<RowErrors*>(info->err)->fatal, 1);
+}
+
+void onMessage(j_common_ptr info, int level)
+{
+    auto* errors = reinterpret_cast<RowErrors*>(info->err);
+    if (level < 0 && errors->firstWarning < 0)
+        errors->firstWarning = info->err->msg_code;
+}
+
+void quietly(j_common_ptr) {}
+
+// Kept apart from any object with a destructor: a fatal error jumps back
+// into this frame from inside the library.
+bool decodeRows(const uint8_t* data, unsigned long size, int32_t width, int32_t height, JpegRowSink& sink)
+{
+    jpeg_decompress_struct info {};
+    RowErrors errors;
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = onFatalError;
+    errors.manager.emit_message = onMessage;
+    errors.manager.output_message = quietly;
+    if (setjmp(errors.fatal) != 0) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, size);
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_BGR;
+    jpeg_start_decompress(&info);
+    if (int64_t(info.output_width) != width || int64_t(info.output_height) != height ||
+        info.output_components != 3) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    JSAMPROW rows[JpegRowSink::MaxRows];
+    while (info.output_scanline < info.output_height) {
+        const int32_t y = int32_t(info.output_scanline);
+        const int32_t n = sink.reserve(y, rows);
+        if (n <= 0) {
+            jpeg_destroy_decompress(&info);
+            return false;
+        }
+        const JDIMENSION read = jpeg_read_scanlines(&info, rows, JDIMENSION(n));
+        sink.publish(y + int32_t(read));
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return errors.firstWarning != JWRN_JPEG_EOF;
+}
+
 } // namespace
+
+bool jpegColourSize(Bytes bytes, int32_t& width, int32_t& height)
+{
+    if (bytes.size() > 0xFFFFFFFFu)
+        return false;
+    TjHandle tj(tjInitDecompress());
+    if (!tj)
+        return false;
+    int w = 0, h = 0, subsampling = 0, colorspace = 0;
+    if (tjDecompressHeader3(tj.get(), const_cast<unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()),
+                            &w, &h, &subsampling, &colorspace) != 0)
+        return false;
+    if (colorspace == TJCS_GRAY || colorspace == TJCS_CMYK || colorspace == TJCS_YCCK)
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+bool decodeJpegRows(Bytes bytes, int32_t width, int32_t height, JpegRowSink& sink)
+{
+    if (bytes.size() > 0xFFFFFFFFu)
+        return false;
+    return decodeRows(bytes.data(), static_cast<unsigned long>(bytes.size()), width, height, sink);
+}
 
 bool sniffJpeg(Bytes bytes)
 {

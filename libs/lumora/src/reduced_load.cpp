@@ -1,0 +1,250 @@
+// The reduced load: a picture decoded and scaled down in one pass. For a
+// colour JPEG the decoder hands its rows through a small ring to a second
+// thread that blends the reduced rows behind it, so the full-size picture is
+// never held (no 72 MB buffer to fault in and zero for a 24-megapixel file)
+// and the scaling runs beside the decode instead of after it. Every other
+// picture is decoded whole and copied, exactly as load-then-copy does.
+#include <algorithm>
+#include <climits>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+
+#include "codecs/codec_table.h"
+#include "geometry.h"
+#include "handle.h"
+#include "operations.h"
+#include "services.h"
+
+namespace lumora {
+
+namespace {
+
+// Source rows the ring holds: a few decoder bands (libjpeg hands out at
+// most sixteen rows of a 4:2:0 file at a time), small enough to stay in the
+// second level cache for a 6000-pixel row.
+constexpr int32_t kRingRows = 4 * codecs::JpegRowSink::MaxRows;
+
+// The reduced picture's size for scale, as the caller's lumCreateImage would
+// be asked for it.
+struct Target {
+    int32_t width, height;
+};
+Target targetOf(const Picture& full, float scale)
+{
+    return {int32_t(float(full.width()) * scale), int32_t(float(full.height()) * scale)};
+}
+
+LumTransform wholePicture(int32_t width, int32_t height, int32_t depth, float scale, Target target)
+{
+    LumTransform transform{};
+    transform.right = width;
+    transform.bottom = height;
+    transform.depth = depth;
+    transform.scaleX = scale;
+    transform.scaleY = scale;
+    transform.outWidth = target.width;
+    transform.outHeight = target.height;
+    return transform;
+}
+
+// The destination lumCreateImage would make, or null where it (or the copy's
+// scale check) would fail.
+std::unique_ptr<Picture> destinationFor(Target target, int32_t depth, float scale)
+{
+    if (target.width < 1 || target.height < 1 || !acceptableScale(scale))
+        return nullptr;
+    return Picture::create(target.width, target.height, depth);
+}
+
+// Load-then-copy on a picture already decoded whole.
+std::unique_ptr<Picture> copyReduced(const Picture& full, float scale)
+{
+    const Target target = targetOf(full, scale);
+    auto reduced = destinationFor(target, full.bitsPerPixel(), scale);
+    if (!reduced)
+        return nullptr;
+    ProgressReporter silent(nullptr, LUM_PROGRESS_COPY, 0);
+    geometricCopy(full, *reduced, 0,
+                  wholePicture(full.width(), full.height(), full.bitsPerPixel(), scale, target), silent);
+    return reduced;
+}
+
+// The decoder (the calling thread) fills the ring; the blender (a thread of
+// its own) turns the rows into reduced rows as soon as the rows it needs are
+// in, and frees ring slots behind it.
+class RingPipeline final : public codecs::JpegRowSink {
+public:
+    RingPipeline(const StreamedCopy& copy, int32_t height, int32_t stride)
+        : copy_(copy), height_(height), stride_(stride), ring_(size_t(kRingRows) * size_t(stride))
+    {
+    }
+
+    int32_t reserve(int32_t y, uint8_t** rows) override
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stopped_ || y < floor_ + kRingRows; });
+        if (stopped_)
+            return 0;
+        const int32_t n = std::min({MaxRows, floor_ + kRingRows - y, height_ - y});
+        for (int32_t i = 0; i < n; ++i)
+            rows[i] = ring_.data() + size_t((y + i) % kRingRows) * size_t(stride_);
+        return n;
+    }
+
+    void publish(int32_t count) override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            decoded_ = count;
+        }
+        changed_.notify_all();
+    }
+
+    // The decoder has finished (or failed): a blender still waiting for rows
+    // gives up.
+    void stop()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    // The blender's loop; false when it ran out of memory or was stopped
+    // before the last row.
+    bool blend()
+    {
+        const int32_t rows = copy_.gridRows();
+        int32_t r = 0;
+        try {
+            while (r < rows) {
+                int32_t r1 = r;
+                {
+                    std::unique_lock lock(mutex_);
+                    changed_.wait(lock, [&] { return stopped_ || copy_.lastSourceRow(r) < decoded_; });
+                    if (copy_.lastSourceRow(r) >= decoded_)
+                        break;
+                    while (r1 < rows && copy_.lastSourceRow(r1) < decoded_)
+                        ++r1;
+                }
+                copy_.blendRows(ring_.data(), stride_, kRingRows, r, r1);
+                r = r1;
+                {
+                    std::lock_guard lock(mutex_);
+                    floor_ = r < rows ? copy_.firstSourceRow(r) : INT_MAX - kRingRows;
+                }
+                changed_.notify_all();
+            }
+        } catch (const std::bad_alloc&) {
+        }
+        if (r < rows)
+            stop(); // the decoder must not wait for room that never comes
+        return r == rows;
+    }
+
+private:
+    const StreamedCopy& copy_;
+    const int32_t height_, stride_;
+    std::vector<uint8_t> ring_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int32_t decoded_ = 0; // rows 0..decoded_-1 are in the ring
+    int32_t floor_ = 0;   // the lowest source row the blender still reads
+    bool stopped_ = false;
+};
+
+enum class Streamed { Done, Failed, NotStreamed };
+
+// A colour JPEG reduced while it decodes into reduced (already made at the
+// target size). NotStreamed when the transform takes another route of the
+// copy or no second thread can be had: the caller then decodes whole.
+Streamed decodeJpegReduced(codecs::Bytes bytes, int32_t width, int32_t height, float scale, Picture& reduced)
+{
+    const auto copy = StreamedCopy::plan(
+        width, height, wholePicture(width, height, 24, scale, {reduced.width(), reduced.height()}), reduced);
+    if (!copy)
+        return Streamed::NotStreamed;
+    RingPipeline pipeline(*copy, height, int32_t(strideFor(24, width)));
+    bool blended = false;
+    std::thread blender;
+    try {
+        blender = std::thread([&] { blended = pipeline.blend(); });
+    } catch (const std::system_error&) {
+        return Streamed::NotStreamed;
+    }
+    const bool decoded = codecs::decodeJpegRows(bytes, width, height, pipeline);
+    pipeline.stop();
+    blender.join();
+    // A blender that ran out of memory stops the decoder too; the whole
+    // decode then tells whether the file itself is sound.
+    if (!blended)
+        return Streamed::NotStreamed;
+    return decoded ? Streamed::Done : Streamed::Failed;
+}
+
+// The reduced picture of bytes, or the whole one when the reduction says 0.
+// Sets info's size and depth once the file's are known.
+std::unique_ptr<Picture> decodeReduced(codecs::Bytes bytes, LumReductionFn reduction, uint64_t user,
+                                       LumLoadInfo& info)
+{
+    int32_t width = 0, height = 0;
+    if (codecs::sniffJpeg(bytes) && codecs::jpegColourSize(bytes, width, height)) {
+        const float scale = reduction(width, height, 24, user);
+        if (scale != 0.0f) {
+            const Target target{int32_t(float(width) * scale), int32_t(float(height) * scale)};
+            auto reduced = destinationFor(target, 24, scale);
+            if (!reduced) {
+                // The copy cannot be made; the file must still decode for
+                // the caller to learn its size.
+                if (!codecs::decodeJpeg(bytes))
+                    return nullptr;
+                info = {width, height, 24, scale};
+                return nullptr;
+            }
+            const Streamed streamed = decodeJpegReduced(bytes, width, height, scale, *reduced);
+            if (streamed == Streamed::Failed)
+                return nullptr;
+            if (streamed == Streamed::Done) {
+                info = {width, height, 24, scale};
+                return reduced;
+            }
+        }
+    }
+    auto full = codecs::decode(bytes);
+    if (!full)
+        return nullptr;
+    info = {full->width(), full->height(), full->bitsPerPixel(), 0.0f};
+    const float scale = reduction(full->width(), full->height(), full->bitsPerPixel(), user);
+    if (scale == 0.0f)
+        return full;
+    info.scale = scale;
+    return copyReduced(*full, scale);
+}
+
+float keepWhole(int32_t, int32_t, int32_t, uint64_t) { return 0.0f; }
+
+} // namespace
+
+LumHandle* loadReducedImage(uint32_t flags, const char* path, LumReductionFn reduction, uint64_t user,
+                            LumLoadInfo* info)
+{
+    if (!path || !*path)
+        return nullptr;
+    const auto bytes = readWholeFile(path);
+    if (!bytes)
+        return nullptr;
+    LumLoadInfo loaded{};
+    auto picture = decodeReduced(*bytes, reduction ? reduction : keepWhole, user, loaded);
+    if (info)
+        *info = picture || loaded.width > 0 ? loaded : LumLoadInfo{};
+    LumHandle* handle = makeHandle(flags, std::move(picture));
+    if (handle && handle->undo)
+        recordState(*handle, UndoAction::Load); // the handle is returned whatever the recording gives
+    return handle;
+}
+
+} // namespace lumora

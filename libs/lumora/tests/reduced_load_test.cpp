@@ -1,0 +1,178 @@
+// The reduced load against what it stands for: lumLoadImage, then
+// lumCreateImage at the truncated size and lumCopy of the whole picture.
+// Colour JPEGs take the streamed route (decoded row by row and blended behind
+// the decoder), everything else the whole decode; both must give the same
+// bytes, the same record and the same failures.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QImageWriter>
+
+#include <cstring>
+#include <filesystem>
+
+#include "test_support.h"
+
+namespace lumora::test {
+namespace {
+
+const std::string kSamples = std::string(PELORA_SHARED_DIR) + "/data/exif-samples";
+const std::string kPictures = std::string(PELORA_SOURCE_DIR) + "/samples/pictures";
+
+float fixedScale(int32_t, int32_t, int32_t, uint64_t user)
+{
+    float scale = 0;
+    std::memcpy(&scale, &user, sizeof scale);
+    return scale;
+}
+
+uint64_t asUser(float scale)
+{
+    uint64_t user = 0;
+    std::memcpy(&user, &scale, sizeof scale);
+    return user;
+}
+
+// The two-step form, as the viewer did it before the reduced load.
+Handle loadThenCopy(const std::string& path, float scale)
+{
+    Handle full(lumLoadImage(0, path.c_str()));
+    if (!full || scale == 0.0f)
+        return full;
+    int32_t w = 0, h = 0, depth = 0;
+    lumGetImageData(full.get(), &w, &h, &depth);
+    const int32_t tw = int32_t(float(w) * scale), th = int32_t(float(h) * scale);
+    Handle reduced(lumCreateImage(0, tw, th, depth, 0));
+    if (!reduced)
+        return nullptr;
+    LumTransform t{};
+    t.right = w;
+    t.bottom = h;
+    t.depth = depth;
+    t.scaleX = scale;
+    t.scaleY = scale;
+    t.outWidth = tw;
+    t.outHeight = th;
+    if (lumCopy(0, 0, &t, full.get(), reduced.get(), nullptr) < 0)
+        return nullptr;
+    return reduced;
+}
+
+void expectSameBytes(LumHandle* expected, LumHandle* actual)
+{
+    ASSERT_EQ(expected == nullptr, actual == nullptr);
+    if (!expected)
+        return;
+    const Picture& e = pictureIn(expected);
+    const Picture& a = pictureIn(actual);
+    ASSERT_EQ(e.width(), a.width());
+    ASSERT_EQ(e.height(), a.height());
+    ASSERT_EQ(e.bitsPerPixel(), a.bitsPerPixel());
+    for (int32_t y = 0; y < e.height(); ++y)
+        ASSERT_EQ(std::memcmp(e.row(y), a.row(y), size_t(e.stride())), 0) << "row " << y;
+    EXPECT_EQ(std::memcmp(e.palette(), a.palette(), sizeof(PaletteEntry) * 256), 0);
+}
+
+class ReducedLoad : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // Our own encoder (4:2:0) at a size that fills no MCU evenly, Qt's
+        // progressive writer, greyscale, and a lossless format.
+        Handle photo = photoPicture(733, 411, 5);
+        ASSERT_EQ(lumSaveImage(0, photo.get(), file("odd.jpg").c_str(), nullptr), LUM_OK);
+        ASSERT_EQ(lumSaveImage(0, photo.get(), file("odd.png").c_str(), nullptr), LUM_OK);
+        const QImage image(QString::fromStdString(file("odd.png")));
+        QImageWriter progressive(QString::fromStdString(file("progressive.jpg")), "jpeg");
+        progressive.setProgressiveScanWrite(true);
+        ASSERT_TRUE(progressive.write(image));
+        ASSERT_TRUE(image.convertToFormat(QImage::Format_Grayscale8).save(QString::fromStdString(file("grey.jpg"))));
+        // A file cut short: libjpeg pads it and warns of the early end.
+        auto bytes = readFile(file("odd.jpg"));
+        bytes.resize(bytes.size() * 2 / 3);
+        writeFile(file("cut.jpg"), bytes);
+    }
+    static void TearDownTestSuite() { folder.reset(); }
+    static std::string file(const char* name)
+    {
+        if (!folder)
+            folder = std::make_unique<TempDir>();
+        return folder->file(name);
+    }
+    static std::unique_ptr<TempDir> folder;
+};
+std::unique_ptr<TempDir> ReducedLoad::folder;
+
+TEST_F(ReducedLoad, GivesTheBytesOfLoadThenCopy)
+{
+    const std::string files[] = {
+        file("odd.jpg"),
+        file("progressive.jpg"),
+        file("grey.jpg"),
+        file("odd.png"),
+        kPictures + "/harbour-intel.jpg",
+        kPictures + "/large-6000x4000.jpg",
+        kSamples + "/jpg/Reconyx_HC500_Hyperfire.jpg",
+        kSamples + "/jpg/Canon_PowerShot_S40.jpg",
+        kSamples + "/jpg/tests/42_IndexError.jpg",
+    };
+    // The viewer's factors (0.3 to 0.7 and fit factors either side of a half),
+    // an enlargement, and 0 for the whole picture.
+    const float scales[] = {0.3f, 0.6f, 0.7f, 0.2133333f, 0.739f, 1.28f, 0.0f};
+    for (const std::string& path : files) {
+        if (!std::filesystem::exists(path)) {
+            ADD_FAILURE() << path << " is missing";
+            continue;
+        }
+        for (float scale : scales) {
+            if (scale > 1.0f && std::filesystem::file_size(path) > 1000000)
+                continue; // an enlarged 24-megapixel picture says nothing more
+            SCOPED_TRACE(path + " at " + std::to_string(scale));
+            const Handle expected = loadThenCopy(path, scale);
+            LumLoadInfo info{};
+            const Handle actual(lumLoadReducedImage(0, path.c_str(), fixedScale, asUser(scale), &info));
+            expectSameBytes(expected.get(), actual.get());
+            Handle full(lumLoadImage(0, path.c_str()));
+            ASSERT_NE(full, nullptr);
+            const Picture& whole = pictureIn(full.get());
+            EXPECT_EQ(info.width, whole.width());
+            EXPECT_EQ(info.height, whole.height());
+            EXPECT_EQ(info.bitsPerPixel, whole.bitsPerPixel());
+            EXPECT_EQ(info.scale, scale);
+        }
+    }
+}
+
+TEST_F(ReducedLoad, FailsWhereLoadThenCopyFails)
+{
+    struct Case {
+        std::string path;
+        float scale;
+        bool decodes;   // info tells the file's size
+    };
+    const Case cases[] = {
+        {file("cut.jpg"), 0.3f, false},                       // early end: refused as lumLoadImage refuses it
+        {kPictures + "/damaged.jpg", 0.5f, false},
+        {kSamples + "/jpg/corrupted.jpg", 0.25f, true},       // damaged camera file with warnings
+        {file("missing.jpg"), 0.5f, false},
+        {file("odd.jpg"), 0.001f, true},                      // the copy would be empty
+        {file("odd.jpg"), 3.5f, true},                        // beyond the copy's scale limit
+        {file("odd.jpg"), -0.5f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " at " + std::to_string(c.scale));
+        const Handle expected = loadThenCopy(c.path, c.scale);
+        LumLoadInfo info{};
+        const Handle actual(lumLoadReducedImage(0, c.path.c_str(), fixedScale, asUser(c.scale), &info));
+        expectSameBytes(expected.get(), actual.get());
+        EXPECT_EQ(info.width > 0, c.decodes);
+    }
+    // Without a reduction every picture comes whole; without a path nothing.
+    const Handle whole(lumLoadReducedImage(0, file("odd.jpg").c_str(), nullptr, 0, nullptr));
+    const Handle plain(lumLoadImage(0, file("odd.jpg").c_str()));
+    expectSameBytes(plain.get(), whole.get());
+    EXPECT_EQ(lumLoadReducedImage(0, nullptr, fixedScale, 0, nullptr), nullptr);
+}
+
+} // namespace
+} // namespace lumora::test
