@@ -188,6 +188,101 @@ TEST(Filter, CustomKernelsWithMirrorOffsetAndLargeCoefficients)
     }
 }
 
+// The row kernels work on interleaved channel values in chunks and vectors
+// of 16 or 32 lanes: picture widths around those sizes (one chunk is 2,048
+// values, so 700 pixels of 3 or 4 bytes take two), heights below the
+// window, rectangles touching one side, and every depth the filters take.
+TEST(Filter, SizesDepthsAndRectanglesMatchTheRule)
+{
+    struct Kind {
+        uint32_t mode;
+        FilterRule rule;
+    } kinds[] = {
+        {0x001, {true, {}}},
+        {0x041, {false, {kBlur5c}, 30}},
+        {0x021, {false, {kBlur5a}, 22}},
+        {0x050, {false, {kEdgeC, kEdgeD}}},
+        {0x0D0, {false, {sharpen(23)}, 19}},
+        {0x2010, {false, {kEdgeB}, 1, 0, true}},
+    };
+    struct Size {
+        int32_t width, height;
+    } sizes[] = {{1, 1}, {2, 3}, {5, 2}, {17, 4}, {33, 6}, {70, 5}, {700, 3}};
+    for (int bits : {16, 24, 32})
+        for (const Size& size : sizes)
+            for (const Kind& kind : kinds) {
+                SCOPED_TRACE(testing::Message() << bits << " bits, " << size.width << " x " << size.height
+                                                << ", mode " << std::hex << kind.mode);
+                Handle h = noisePicture(size.width, size.height, bits, uint32_t(size.width * 7 + bits), bits == 32);
+                // The whole picture, then a rectangle that ends one pixel short
+                // of the right and bottom sides (where it can).
+                const int32_t right = std::max(1, size.width - 1), bottom = std::max(1, size.height - 1);
+                const int32_t left = std::min(2, right - 1), top = std::min(1, bottom - 1);
+                for (int pass = 0; pass < 2; ++pass) {
+                    LumFilterParams params{};
+                    if (pass == 0) {
+                        params.right = size.width, params.bottom = size.height;
+                    } else {
+                        params.left = left, params.top = top, params.right = right, params.bottom = bottom;
+                    }
+                    auto expected = referenceFilter(pictureIn(h.get()), kind.rule, params.left, params.top,
+                                                    params.right, params.bottom);
+                    if (bits == 16) // a 5-5-5 pixel keeps the top five bits of each channel
+                        for (uint32_t& c : expected) {
+                            Rgb v = reference::rgbOf(c);
+                            for (int* channel : {&v.r, &v.g, &v.b})
+                                *channel = ((*channel >> 3) << 3) | (*channel >> 5);
+                            c = reference::packed(v);
+                        }
+                    const auto alpha = bits == 32 ? test::alphas(pictureIn(h.get())) : std::vector<uint8_t>{};
+                    ASSERT_EQ(lumFilter(0, kind.mode, &params, h.get(), nullptr), 0);
+                    EXPECT_EQ(colours(pictureIn(h.get())), expected);
+                    if (bits == 32) {
+                        EXPECT_EQ(test::alphas(pictureIn(h.get())), alpha);
+                    }
+                }
+            }
+}
+
+// Kernel rows that are whole multiples of one another (and zero rows) share
+// their column sums; divisors beyond the float quotient's range and negative
+// ones go through the exact multiply, offsets through the float quotient.
+TEST(Filter, CustomKernelsOfRepeatedRows)
+{
+    const int32_t base[5] = {2, -1, 3, 0, -2};
+    int32_t multiples[25], zero[25] = {};
+    Kernel k{}, none{};
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j) {
+            multiples[i * 5 + j] = (i - 2) * base[j] * (i == 4 ? -3 : 1);
+            k[size_t(i)][size_t(j)] = multiples[i * 5 + j];
+        }
+    struct Case {
+        const int32_t* kernel;
+        int32_t divisor, offset;
+        FilterRule rule;
+    } cases[] = {
+        {multiples, 1000, 0, {false, {k}, 1000, 0}},
+        {multiples, 700, 0, {false, {k}, 700, 0}},
+        {multiples, -7, 0, {false, {k}, -7, 0}},
+        {multiples, 1, 0, {false, {k}, 1, 0}},
+        {multiples, 5, -40, {false, {k}, 5, -40}},
+        {zero, 3, 9, {false, {none}, 3, 9}},
+        {zero, 3, 0, {false, {none}, 3, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "divisor " << c.divisor << ", offset " << c.offset);
+        Handle h = noisePicture(37, 7, 24, 43);
+        const auto expected = referenceFilter(pictureIn(h.get()), c.rule, 0, 0, 37, 7);
+        LumFilterParams params{};
+        params.right = 37, params.bottom = 7;
+        std::copy(c.kernel, c.kernel + 25, params.kernel);
+        params.divisor = c.divisor, params.offset = c.offset;
+        ASSERT_EQ(lumFilter(0, 0xFF0, &params, h.get(), nullptr), 0);
+        EXPECT_EQ(colours(pictureIn(h.get())), expected);
+    }
+}
+
 TEST(Filter, ArgumentsAreCheckedInOrder)
 {
     Handle paletted = noisePicture(4, 4, 8, 1);

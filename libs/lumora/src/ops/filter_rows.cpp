@@ -1,0 +1,201 @@
+#include "filter_rows.h"
+
+#include <algorithm>
+
+#include "wide_vectors.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace lumora::filters {
+
+namespace {
+
+LUMORA_ROW_KERNEL(columnSumsRow, (const uint8_t* const* rows, const int16_t* weights, int32_t count, int16_t* __restrict out), (rows, weights, count, out))
+{
+    const uint8_t* __restrict a = rows[0];
+    const uint8_t* __restrict b = rows[1];
+    const uint8_t* __restrict c = rows[2];
+    const uint8_t* __restrict d = rows[3];
+    const uint8_t* __restrict e = rows[4];
+    const int16_t wa = weights[0], wb = weights[1], wc = weights[2], wd = weights[3], we = weights[4];
+    for (int32_t t = 0; t < count; ++t)
+        out[t] = int16_t(wa * int16_t(a[t]) + wb * int16_t(b[t]) + wc * int16_t(c[t]) + wd * int16_t(d[t]) +
+                         we * int16_t(e[t]));
+}
+
+LUMORA_ROW_KERNEL(kernelSumsRow, (const RowTaps& taps, int32_t count, int16_t* __restrict sums), (taps, count, sums))
+{
+    const int16_t* __restrict a = taps.sources[0];
+    const int16_t* __restrict b = taps.sources[1];
+    const int16_t* __restrict c = taps.sources[2];
+    const int16_t* __restrict d = taps.sources[3];
+    const int16_t* __restrict e = taps.sources[4];
+    const int16_t fa = taps.factors[0], fb = taps.factors[1], fc = taps.factors[2], fd = taps.factors[3],
+                  fe = taps.factors[4];
+    for (int32_t x = 0; x < count; ++x)
+        sums[x] = int16_t(fa * a[x] + fb * b[x] + fc * c[x] + fd * d[x] + fe * e[x]);
+}
+
+// The quotient is taken in single precision: |s| < 2^15 and |divisor| < 512,
+// so a quotient that is not a whole number lies at least 1/512 from one, far
+// beyond the rounding of a float near 2^15 (2^-9 / 2), and truncation gives
+// the integer quotient.
+LUMORA_ROW_KERNEL(narrowQuotientsRow, (const int16_t* __restrict sums, int32_t count, float divisor, int32_t offset, const uint8_t* __restrict prior, uint8_t* __restrict out), (sums, count, divisor, offset, prior, out))
+{
+    for (int32_t x = 0; x < count; ++x) {
+        int32_t v = int32_t(float(sums[x]) / divisor) + offset;
+        v = v < 0 ? -v : v;
+        v = std::min(v, 255) + (prior ? prior[x] : 0);
+        out[x] = uint8_t(std::min(v, 255));
+    }
+}
+
+inline uint8_t median3(uint8_t a, uint8_t b, uint8_t c)
+{
+    return std::max(std::min(a, b), std::min(std::max(a, b), c));
+}
+
+LUMORA_ROW_KERNEL(medianColumnsRow, (const uint8_t* __restrict a, const uint8_t* __restrict b, const uint8_t* __restrict c, int32_t count, uint8_t* __restrict low, uint8_t* __restrict mid, uint8_t* __restrict high), (a, b, c, count, low, mid, high))
+{
+    for (int32_t x = 0; x < count; ++x) {
+        const uint8_t lo = std::min(a[x], b[x]), hi = std::max(a[x], b[x]);
+        low[x] = std::min(lo, c[x]);
+        high[x] = std::max(hi, c[x]);
+        mid[x] = std::max(lo, std::min(hi, c[x]));
+    }
+}
+
+// The median of nine is the median of (largest column minimum, median of the
+// column medians, smallest column maximum).
+LUMORA_ROW_KERNEL(medianAcrossRow, (const uint8_t* __restrict low, const uint8_t* __restrict mid, const uint8_t* __restrict high, int32_t stride, int32_t count, uint8_t* __restrict out), (low, mid, high, stride, count, out))
+{
+    const uint8_t* __restrict low1 = low + stride;
+    const uint8_t* __restrict low2 = low + 2 * stride;
+    const uint8_t* __restrict mid1 = mid + stride;
+    const uint8_t* __restrict mid2 = mid + 2 * stride;
+    const uint8_t* __restrict high1 = high + stride;
+    const uint8_t* __restrict high2 = high + 2 * stride;
+    for (int32_t x = 0; x < count; ++x) {
+        const uint8_t maxLow = std::max(std::max(low[x], low1[x]), low2[x]);
+        const uint8_t minHigh = std::min(std::min(high[x], high1[x]), high2[x]);
+        out[x] = median3(maxLow, median3(mid[x], mid1[x], mid2[x]), minHigh);
+    }
+}
+
+void kernelQuotientsPlain(const RowTaps& taps, int32_t from, int32_t count, const ExactQuotient& q,
+                          const uint8_t* prior, uint8_t* out)
+{
+    for (int32_t x = from; x < count; ++x) {
+        int32_t s = 0;
+        for (int i = 0; i < 5; ++i)
+            s += taps.factors[i] * taps.sources[i][x];
+        const int32_t v = quotientOf(uint16_t(s < 0 ? -s : s), q) + (prior ? prior[x] : 0);
+        out[x] = uint8_t(std::min(v, 255));
+    }
+}
+
+#if defined(__x86_64__)
+// The tap sums of 32 elements wrap in 16-bit lanes as the plain sums would,
+// and the total fits them; vpmulhuw is the high half of the 16 x 16-bit
+// product.
+__attribute__((target("avx512bw"))) void kernelQuotientsWidest(const RowTaps& taps, int32_t count,
+                                                               const ExactQuotient& q, const uint8_t* prior,
+                                                               uint8_t* out)
+{
+    __m512i factors[5];
+    for (int i = 0; i < 5; ++i)
+        factors[i] = _mm512_set1_epi16(taps.factors[i]);
+    const __m512i multiplier = _mm512_set1_epi16(int16_t(q.multiplier));
+    const __m128i shift = _mm_cvtsi32_si128(q.shift);
+    const __m512i top = _mm512_set1_epi16(255);
+    int32_t x = 0;
+    for (; x + 32 <= count; x += 32) {
+        __m512i s = _mm512_setzero_si512();
+        for (int i = 0; i < 5; ++i)
+            s = _mm512_add_epi16(s, _mm512_mullo_epi16(_mm512_loadu_si512(taps.sources[i] + x), factors[i]));
+        __m512i v = _mm512_abs_epi16(s);
+        if (!q.identity)
+            v = _mm512_srl_epi16(_mm512_mulhi_epu16(v, multiplier), shift);
+        if (prior)
+            v = _mm512_add_epi16(v, _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(prior + x))));
+        v = _mm512_min_epu16(v, top);
+        _mm512_mask_cvtepi16_storeu_epi8(out + x, ~__mmask32{0}, v);
+    }
+    kernelQuotientsPlain(taps, x, count, q, prior, out);
+}
+
+__attribute__((target("avx2"))) void kernelQuotientsWide(const RowTaps& taps, int32_t count,
+                                                         const ExactQuotient& q, const uint8_t* prior,
+                                                         uint8_t* out)
+{
+    __m256i factors[5];
+    for (int i = 0; i < 5; ++i)
+        factors[i] = _mm256_set1_epi16(taps.factors[i]);
+    const __m256i multiplier = _mm256_set1_epi16(int16_t(q.multiplier));
+    const __m128i shift = _mm_cvtsi32_si128(q.shift);
+    const __m256i top = _mm256_set1_epi16(255);
+    int32_t x = 0;
+    for (; x + 16 <= count; x += 16) {
+        __m256i s = _mm256_setzero_si256();
+        for (int i = 0; i < 5; ++i) {
+            const __m256i source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps.sources[i] + x));
+            s = _mm256_add_epi16(s, _mm256_mullo_epi16(source, factors[i]));
+        }
+        __m256i v = _mm256_abs_epi16(s);
+        if (!q.identity)
+            v = _mm256_srl_epi16(_mm256_mulhi_epu16(v, multiplier), shift);
+        if (prior)
+            v = _mm256_add_epi16(v, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(prior + x))));
+        v = _mm256_min_epu16(v, top);
+        // Bytes of lanes 0-7 and 8-15 land in the low halves of the two
+        // 128-bit lanes; gather them into the low 128 bits.
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(v, v), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm256_castsi256_si128(bytes));
+    }
+    kernelQuotientsPlain(taps, x, count, q, prior, out);
+}
+#endif
+
+} // namespace
+
+void columnSums(const uint8_t* const rows[5], const int16_t weights[5], int32_t count, int16_t* out)
+{
+    columnSumsRow(rows, weights, count, out);
+}
+
+void kernelQuotients(const RowTaps& taps, int32_t count, const ExactQuotient& q, const uint8_t* prior,
+                     uint8_t* out)
+{
+#if defined(__x86_64__)
+    const int level = ops::vectorLevel();
+    if (level >= 2)
+        return kernelQuotientsWidest(taps, count, q, prior, out);
+    if (level == 1)
+        return kernelQuotientsWide(taps, count, q, prior, out);
+#endif
+    kernelQuotientsPlain(taps, 0, count, q, prior, out);
+}
+
+void kernelSums(const RowTaps& taps, int32_t count, int16_t* sums) { kernelSumsRow(taps, count, sums); }
+
+void narrowQuotients(const int16_t* sums, int32_t count, int32_t divisor, int32_t offset, const uint8_t* prior,
+                     uint8_t* out)
+{
+    narrowQuotientsRow(sums, count, float(divisor), offset, prior, out);
+}
+
+void medianColumns(const uint8_t* top, const uint8_t* middle, const uint8_t* bottom, int32_t count,
+                   uint8_t* low, uint8_t* mid, uint8_t* high)
+{
+    medianColumnsRow(top, middle, bottom, count, low, mid, high);
+}
+
+void medianAcross(const uint8_t* low, const uint8_t* mid, const uint8_t* high, int32_t stride, int32_t count,
+                  uint8_t* out)
+{
+    medianAcrossRow(low, mid, high, stride, count, out);
+}
+
+} // namespace lumora::filters
