@@ -1,8 +1,13 @@
 // The picture operations on camera-sized pictures: the viewer's display path
 // (gamma and saturation on 1920 x 1080), the filters and median cut, and a
 // filter and a tone operation on 4000 x 3000 and 6000 x 4000.
+//
+// LUMORA_BENCH_PICTURE may name a 24-bit picture file to use in place of the
+// made-up picture of its size, so that other programs can be timed on the
+// very same pixels (bench/compare.sh).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "../tests/test_support.h"
@@ -10,13 +15,29 @@
 namespace lumora::test {
 namespace {
 
+// The picture LUMORA_BENCH_PICTURE names when it has this size and 24 bits,
+// else a made-up photograph.
+Handle sourcePicture(int32_t width, int32_t height)
+{
+    if (const char* path = std::getenv("LUMORA_BENCH_PICTURE"); path && *path) {
+        Handle loaded(lumLoadImage(0, path));
+        if (loaded) {
+            const Picture& p = pictureIn(loaded.get());
+            if (p.width() == width && p.height() == height && p.bitsPerPixel() == 24)
+                return loaded;
+        }
+    }
+    return photoPicture(width, height, 1920);
+}
+
 // One picture per size, made once; every iteration starts from its pixels.
 struct Pictures {
     Handle source;
     Handle work;
     Pictures(int32_t width, int32_t height)
-        : source(photoPicture(width, height, 1920)), work(photoPicture(width, height, 1920))
+        : source(sourcePicture(width, height)), work(lumCreateImage(0, width, height, 24, 0))
     {
+        reset();
     }
     void reset()
     {
