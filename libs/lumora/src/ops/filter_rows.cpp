@@ -25,6 +25,39 @@ LUMORA_ROW_KERNEL(columnSumsRow, (const uint8_t* const* rows, const int16_t* wei
                          we * int16_t(e[t]));
 }
 
+// Filters whose weights mirror about the centre row (every built-in blur and
+// sharpen) weigh the sums of rows 0 and 4 and of rows 1 and 3: three products
+// a filter, and the rows are read once for up to three filters.
+template <int Filters>
+inline __attribute__((always_inline)) void mirroredColumnSums(
+    const uint8_t* __restrict a, const uint8_t* __restrict b, const uint8_t* __restrict c,
+    const uint8_t* __restrict d, const uint8_t* __restrict e, const int16_t (*weights)[5], int32_t count,
+    int16_t* __restrict first, int16_t* __restrict second, int16_t* __restrict third)
+{
+    int16_t outer[3] = {}, inner[3] = {}, centre[3] = {};
+    for (int f = 0; f < Filters; ++f)
+        outer[f] = weights[f][0], inner[f] = weights[f][1], centre[f] = weights[f][2];
+    for (int32_t t = 0; t < count; ++t) {
+        const int16_t edges = int16_t(a[t] + e[t]), near = int16_t(b[t] + d[t]), middle = int16_t(c[t]);
+        first[t] = int16_t(outer[0] * edges + inner[0] * near + centre[0] * middle);
+        if constexpr (Filters > 1)
+            second[t] = int16_t(outer[1] * edges + inner[1] * near + centre[1] * middle);
+        if constexpr (Filters > 2)
+            third[t] = int16_t(outer[2] * edges + inner[2] * near + centre[2] * middle);
+    }
+}
+
+LUMORA_ROW_KERNEL(mirroredSumsRow, (const uint8_t* const* rows, const int16_t (*weights)[5], int filters, int32_t count, int16_t* const* out), (rows, weights, filters, count, out))
+{
+    const uint8_t *a = rows[0], *b = rows[1], *c = rows[2], *d = rows[3], *e = rows[4];
+    if (filters == 1)
+        mirroredColumnSums<1>(a, b, c, d, e, weights, count, out[0], nullptr, nullptr);
+    else if (filters == 2)
+        mirroredColumnSums<2>(a, b, c, d, e, weights, count, out[0], out[1], nullptr);
+    else
+        mirroredColumnSums<3>(a, b, c, d, e, weights, count, out[0], out[1], out[2]);
+}
+
 LUMORA_ROW_KERNEL(kernelSumsRow, (const RowTaps& taps, int32_t count, int16_t* __restrict sums), (taps, count, sums))
 {
     const int16_t* __restrict a = taps.sources[0];
@@ -160,9 +193,24 @@ __attribute__((target("avx2"))) void kernelQuotientsWide(const RowTaps& taps, in
 
 } // namespace
 
-void columnSums(const uint8_t* const rows[5], const int16_t weights[5], int32_t count, int16_t* out)
+void columnSums(const uint8_t* const rows[5], const ColumnFilters& split, int32_t count, int16_t* const out[5])
 {
-    columnSumsRow(rows, weights, count, out);
+    for (int f = 0; f < split.count;) {
+        int group = 0;
+        while (group < 3 && f + group < split.count) {
+            const int16_t* w = split.weights[f + group];
+            if (w[0] != w[4] || w[1] != w[3])
+                break;
+            ++group;
+        }
+        if (group == 0) {
+            columnSumsRow(rows, split.weights[f], count, out[f]);
+            ++f;
+            continue;
+        }
+        mirroredSumsRow(rows, split.weights + f, group, count, out + f);
+        f += group;
+    }
 }
 
 void kernelQuotients(const RowTaps& taps, int32_t count, const ExactQuotient& q, const uint8_t* prior,

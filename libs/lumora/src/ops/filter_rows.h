@@ -12,8 +12,9 @@
 
 namespace lumora::filters {
 
-// out[t] = sum of weights[j] x rows[j][t], j = 0 ... 4, t < count.
-void columnSums(const uint8_t* const rows[5], const int16_t weights[5], int32_t count, int16_t* out);
+// out[f][t] = sum of split.weights[f][j] x rows[j][t], j = 0 ... 4, t < count,
+// for every filter f of split.
+void columnSums(const uint8_t* const rows[5], const ColumnFilters& split, int32_t count, int16_t* const out[5]);
 
 // The horizontal half of a split kernel: sum of factors[i] x sources[i][e]
 // (sources already offset by the column of tap i; a factor 0 adds nothing).

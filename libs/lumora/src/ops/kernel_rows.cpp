@@ -125,8 +125,10 @@ void KernelRows::narrowChunk(int k, const uint8_t* const rows[5], int32_t count,
                              uint8_t* out)
 {
     const ColumnFilters& split = splits_[k];
-    for (int f = 0; f < split.count; ++f)
-        columnSums(rows, split.weights[f], count + 4 * channels_, columns_[k][f].data());
+    int16_t* columns[5];
+    for (int f = 0; f < 5; ++f)
+        columns[f] = columns_[k][f].data();
+    columnSums(rows, split, count + 4 * channels_, columns);
     RowTaps taps;
     for (int i = 0; i < 5; ++i) {
         const ColumnFilters::Tap& tap = split.taps[i];

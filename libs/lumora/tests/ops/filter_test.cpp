@@ -251,11 +251,17 @@ TEST(Filter, CustomKernelsOfRepeatedRows)
 {
     const int32_t base[5] = {2, -1, 3, 0, -2};
     int32_t multiples[25], zero[25] = {};
-    Kernel k{}, none{};
+    // Rows that mirror about their centre are summed three at a time: five of
+    // them, and two pairs around one that does not mirror.
+    const int32_t mirrored[25] = {1, 2, 3, 2, 1, 0, 1, 0, 1, 0, 2, 1, 4, 1, 2, 3, 1, 5, 1, 3, 4, 1, 6, 1, 4};
+    const int32_t mixed[25] = {1, 2, 3, 2, 1, 0, 1, 0, 1, 0, 2, -1, 0, 1, -2, 5, 0, 1, 0, 5, 1, 1, 1, 1, 1};
+    Kernel k{}, none{}, kMirrored{}, kMixed{};
     for (int i = 0; i < 5; ++i)
         for (int j = 0; j < 5; ++j) {
             multiples[i * 5 + j] = (i - 2) * base[j] * (i == 4 ? -3 : 1);
             k[size_t(i)][size_t(j)] = multiples[i * 5 + j];
+            kMirrored[size_t(i)][size_t(j)] = mirrored[i * 5 + j];
+            kMixed[size_t(i)][size_t(j)] = mixed[i * 5 + j];
         }
     struct Case {
         const int32_t* kernel;
@@ -269,6 +275,8 @@ TEST(Filter, CustomKernelsOfRepeatedRows)
         {multiples, 5, -40, {false, {k}, 5, -40}},
         {zero, 3, 9, {false, {none}, 3, 9}},
         {zero, 3, 0, {false, {none}, 3, 0}},
+        {mirrored, 67, 0, {false, {kMirrored}, 67, 0}},
+        {mixed, 33, 0, {false, {kMixed}, 33, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "divisor " << c.divisor << ", offset " << c.offset);
