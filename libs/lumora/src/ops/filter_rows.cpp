@@ -4,9 +4,6 @@
 
 #include "wide_vectors.h"
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace lumora::filters {
 
@@ -117,79 +114,35 @@ LUMORA_ROW_KERNEL(medianAcrossRow, (const uint8_t* __restrict low, const uint8_t
     }
 }
 
-void kernelQuotientsPlain(const RowTaps& taps, int32_t from, int32_t count, const ExactQuotient& q,
-                          const uint8_t* prior, uint8_t* out)
+// The tap sums wrap in 16-bit lanes as int16 arithmetic does, and their total
+// fits them. A shift below 16 (as every ExactQuotient's is) lets the compiler
+// keep the shifts in 16-bit lanes too.
+template <bool Identity>
+inline __attribute__((always_inline)) void tapQuotients(
+    const int16_t* __restrict a, const int16_t* __restrict b, const int16_t* __restrict c,
+    const int16_t* __restrict d, const int16_t* __restrict e, const int16_t* factors, int32_t count,
+    uint16_t multiplier, int shift, const uint8_t* __restrict prior, uint8_t* __restrict out)
 {
-    for (int32_t x = from; x < count; ++x) {
-        int32_t s = 0;
-        for (int i = 0; i < 5; ++i)
-            s += taps.factors[i] * taps.sources[i][x];
-        const int32_t v = quotientOf(uint16_t(s < 0 ? -s : s), q) + (prior ? prior[x] : 0);
-        out[x] = uint8_t(std::min(v, 255));
+    const int16_t fa = factors[0], fb = factors[1], fc = factors[2], fd = factors[3], fe = factors[4];
+    shift &= 15;
+    for (int32_t x = 0; x < count; ++x) {
+        const int16_t s = int16_t(fa * a[x] + fb * b[x] + fc * c[x] + fd * d[x] + fe * e[x]);
+        const uint16_t magnitude = uint16_t(s < 0 ? -s : s);
+        const uint16_t quotient =
+            Identity ? magnitude : uint16_t(uint16_t((uint32_t(magnitude) * multiplier) >> 16) >> shift);
+        const uint16_t v = uint16_t(quotient + (prior ? prior[x] : 0));
+        out[x] = uint8_t(v < 255 ? v : 255);
     }
 }
 
-#if defined(__x86_64__)
-// The tap sums of 32 elements wrap in 16-bit lanes as the plain sums would,
-// and the total fits them; vpmulhuw is the high half of the 16 x 16-bit
-// product.
-__attribute__((target("avx512bw"))) void kernelQuotientsWidest(const RowTaps& taps, int32_t count,
-                                                               const ExactQuotient& q, const uint8_t* prior,
-                                                               uint8_t* out)
+LUMORA_ROW_KERNEL(kernelQuotientsRow, (const RowTaps& taps, int32_t count, const ExactQuotient& q, const uint8_t* prior, uint8_t* out), (taps, count, q, prior, out))
 {
-    __m512i factors[5];
-    for (int i = 0; i < 5; ++i)
-        factors[i] = _mm512_set1_epi16(taps.factors[i]);
-    const __m512i multiplier = _mm512_set1_epi16(int16_t(q.multiplier));
-    const __m128i shift = _mm_cvtsi32_si128(q.shift);
-    const __m512i top = _mm512_set1_epi16(255);
-    int32_t x = 0;
-    for (; x + 32 <= count; x += 32) {
-        __m512i s = _mm512_setzero_si512();
-        for (int i = 0; i < 5; ++i)
-            s = _mm512_add_epi16(s, _mm512_mullo_epi16(_mm512_loadu_si512(taps.sources[i] + x), factors[i]));
-        __m512i v = _mm512_abs_epi16(s);
-        if (!q.identity)
-            v = _mm512_srl_epi16(_mm512_mulhi_epu16(v, multiplier), shift);
-        if (prior)
-            v = _mm512_add_epi16(v, _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(prior + x))));
-        v = _mm512_min_epu16(v, top);
-        _mm512_mask_cvtepi16_storeu_epi8(out + x, ~__mmask32{0}, v);
-    }
-    kernelQuotientsPlain(taps, x, count, q, prior, out);
+    const int16_t* const* s = taps.sources;
+    if (q.identity)
+        tapQuotients<true>(s[0], s[1], s[2], s[3], s[4], taps.factors, count, 0, 0, prior, out);
+    else
+        tapQuotients<false>(s[0], s[1], s[2], s[3], s[4], taps.factors, count, q.multiplier, q.shift, prior, out);
 }
-
-__attribute__((target("avx2"))) void kernelQuotientsWide(const RowTaps& taps, int32_t count,
-                                                         const ExactQuotient& q, const uint8_t* prior,
-                                                         uint8_t* out)
-{
-    __m256i factors[5];
-    for (int i = 0; i < 5; ++i)
-        factors[i] = _mm256_set1_epi16(taps.factors[i]);
-    const __m256i multiplier = _mm256_set1_epi16(int16_t(q.multiplier));
-    const __m128i shift = _mm_cvtsi32_si128(q.shift);
-    const __m256i top = _mm256_set1_epi16(255);
-    int32_t x = 0;
-    for (; x + 16 <= count; x += 16) {
-        __m256i s = _mm256_setzero_si256();
-        for (int i = 0; i < 5; ++i) {
-            const __m256i source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps.sources[i] + x));
-            s = _mm256_add_epi16(s, _mm256_mullo_epi16(source, factors[i]));
-        }
-        __m256i v = _mm256_abs_epi16(s);
-        if (!q.identity)
-            v = _mm256_srl_epi16(_mm256_mulhi_epu16(v, multiplier), shift);
-        if (prior)
-            v = _mm256_add_epi16(v, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(prior + x))));
-        v = _mm256_min_epu16(v, top);
-        // Bytes of lanes 0-7 and 8-15 land in the low halves of the two
-        // 128-bit lanes; gather them into the low 128 bits.
-        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(v, v), 0x08);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm256_castsi256_si128(bytes));
-    }
-    kernelQuotientsPlain(taps, x, count, q, prior, out);
-}
-#endif
 
 } // namespace
 
@@ -216,14 +169,7 @@ void columnSums(const uint8_t* const rows[5], const ColumnFilters& split, int32_
 void kernelQuotients(const RowTaps& taps, int32_t count, const ExactQuotient& q, const uint8_t* prior,
                      uint8_t* out)
 {
-#if defined(__x86_64__)
-    const int level = ops::vectorLevel();
-    if (level >= 2)
-        return kernelQuotientsWidest(taps, count, q, prior, out);
-    if (level == 1)
-        return kernelQuotientsWide(taps, count, q, prior, out);
-#endif
-    kernelQuotientsPlain(taps, 0, count, q, prior, out);
+    kernelQuotientsRow(taps, count, q, prior, out);
 }
 
 void kernelSums(const RowTaps& taps, int32_t count, int16_t* sums) { kernelSumsRow(taps, count, sums); }
