@@ -10,13 +10,15 @@
 namespace pelora::viewer {
 
 // The design's 22 slots, then the codec filter export that the folder scan
-// and the About dialog read the installed decoders from.
+// and the About dialog read the installed decoders from, and the reduced load
+// the picture window and the decode-ahead cache load large pictures with.
 #define PELORA_LUMORA_SLOTS(X)                                                                   \
     X(lumAdjustContrast) X(lumAdjustGamma) X(lumAdjustGamma2) X(lumAdjustQuality) X(lumCopy)     \
     X(lumDecolor) X(lumFilter) X(lumRotate) X(lumAttachImage) X(lumCreateImage)                  \
     X(lumDestroyImage) X(lumDrawImage) X(lumGetColor) X(lumLoadImage) X(lumSaveImage)            \
     X(lumCountColor) X(lumGetHistogram) X(lumGetImageData) X(lumReverseAction)                   \
-    X(lumGetClipboardImage) X(lumSetClipboardImage) X(lumGetFileVersion) X(lumGetCodecFilter)
+    X(lumGetClipboardImage) X(lumSetClipboardImage) X(lumGetFileVersion) X(lumGetCodecFilter)    \
+    X(lumLoadReducedImage)
 
 struct LumoraEntries {
     PELORA_LUMORA_SLOTS(PELORA_ENTRY_FIELD)
@@ -25,7 +27,7 @@ struct LumoraEntries {
 class CLumora {
 public:
     static constexpr const char* FileName = "liblumora.so";
-    static constexpr int SlotCount = 23;
+    static constexpr int SlotCount = 24;
 
     explicit CLumora(const std::string& folder);
     ~CLumora() = default;

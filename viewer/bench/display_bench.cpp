@@ -1,6 +1,14 @@
 // The picture display as the next-picture command runs it, offscreen with
 // the real libraries: the whole step, each of its stages, the decode alone
 // for comparison, and a repaint of a scrolled, zoomed picture.
+//
+// The step is timed cold: before each one the decode-ahead worker is let
+// finish and its cache emptied, so the picture is decoded by the step itself
+// and no neighbour is being decoded on the second core when it starts (the
+// neighbours the step asks for do decode beside its paint, as they would for
+// a user). ShowNextWarm is the other case, clearly apart: the picture was
+// prepared ahead while its neighbour showed, as when a user steps through a
+// folder at reading pace.
 #include "app/lumora_binder.h"
 #include "app/pelora_app.h"
 #include "app/work_area.h"
@@ -66,12 +74,17 @@ struct Viewer {
         frame = testing::openPictureWindow(*app, 1280, 760, 0);
     }
     ImageNode* node(const QString& name) { return testing::findPicture(*app, name); }
-    // Paints the window once, as the screen would after the step.
-    void paint()
+    // Nothing prepared ahead and nothing decoding: the next step starts cold.
+    void settle()
     {
-        static QImage target(frame->size(), QImage::Format_RGB32);
-        frame->render(&target);
+        CPreloader& ahead = frame->decodeAhead().preloader();
+        ahead.waitIdle();
+        ahead.want({}, {});
     }
+    // Paints the window once, as the screen would after the step: the
+    // pending update request paints what the step changed into the window's
+    // backing store (the picture itself was painted during the step).
+    void paint() { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); }
 
     QTemporaryDir scratch;
     QString folder;
@@ -119,7 +132,7 @@ void DecodeAlone(benchmark::State& state)
 }
 BENCHMARK(DecodeAlone)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The whole step of the next-picture command: show the node, paint once.
+// The whole step of the next-picture command, cold: show the node, paint once.
 void ShowNext(benchmark::State& state)
 {
     if (!present(state))
@@ -127,6 +140,9 @@ void ShowNext(benchmark::State& state)
     Viewer& v = viewer();
     ImageNode* node = v.node(Pictures[state.range(0)]);
     for (auto _ : state) {
+        state.PauseTiming();
+        v.settle();
+        state.ResumeTiming();
         v.frame->ShowPicture(v.app->mainFrame()->images(), node, false);
         v.paint();
     }
@@ -134,7 +150,32 @@ void ShowNext(benchmark::State& state)
 }
 BENCHMARK(ShowNext)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same step taken apart: milliseconds per picture for each stage.
+// Warm: the step to a picture the decode-ahead cache prepared while the
+// picture before it showed. Only the step to the picture is timed.
+void ShowNextWarm(benchmark::State& state)
+{
+    if (!present(state))
+        return;
+    Viewer& v = viewer();
+    ImageNode* node = v.node(Pictures[state.range(0)]);
+    ImageNode* before = node->Prev != nullptr ? node->Prev : node->Next;
+    for (auto _ : state) {
+        state.PauseTiming();
+        v.settle();
+        v.frame->ShowPicture(v.app->mainFrame()->images(), before, false);
+        v.paint();
+        v.frame->decodeAhead().preloader().waitIdle();
+        state.ResumeTiming();
+        v.frame->ShowPicture(v.app->mainFrame()->images(), node, false);
+        v.paint();
+    }
+    state.SetLabel(std::string(Pictures[state.range(0)]) + " (prepared ahead)");
+}
+BENCHMARK(ShowNextWarm)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The cold step taken apart, stage by stage in the order ShowPicture runs
+// them: milliseconds per picture. The histogram is part of the side panel's
+// stage; it is also timed alone (outside the total) to show its share.
 void ShowNextStages(benchmark::State& state)
 {
     if (!present(state))
@@ -144,41 +185,43 @@ void ShowNextStages(benchmark::State& state)
     const QString path = v.folder + "/" + Pictures[state.range(0)];
     const auto& lum = v.app->lumora().lum();
     CChildFrame& frame = *v.frame;
-    double load = 0, reduce = 0, histogram = 0, metadata = 0, paint = 0;
+    CSplitView2& image = *frame.imageView();
+    CSplitView1& side = *frame.sidePanel();
+    double load = 0, picture = 0, panel = 0, window = 0, histogram = 0;
     auto ms = [](Clock::time_point a, Clock::time_point b) {
         return std::chrono::duration<double, std::milli>(b - a).count();
     };
     for (auto _ : state) {
+        state.PauseTiming();
+        v.settle();
+        state.ResumeTiming();
         frame.picture.Path = path;
         const auto t0 = Clock::now();
-        LumHandle* loaded = lum.lumLoadImage(0, path.toUtf8().constData());
-        int32_t w = 0, h = 0, depth = 0;
-        lum.lumGetImageData(loaded, &w, &h, &depth);
+        frame.LoadPicture(image.ZoomPercent); // decode and reduce
         const auto t1 = Clock::now();
-        frame.ReducePicture(frame.imageView()->ZoomPercent, loaded, w, h, depth);
+        image.setPicture(&frame.picture);
+        image.Relayout();
+        image.viewport()->repaint(); // display copy and the picture's paint
         const auto t2 = Clock::now();
-        LumHistogram hist{};
-        lum.lumGetHistogram(0, frame.picture.Image, &hist, nullptr);
+        side.ShowPictureInfo(&frame.picture, 0); // file information, histogram, metadata list
         const auto t3 = Clock::now();
-        CSplitView1& side = *frame.sidePanel();
-        side.ShowPictureInfo(&frame.picture, 0); // file information, histogram again and the list
+        v.paint(); // the window as the screen shows it
         const auto t4 = Clock::now();
-        frame.imageView()->setPicture(&frame.picture);
-        frame.imageView()->Relayout();
-        v.paint(); // display copy and paint
+        LumHistogram alone{};
+        lum.lumGetHistogram(0, frame.picture.Image, &alone, nullptr);
         const auto t5 = Clock::now();
         load += ms(t0, t1);
-        reduce += ms(t1, t2);
-        histogram += ms(t2, t3);
-        metadata += ms(t3, t4) - ms(t2, t3);
-        paint += ms(t4, t5);
+        picture += ms(t1, t2);
+        panel += ms(t2, t3);
+        window += ms(t3, t4);
+        histogram += ms(t4, t5);
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["load_ms"] = load / n;
-    state.counters["reduce_ms"] = reduce / n;
-    state.counters["histogram_ms"] = histogram / n;
-    state.counters["info_metadata_ms"] = metadata / n;
-    state.counters["copy_paint_ms"] = paint / n;
+    state.counters["load_reduce_ms"] = load / n;
+    state.counters["copy_paint_ms"] = picture / n;
+    state.counters["side_panel_ms"] = panel / n;
+    state.counters["window_paint_ms"] = window / n;
+    state.counters["histogram_alone_ms"] = histogram / n;
     state.SetLabel(Pictures[state.range(0)]);
 }
 BENCHMARK(ShowNextStages)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();

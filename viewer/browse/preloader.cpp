@@ -2,6 +2,7 @@
 
 #include "views/display_geometry.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,38 +58,75 @@ ScaledCopy scaledCopy(const LumoraEntries& lum, uint64_t window, LumHandle* full
     return copy;
 }
 
+namespace {
+
+// The decode-ahead worker's nice value.
+constexpr int WorkerNice = 10;
+
+// The library reads a scale of 0 as "keep the picture whole"; a factor of 0
+// (a frame not sized yet) must instead give no copy at all, as an empty
+// target does, which a negative scale gives.
+float asLibraryScale(float factor)
+{
+    return factor > 0.0f ? factor : -1.0f;
+}
+
+float geometryReduction(int32_t w, int32_t h, int32_t, uint64_t user)
+{
+    const auto& g = *reinterpret_cast<const PreloadGeometry*>(static_cast<uintptr_t>(user));
+    const std::optional<float> factor =
+        reductionFactor(g.zoomPercent, w, h, g.workRight, g.workBottom, g.clientWidth, g.clientHeight);
+    return factor ? asLibraryScale(*factor) : 0.0f;
+}
+
+float chosenReduction(int32_t, int32_t, int32_t, uint64_t user)
+{
+    return asLibraryScale(*reinterpret_cast<const float*>(static_cast<uintptr_t>(user)));
+}
+
+LoadOutcome reducedLoad(const LumoraEntries& lum, const QString& path, LumReductionFn reduction, const void* rule)
+{
+    LumLoadInfo info{};
+    LoadOutcome outcome;
+    LumHandle* image = lum.lumLoadReducedImage(0, path.toUtf8().constData(), reduction,
+                                               static_cast<uint64_t>(reinterpret_cast<uintptr_t>(rule)), &info);
+    outcome.decoded = info.width > 0;
+    PreparedPicture& prepared = outcome.picture;
+    prepared.image = image;
+    prepared.fileWidth = info.width;
+    prepared.fileHeight = info.height;
+    prepared.depth = info.bitsPerPixel;
+    if (info.scale == 0.0f) {
+        prepared.loadedWidth = info.width;
+        prepared.loadedHeight = info.height;
+        return outcome;
+    }
+    prepared.loadScale = info.scale;
+    prepared.reductionPercent = static_cast<int>(info.scale * 100.0f);
+    if (image != nullptr)
+        lum.lumGetImageData(image, &prepared.loadedWidth, &prepared.loadedHeight, nullptr);
+    return outcome;
+}
+
+} // namespace
+
+LoadOutcome loadForGeometry(const LumoraEntries& lum, const QString& path, const PreloadGeometry& geometry)
+{
+    return reducedLoad(lum, path, geometryReduction, &geometry);
+}
+
+LoadOutcome loadAtScale(const LumoraEntries& lum, const QString& path, float scale)
+{
+    return reducedLoad(lum, path, chosenReduction, &scale);
+}
+
 std::optional<PreparedPicture> preparePicture(const LumoraEntries& lum, const QString& path,
                                               const PreloadGeometry& geometry)
 {
-    LumHandle* full = lum.lumLoadImage(0, path.toUtf8().constData());
-    if (full == nullptr)
+    const LoadOutcome outcome = loadForGeometry(lum, path, geometry);
+    if (outcome.picture.image == nullptr)
         return std::nullopt;
-    int32_t w = 0, h = 0, depth = 0;
-    lum.lumGetImageData(full, &w, &h, &depth);
-    PreparedPicture prepared;
-    prepared.fileWidth = w;
-    prepared.fileHeight = h;
-    prepared.depth = depth;
-    const std::optional<float> factor = reductionFactor(geometry.zoomPercent, w, h, geometry.workRight,
-                                                        geometry.workBottom, geometry.clientWidth,
-                                                        geometry.clientHeight);
-    if (!factor) {
-        prepared.image = full;
-        prepared.loadedWidth = w;
-        prepared.loadedHeight = h;
-        return prepared;
-    }
-    const float s = *factor;
-    const ScaledCopy reduced = scaledCopy(lum, 0, full, w, h, depth, s);
-    lum.lumDestroyImage(full);
-    if (reduced.image == nullptr)
-        return std::nullopt;
-    prepared.image = reduced.image;
-    prepared.loadScale = s;
-    prepared.loadedWidth = reduced.width;
-    prepared.loadedHeight = reduced.height;
-    prepared.reductionPercent = static_cast<int>(s * 100.0f);
-    return prepared;
+    return outcome.picture;
 }
 
 CStartDecode::CStartDecode(const LumoraEntries& lum, const QString& path)
@@ -268,6 +306,11 @@ void CPreloader::runJob(std::unique_lock<std::mutex>& lock, const Job& job)
 
 void CPreloader::workerLoop()
 {
+    // Below the user-interface thread: the neighbours decode while the step
+    // that asked for them still paints, and that paint comes first. The
+    // library's helper threads for the decode inherit the value. Not idle
+    // priority: take() may wait for a decode that is running.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), WorkerNice);
     std::unique_lock lock(mutex_);
     for (;;) {
         workAvailable_.wait(lock, [&] { return stopping_ || !queue_.empty(); });

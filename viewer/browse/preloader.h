@@ -71,6 +71,20 @@ struct ScaledCopy {
 ScaledCopy scaledCopy(const LumoraEntries& lum, uint64_t window, LumHandle* full, int w, int h, int depth,
                        float scale);
 
+// A picture loaded the way the picture window holds it, through the
+// library's reduced load: a colour JPEG is reduced while it decodes, so the
+// full-size picture is never held. decoded tells whether the file could be
+// read at all; a picture whose reduced copy cannot be made comes with a null
+// image and decoded set.
+struct LoadOutcome {
+    PreparedPicture picture;
+    bool decoded = false;
+};
+// Reduced by the factor the picture window's rule gives for geometry, or whole.
+LoadOutcome loadForGeometry(const LumoraEntries& lum, const QString& path, const PreloadGeometry& geometry);
+// Reduced by a factor already chosen (a zoom that needs another reduction).
+LoadOutcome loadAtScale(const LumoraEntries& lum, const QString& path, float scale);
+
 // Decodes path and reduces it for geometry exactly as the picture window's
 // own load does; empty when the file cannot be decoded or reduced.
 std::optional<PreparedPicture> preparePicture(const LumoraEntries& lum, const QString& path,

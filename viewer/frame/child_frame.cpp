@@ -1,6 +1,7 @@
 #include "child_frame.h"
 
 #include "app/pelora_app.h"
+#include "app/wait_cursor.h"
 #include "panels/exif_manager.h"
 #include "views/display_geometry.h"
 #include "views/image_view.h"
@@ -22,25 +23,6 @@ namespace {
 int rememberedReductionPercent = 0;
 
 constexpr int ZoomCommands[] = {5, 10, 20, 30, 40, 50, 80, 100, 150, 200, ZoomFit};
-
-class BusyWindow {
-public:
-    explicit BusyWindow(QWidget* window) : window_(window)
-    {
-        if (window_ != nullptr)
-            window_->setEnabled(false);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~BusyWindow()
-    {
-        QApplication::restoreOverrideCursor();
-        if (window_ != nullptr)
-            window_->setEnabled(true);
-    }
-
-private:
-    QWidget* window_;
-};
 
 uint64_t windowValue(QWidget* window)
 {
@@ -205,22 +187,32 @@ int CChildFrame::LoadPicture(int zoomPercent)
         return 0;
     }
     // The picture the program was started on has been decoding since then.
-    LumHandle* loaded = app_.takeStartPicture(picture.Path);
-    if (loaded == nullptr)
-        loaded = lum.lumLoadImage(0, picture.Path.toUtf8().constData());
-    if (loaded == nullptr) {
+    if (LumHandle* started = app_.takeStartPicture(picture.Path)) {
+        int32_t w = 0, h = 0, depth = 0;
+        lum.lumGetImageData(started, &w, &h, &depth);
+        return ReducePicture(zoomPercent, started, w, h, depth);
+    }
+    // Otherwise the file is decoded and reduced in one pass, to what
+    // ReducePicture would make of the freshly loaded picture.
+    // The main window is left enabled: the load runs inside one turn of the
+    // event loop, so input made meanwhile waits in the queue either way, and
+    // disabling and enabling the window would repaint every widget in it.
+    WaitCursor busy;
+    const LoadOutcome outcome = loadForGeometry(lum, picture.Path, preloadGeometry(zoomPercent));
+    if (outcome.decoded)
+        rememberedReductionPercent = outcome.picture.image != nullptr ? outcome.picture.reductionPercent : 0;
+    if (outcome.picture.image == nullptr) {
         clearPicture(true);
         picture.State = PictureNotLoadable;
         return -1;
     }
-    int32_t w = 0, h = 0, depth = 0;
-    lum.lumGetImageData(loaded, &w, &h, &depth);
-    return ReducePicture(zoomPercent, loaded, w, h, depth);
+    adoptPicture(outcome.picture);
+    return 0;
 }
 
 int CChildFrame::ReducePicture(int zoomPercent, LumHandle* loaded, int w, int h, int depth)
 {
-    BusyWindow busy(window());
+    WaitCursor busy;
     const auto& lum = app_.lumora().lum();
     if (loaded != nullptr)
         rememberedReductionPercent = 0;
@@ -235,22 +227,27 @@ int CChildFrame::ReducePicture(int zoomPercent, LumHandle* loaded, int w, int h,
         // to the remembered one.
         if (loaded == nullptr && percent == rememberedReductionPercent)
             return picture.Image != nullptr ? 0 : -1;
-        LumHandle* full = loaded;
-        if (full == nullptr)
-            full = lum.lumLoadImage(0, picture.Path.toUtf8().constData());
-        if (full == nullptr)
-            return picture.Image != nullptr ? 0 : -1;
-        const ScaledCopy reduced = scaledCopy(lum, windowValue(this), full, w, h, depth, s);
+        PreparedPicture reduced;
+        if (loaded != nullptr) {
+            const ScaledCopy copy = scaledCopy(lum, windowValue(this), loaded, w, h, depth, s);
+            lum.lumDestroyImage(loaded);
+            reduced = {.image = copy.image, .fileWidth = w, .fileHeight = h, .depth = depth, .loadScale = s,
+                       .loadedWidth = copy.width, .loadedHeight = copy.height};
+        } else {
+            // The file again, reduced while it decodes.
+            const LoadOutcome outcome = loadAtScale(lum, picture.Path, s);
+            if (!outcome.decoded)
+                return picture.Image != nullptr ? 0 : -1;
+            reduced = outcome.picture;
+        }
         if (reduced.image != nullptr) {
-            adoptPicture({.image = reduced.image, .fileWidth = w, .fileHeight = h, .depth = depth, .loadScale = s,
-                          .loadedWidth = reduced.width, .loadedHeight = reduced.height});
+            adoptPicture(reduced);
             rememberedReductionPercent = percent;
         } else {
             if (picture.Image != nullptr)
                 lum.lumDestroyImage(picture.Image);
             picture.Image = nullptr;
         }
-        lum.lumDestroyImage(full);
     } else if (loaded != nullptr) {
         adoptPicture({.image = loaded, .fileWidth = w, .fileHeight = h, .depth = depth, .loadScale = 1.0f,
                       .loadedWidth = w, .loadedHeight = h});

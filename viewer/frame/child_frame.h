@@ -41,6 +41,9 @@ public:
     CSplitView& splitView() { return shared_; }
     CSplitView1* sidePanel() const { return side_; }
     CSplitView2* imageView() const { return image_; }
+    // The neighbours prepared ahead; the display benchmark empties it to time
+    // a step the cache does not serve.
+    CDecodeAhead& decodeAhead() { return *ahead_; }
 
     int ShowPicture(CImageManager& list, ImageNode* node, bool reload);
     int LoadPicture(int zoomPercent);

@@ -22,10 +22,12 @@ namespace lumora {
 
 namespace {
 
-// Source rows the ring holds: a few decoder bands (libjpeg hands out at
-// most sixteen rows of a 4:2:0 file at a time), small enough to stay in the
-// second level cache for a 6000-pixel row.
-constexpr int32_t kRingRows = 4 * codecs::JpegRowSink::MaxRows;
+// Source rows the ring holds, and the rows the blender waits for beyond the
+// ones it needs before it wakes: each hand-over costs a wake-up of the other
+// thread, so rows go across in batches rather than as libjpeg gives them out
+// (one or two at a time).
+constexpr int32_t kRingRows = 128;
+constexpr int32_t kBatchRows = 32;
 
 // The reduced picture's size for scale, as the caller's lumCreateImage would
 // be asked for it.
@@ -85,7 +87,11 @@ public:
     int32_t reserve(int32_t y, uint8_t** rows) override
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return stopped_ || y < floor_ + kRingRows; });
+        if (!stopped_ && y >= floor_ + kRingRows) {
+            decoderWaiting_ = true;
+            roomMade_.wait(lock, [&] { return stopped_ || y < floor_ + kRingRows; });
+            decoderWaiting_ = false;
+        }
         if (stopped_)
             return 0;
         const int32_t n = std::min({MaxRows, floor_ + kRingRows - y, height_ - y});
@@ -96,22 +102,26 @@ public:
 
     void publish(int32_t count) override
     {
+        bool wake = false;
         {
             std::lock_guard lock(mutex_);
             decoded_ = count;
+            wake = blenderWaitsFor_ >= 0 && decoded_ > blenderWaitsFor_;
         }
-        changed_.notify_all();
+        if (wake)
+            rowsArrived_.notify_one();
     }
 
     // The decoder has finished (or failed): a blender still waiting for rows
-    // gives up.
+    // gives up, and a decoder waiting for room stops.
     void stop()
     {
         {
             std::lock_guard lock(mutex_);
             stopped_ = true;
         }
-        changed_.notify_all();
+        rowsArrived_.notify_all();
+        roomMade_.notify_all();
     }
 
     // The blender's loop; false when it ran out of memory or was stopped
@@ -125,7 +135,14 @@ public:
                 int32_t r1 = r;
                 {
                     std::unique_lock lock(mutex_);
-                    changed_.wait(lock, [&] { return stopped_ || copy_.lastSourceRow(r) < decoded_; });
+                    if (!stopped_ && copy_.lastSourceRow(r) >= decoded_) {
+                        // A batch beyond the rows needed, as far as the ring
+                        // lets the decoder go.
+                        blenderWaitsFor_ = std::min({copy_.lastSourceRow(r) + kBatchRows,
+                                                     copy_.firstSourceRow(r) + kRingRows - 1, height_ - 1});
+                        rowsArrived_.wait(lock, [&] { return stopped_ || decoded_ > blenderWaitsFor_; });
+                        blenderWaitsFor_ = -1;
+                    }
                     if (copy_.lastSourceRow(r) >= decoded_)
                         break;
                     while (r1 < rows && copy_.lastSourceRow(r1) < decoded_)
@@ -133,11 +150,14 @@ public:
                 }
                 copy_.blendRows(ring_.data(), stride_, kRingRows, r, r1);
                 r = r1;
+                bool wake = false;
                 {
                     std::lock_guard lock(mutex_);
                     floor_ = r < rows ? copy_.firstSourceRow(r) : INT_MAX - kRingRows;
+                    wake = decoderWaiting_;
                 }
-                changed_.notify_all();
+                if (wake)
+                    roomMade_.notify_one();
             }
         } catch (const std::bad_alloc&) {
         }
@@ -151,9 +171,11 @@ private:
     const int32_t height_, stride_;
     std::vector<uint8_t> ring_;
     std::mutex mutex_;
-    std::condition_variable changed_;
-    int32_t decoded_ = 0; // rows 0..decoded_-1 are in the ring
-    int32_t floor_ = 0;   // the lowest source row the blender still reads
+    std::condition_variable rowsArrived_, roomMade_;
+    int32_t decoded_ = 0;          // rows 0..decoded_-1 are in the ring
+    int32_t floor_ = 0;            // the lowest source row the blender still reads
+    int32_t blenderWaitsFor_ = -1; // the row the waiting blender wakes for
+    bool decoderWaiting_ = false;
     bool stopped_ = false;
 };
 
