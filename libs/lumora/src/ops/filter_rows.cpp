@@ -4,7 +4,6 @@
 
 #include "wide_vectors.h"
 
-
 namespace lumora::filters {
 
 namespace {
