@@ -114,9 +114,11 @@ LUMORA_ROW_KERNEL(medianAcrossRow, (const uint8_t* __restrict low, const uint8_t
 }
 
 // The tap sums wrap in 16-bit lanes as int16 arithmetic does, and their total
-// fits them. A shift below 16 (as every ExactQuotient's is) lets the compiler
-// keep the shifts in 16-bit lanes too.
-template <bool Identity>
+// fits them. Where the outer and the inner pairs of factors are equal (every
+// built-in kernel's), each pair is added before it is weighed: three products
+// instead of five. A shift below 16 (as every ExactQuotient's is) lets the
+// compiler keep the shifts in 16-bit lanes too.
+template <bool Identity, bool Mirrored>
 inline __attribute__((always_inline)) void tapQuotients(
     const int16_t* __restrict a, const int16_t* __restrict b, const int16_t* __restrict c,
     const int16_t* __restrict d, const int16_t* __restrict e, const int16_t* factors, int32_t count,
@@ -125,7 +127,8 @@ inline __attribute__((always_inline)) void tapQuotients(
     const int16_t fa = factors[0], fb = factors[1], fc = factors[2], fd = factors[3], fe = factors[4];
     shift &= 15;
     for (int32_t x = 0; x < count; ++x) {
-        const int16_t s = int16_t(fa * a[x] + fb * b[x] + fc * c[x] + fd * d[x] + fe * e[x]);
+        const int16_t s = Mirrored ? int16_t(fa * int16_t(a[x] + e[x]) + fb * int16_t(b[x] + d[x]) + fc * c[x])
+                                   : int16_t(fa * a[x] + fb * b[x] + fc * c[x] + fd * d[x] + fe * e[x]);
         const uint16_t magnitude = uint16_t(s < 0 ? -s : s);
         const uint16_t quotient =
             Identity ? magnitude : uint16_t(uint16_t((uint32_t(magnitude) * multiplier) >> 16) >> shift);
@@ -137,10 +140,14 @@ inline __attribute__((always_inline)) void tapQuotients(
 LUMORA_ROW_KERNEL(kernelQuotientsRow, (const RowTaps& taps, int32_t count, const ExactQuotient& q, const uint8_t* prior, uint8_t* out), (taps, count, q, prior, out))
 {
     const int16_t* const* s = taps.sources;
+    const int16_t* f = taps.factors;
+    const bool mirrored = f[0] == f[4] && f[1] == f[3];
     if (q.identity)
-        tapQuotients<true>(s[0], s[1], s[2], s[3], s[4], taps.factors, count, 0, 0, prior, out);
+        tapQuotients<true, false>(s[0], s[1], s[2], s[3], s[4], f, count, 0, 0, prior, out);
+    else if (mirrored)
+        tapQuotients<false, true>(s[0], s[1], s[2], s[3], s[4], f, count, q.multiplier, q.shift, prior, out);
     else
-        tapQuotients<false>(s[0], s[1], s[2], s[3], s[4], taps.factors, count, q.multiplier, q.shift, prior, out);
+        tapQuotients<false, false>(s[0], s[1], s[2], s[3], s[4], f, count, q.multiplier, q.shift, prior, out);
 }
 
 } // namespace
