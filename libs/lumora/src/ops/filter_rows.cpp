@@ -114,9 +114,10 @@ LUMORA_ROW_KERNEL(medianAcrossRow, (const uint8_t* __restrict low, const uint8_t
 }
 
 // The tap sums wrap in 16-bit lanes as int16 arithmetic does, and their total
-// fits them. Where the outer and the inner pairs of factors are equal (every
-// built-in kernel's), each pair is added before it is weighed: three products
-// instead of five. A shift below 16 (as every ExactQuotient's is) lets the
+// fits them. Where the outer and the inner pairs of factors are equal (the
+// blurs', the sharpens' and the edges that respond to changes from row to
+// row), each pair is added before it is weighed: three products instead of
+// five. A shift below 16 (as every ExactQuotient's is) lets the
 // compiler keep the shifts in 16-bit lanes too.
 template <bool Identity, bool Mirrored>
 inline __attribute__((always_inline)) void tapQuotients(
