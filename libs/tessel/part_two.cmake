@@ -29,7 +29,7 @@ endif()
 
 # The fuzzers compile the coders into themselves so that libFuzzer's coverage
 # instrumentation reaches them.
-set(TESSEL_LZ_SOURCES ${TESSEL_SRC}/codec/lz_compress.cpp ${TESSEL_SRC}/codec/lz_expand.cpp)
+set(TESSEL_LZ_SOURCES ${TESSEL_SRC}/codec/lz_compress.cpp ${TESSEL_SRC}/codec/lz_match_finder.cpp ${TESSEL_SRC}/codec/lz_expand.cpp)
 set(TESSEL_HUFFMAN_SOURCES ${TESSEL_SRC}/codec/huffman_pack.cpp ${TESSEL_SRC}/codec/huffman_tree.cpp
   ${TESSEL_SRC}/codec/weyl_code.cpp)
 pelora_add_fuzzer(tessel_lz_expand
@@ -42,9 +42,10 @@ pelora_add_fuzzer(tessel_weyl_decode
   SOURCES ${TESSEL_SRC}/codec/weyl_decode_fuzz.cpp ${TESSEL_SRC}/codec/weyl_code.cpp
   CORPUS ${TESSEL_SRC}/codec/fuzz_corpus/weyl_decode)
 
+find_package(ZLIB REQUIRED)
 pelora_add_benchmark(tessel_codec_bench
   SOURCES ${TESSEL_SRC}/codec/codec_bench.cpp
-  LIBS tessel_objects)
+  LIBS tessel_objects ZLIB::ZLIB)
 pelora_add_benchmark(tessel_crc_bench
   SOURCES ${TESSEL_SRC}/crc/crc_bench.cpp
   LIBS tessel_objects)

@@ -1,11 +1,24 @@
-// The Lempel-Ziv compressor. The coded form is defined in lz_format.h; the
-// dictionary in lz_dictionary.h.
-#include "lz_dictionary.h"
+// The Lempel-Ziv compressor. The coded form is defined in lz_format.h, the
+// dictionary in lz_match_finder.h.
+//
+// The source goes through in blocks: the dictionary trees are run over a
+// block first (split between two threads when the source is large enough),
+// leaving the match of every position, and the tokens are then written from
+// those matches. The writer runs one block behind the search, on the thread
+// that also searches its share of the trees.
 #include "lz_format.h"
+#include "lz_match_finder.h"
 #include "lz_pack.h"
+#include "lz_search_worker.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <numeric>
+#include <optional>
+#include <system_error>
 
 namespace tessel::codec {
 namespace {
@@ -87,34 +100,91 @@ void putLengthCode(LsbBitWriter& writer, uint32_t m, int longLengthBits)
     }
 }
 
-// Feeds source bytes through the optional delta filter.
-class FilteredSource {
+// Writes the tokens of positions [next, to) from the matches found for the
+// block that starts at from; a token may run on past to. Each tree set keeps
+// its matches apart (two threads writing neighbouring entries would fight
+// over cache lines), so the first byte at a position says where to look.
+class TokenWriter {
 public:
-    FilteredSource(std::span<const uint8_t> source, bool delta) : source_(source), delta_(delta) {}
-
-    bool empty() const { return next_ == source_.size(); }
-
-    uint8_t take()
+    TokenWriter(LsbBitWriter& writer, const LzWindow& window, const LzFilteredSource& source,
+                const std::array<uint8_t, 256>& setOf)
+        : writer_(writer), window_(window), source_(source), setOf_(setOf)
     {
-        const uint8_t byte = source_[next_++];
-        if (!delta_) {
-            return byte;
+    }
+
+    void write(int64_t from, int64_t to, const LzMatch* const* matches)
+    {
+        const int64_t size = source_.size();
+        while (next_ < to && !writer_.full()) {
+            const uint8_t first = source_.at(next_);
+            const LzMatch match = matches[setOf_[first]][next_ - from];
+            const int64_t lookAhead = std::min<int64_t>(window_.longestMatch, size - next_);
+            const uint32_t length = uint32_t(std::min<int64_t>(lzMatchLength(match), lookAhead));
+            if (length < kLzShortestMatch) {
+                writer_.put(1u | (uint32_t(first) << 1), 9);
+                ++next_;
+                continue;
+            }
+            writer_.put(0, 1);
+            putLengthCode(writer_, length - kLzShortestMatch, int(window_.longLengthBits));
+            writer_.put(lzMatchSlot(match), int(window_.positionBits));
+            next_ += length;
         }
-        const uint8_t difference = uint8_t(byte - previous_);
-        previous_ = byte;
-        return difference;
     }
 
 private:
-    std::span<const uint8_t> source_;
-    bool delta_;
-    std::size_t next_ = 0;
-    uint8_t previous_ = 0;
+    LsbBitWriter& writer_;
+    const LzWindow& window_;
+    const LzFilteredSource& source_;
+    const std::array<uint8_t, 256>& setOf_;
+    int64_t next_ = 0;
 };
+
+// Processors this thread may run on (a pinned process may have only one, and
+// then a second thread would only take turns with the first).
+int usableProcessors()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) {
+        return 1;
+    }
+    return CPU_COUNT(&set);
+}
+
+// Splits the trees between the sets, heaviest first onto the lighter set, by
+// how many positions start with each byte. The first set also writes the
+// tokens, which costs it about one tree search in eight.
+std::array<uint8_t, 256> assignTrees(const LzFilteredSource& source, const LzLayout& layout, LzTreeSet& first,
+                                     LzTreeSet* second)
+{
+    std::array<uint64_t, 256> weight{};
+    weight[0] = layout.longestMatch;
+    constexpr int64_t kChunk = 1 << 16;
+    uint8_t chunk[kChunk];
+    for (int64_t at = 0; at < source.size(); at += kChunk) {
+        const int64_t count = std::min(kChunk, source.size() - at);
+        source.copy(at, count, chunk);
+        for (int64_t i = 0; i < count; ++i) {
+            ++weight[chunk[i]];
+        }
+    }
+    std::array<uint8_t, 256> order;
+    std::iota(order.begin(), order.end(), uint8_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](uint8_t a, uint8_t b) { return weight[a] > weight[b]; });
+    std::array<uint64_t, 2> load{uint64_t(source.size()) / 8, 0};
+    std::array<uint8_t, 256> setOf{};
+    for (const uint8_t tree : order) {
+        const bool toFirst = second == nullptr || load[0] <= load[1];
+        load[toFirst ? 0 : 1] += weight[tree];
+        (toFirst ? first : *second).addTree(tree);
+        setOf[tree] = toFirst ? 0 : 1;
+    }
+    return setOf;
+}
 
 }  // namespace
 
-CodedBytes lzCompress(std::span<const uint8_t> source, uint32_t mode, AllocateFn allocate)
+CodedBytes lzCompress(std::span<const uint8_t> source, uint32_t mode, AllocateFn allocate, LzThreads threads)
 {
     CodedBytes result;
     const std::optional<LzWindow> window = lzWindowFor(mode);
@@ -122,74 +192,66 @@ CodedBytes lzCompress(std::span<const uint8_t> source, uint32_t mode, AllocateFn
         return result;
     }
     const uint32_t sourceSize = uint32_t(source.size());
+    const LzLayout layout = LzLayout::forWindow(window->size, window->longestMatch);
+    const bool twoThreads = threads == LzThreads::Two ||
+        (threads == LzThreads::Automatic && sourceSize >= 8 * layout.blockSize && usableProcessors() >= 2);
+    const int setCount = twoThreads ? 2 : 1;
+
     // The writer may not reach sourceSize - 1 bytes: such a pack is refused.
     const uint32_t limit = sourceSize - 1;
     OwnedBytes work = allocateBytes(allocate, sourceSize);
-    const int n = int(window->size);
-    const int f = int(window->longestMatch);
-    // Rounded up so that the link arrays after the ring stay aligned.
-    const std::size_t ringBytes = (std::size_t(n) + f + 1 + 16 + 7) & ~std::size_t(7);
-    const std::size_t links = std::size_t(n) + 257;
-    OwnedBytes state =
-        allocateBytes(allocate, ringBytes + links * (sizeof(LzDictionary::Node) + sizeof(int32_t)));
+    const std::size_t setBytes = (LzTreeSet::bytesNeeded(layout) + 15) & ~std::size_t(15);
+    const std::size_t historyBytes = (LzHistory::bytesNeeded(layout) + 15) & ~std::size_t(15);
+    // For each of the two sets, the matches of the block being searched and of
+    // the one being written.
+    const std::size_t matchBytes = 4 * std::size_t(layout.blockSize) * sizeof(LzMatch);
+    OwnedBytes state = allocateBytes(allocate, setCount * setBytes + historyBytes + matchBytes);
     if (!work || !state) {
         result.status = CodecStatus::NoMemory;
         return result;
     }
-    uint8_t* ring = state.get();
-    std::memset(ring, 0, ringBytes);
-    auto* nodes = reinterpret_cast<LzDictionary::Node*>(state.get() + ringBytes);
-    auto* parents = reinterpret_cast<int32_t*>(nodes + links);
-    LzDictionary dictionary(ring, nodes, parents, n, f);
+    const LzFilteredSource input(source, lzDeltaFilterOn(mode));
+    LzHistory history(state.get() + setCount * setBytes, layout, input);
+    auto* matches = reinterpret_cast<LzMatch*>(state.get() + setCount * setBytes + historyBytes);
+    std::optional<LzTreeSet> sets[2];
+    for (int i = 0; i < setCount; ++i) {
+        sets[i].emplace(state.get() + i * setBytes, layout, history);
+    }
+    LzTreeSet* firstSet = &*sets[0];
+    std::optional<LzSearchWorker> worker;
+    if (twoThreads) {
+        try {
+            worker.emplace(*sets[1]);
+        } catch (const std::system_error&) {
+            // No second thread: one set runs every tree.
+        }
+    }
+    const std::array<uint8_t, 256> setOf = assignTrees(input, layout, *firstSet, worker ? &*sets[1] : nullptr);
 
-    FilteredSource input(source, lzDeltaFilterOn(mode));
     LsbBitWriter writer(work.get(), limit == 0 ? 0 : limit - 1);
-    const uint32_t positionMask = uint32_t(n - 1);
-
-    int s = 0;
-    int r = n - f;
-    int len = 0;
-    while (len < f && !input.empty()) {
-        ring[r + len] = input.take();
-        ++len;
-    }
-    for (int i = 1; i <= f; ++i) {
-        dictionary.insert(r - i);
-    }
-    dictionary.insert(r);
-
-    while (len > 0 && !writer.full()) {
-        int matchLength = dictionary.matchLength();
-        if (matchLength > len) {
-            matchLength = len;
+    TokenWriter tokens(writer, *window, input, setOf);
+    const int64_t size = sourceSize;
+    const int64_t block = layout.blockSize;
+    const int64_t slack = layout.readSlack();
+    auto matchesOf = [&](int set, int64_t blockIndex) { return matches + (2 * set + (blockIndex & 1)) * block; };
+    history.loadUpTo(std::min(block, size) + slack);
+    for (int64_t from = 0, index = 0; from < size && !writer.full(); from += block, ++index) {
+        const int64_t to = std::min(from + block, size);
+        LzMatch* const blockMatches[2] = {matchesOf(0, index), matchesOf(1, index)};
+        if (worker) {
+            worker->search(from, to, blockMatches[1]);
         }
-        if (matchLength < int(kLzShortestMatch)) {
-            matchLength = 1;
-            writer.put(1u | (uint32_t(ring[r]) << 1), 9);
-        } else {
-            writer.put(0, 1);
-            putLengthCode(writer, uint32_t(matchLength) - kLzShortestMatch, int(window->longLengthBits));
-            writer.put(uint32_t(dictionary.matchPosition()), int(window->positionBits));
+        firstSet->run(from, to, blockMatches[0]);
+        if (from > 0) {
+            LzMatch* const previous[2] = {matchesOf(0, index - 1), matchesOf(1, index - 1)};
+            tokens.write(from - block, from, previous);
         }
-        int covered = 0;
-        for (; covered < matchLength && !input.empty(); ++covered) {
-            dictionary.remove(s);
-            const uint8_t byte = input.take();
-            ring[s] = byte;
-            if (s < f - 1) {
-                ring[s + n] = byte;
-            }
-            s = int(uint32_t(s + 1) & positionMask);
-            r = int(uint32_t(r + 1) & positionMask);
-            dictionary.insert(r);
+        if (worker) {
+            worker->wait();
         }
-        for (; covered < matchLength; ++covered) {
-            dictionary.remove(s);
-            s = int(uint32_t(s + 1) & positionMask);
-            r = int(uint32_t(r + 1) & positionMask);
-            if (--len != 0) {
-                dictionary.insert(r);
-            }
+        history.loadUpTo(std::min(to + block, size) + slack);
+        if (to == size) {
+            tokens.write(from, to, blockMatches);
         }
     }
     writer.put(0, 8);
@@ -213,3 +275,4 @@ CodedBytes lzCompress(std::span<const uint8_t> source, uint32_t mode, AllocateFn
 }
 
 }  // namespace tessel::codec
+

@@ -10,12 +10,17 @@
 
 namespace tessel::codec {
 
+// How many threads search the dictionary: Automatic takes two for sources of
+// a few hundred kilobytes or more when two processors are usable. The coded
+// bytes are the same whichever is chosen.
+enum class LzThreads { Automatic, One, Two };
+
 // Codes source with the window and filter of mode. NotSmaller when the coded
 // form would take sourceSize - 1 bytes or more (so a 1-byte source never
 // compresses); NoMemory when the work buffer, the dictionary or the final
 // buffer cannot be had. On success bytes holds exactly size coded bytes.
 CodedBytes lzCompress(std::span<const uint8_t> source, uint32_t mode,
-                      AllocateFn allocate = &std::malloc);
+                      AllocateFn allocate = &std::malloc, LzThreads threads = LzThreads::Automatic);
 
 // Expands coded into destination (whose size is the source size). Damaged
 // when the coded bytes end before the destination is full; BadArgument for

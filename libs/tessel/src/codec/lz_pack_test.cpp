@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,13 +15,33 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::optional<Bytes> compress(const Bytes& source, uint32_t mode)
+std::optional<Bytes> compress(const Bytes& source, uint32_t mode, LzThreads threads = LzThreads::Automatic)
 {
-    CodedBytes coded = lzCompress(source, mode);
+    CodedBytes coded = lzCompress(source, mode, &std::malloc, threads);
     if (coded.status != CodecStatus::Ok) {
         return std::nullopt;
     }
     return Bytes(coded.bytes.get(), coded.bytes.get() + coded.size);
+}
+
+// The dictionary search on one thread and split between two, against the
+// step-by-step coder; both expanders must give the source back.
+void expectSameAsStepByStep(const Bytes& source, uint32_t mode)
+{
+    const std::optional<Bytes> plain = transcription::compress(source, mode);
+    for (const LzThreads threads : {LzThreads::One, LzThreads::Two}) {
+        SCOPED_TRACE(threads == LzThreads::One ? "one thread" : "two threads");
+        const std::optional<Bytes> fast = compress(source, mode, threads);
+        ASSERT_EQ(fast.has_value(), plain.has_value());
+        if (!fast) {
+            continue;
+        }
+        ASSERT_EQ(*fast, *plain);
+        Bytes expanded(source.size());
+        ASSERT_EQ(lzExpand(*fast, mode, expanded), CodecStatus::Ok);
+        ASSERT_EQ(expanded, source);
+        ASSERT_EQ(transcription::expand(*fast, mode, source.size()), source);
+    }
 }
 
 struct Sample {
@@ -55,19 +76,33 @@ TEST(LzPack, MatchesTheStepByStepCoderByteForByte)
     for (const Sample& sample : samples()) {
         for (uint32_t mode : {2u, 3u, 4u, 5u, 6u, 0x12u, 0x14u, 0x16u}) {
             SCOPED_TRACE(std::string(sample.name) + " mode " + std::to_string(mode));
-            const std::optional<Bytes> fast = compress(sample.bytes, mode);
-            const std::optional<Bytes> plain = transcription::compress(sample.bytes, mode);
-            ASSERT_EQ(fast.has_value(), plain.has_value());
-            if (!fast) {
-                continue;
-            }
-            ASSERT_EQ(*fast, *plain);
-            Bytes expanded(sample.bytes.size());
-            ASSERT_EQ(lzExpand(*fast, mode, expanded), CodecStatus::Ok);
-            ASSERT_EQ(expanded, sample.bytes);
-            ASSERT_EQ(transcription::expand(*fast, mode, sample.bytes.size()), sample.bytes);
+            expectSameAsStepByStep(sample.bytes, mode);
         }
     }
+}
+
+// The search runs in blocks of a quarter window (1024 positions in window
+// code 2, 4096 in code 4) and the tokens are written a block behind: sources
+// that end just around a block edge, and matches that run across one.
+TEST(LzPack, MatchesTheStepByStepCoderAtBlockEdges)
+{
+    for (const uint32_t mode : {2u, 4u, 0x12u}) {
+        const std::size_t block = lzWindowFor(mode)->size / 4;
+        for (const std::size_t size : {block - 1, block, block + 1, 2 * block - 1, 2 * block + 1, 5 * block}) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + " size " + std::to_string(size));
+            expectSameAsStepByStep(samples::prose(size, 21), mode);
+            // Random bytes with a copy, 600 bytes back, of the 300 bytes
+            // around each block edge: long matches that start in one block
+            // and end in the next.
+            Bytes crossing = samples::randomBytes(size, 22);
+            for (std::size_t edge = block; edge + 150 <= size; edge += block) {
+                std::copy_n(crossing.begin() + long(edge - 750), 300, crossing.begin() + long(edge - 150));
+            }
+            expectSameAsStepByStep(crossing, mode);
+        }
+    }
+    // A run longer than the window over several block edges.
+    expectSameAsStepByStep(samples::runs(40000, 23), 2);
 }
 
 // Worked by hand: eight zeros against a zeroed ring match the whole
@@ -174,6 +209,9 @@ TEST(LzPack, RoundTripsLargeInputsInEveryWindow)
         ASSERT_EQ(lzExpand(*coded, mode, expanded), CodecStatus::Ok);
         ASSERT_TRUE(expanded == source);
     }
+    // Megabytes of pixels on two threads, against the step-by-step coder.
+    const Bytes pixels = samples::pixels(2 << 20, 12);
+    ASSERT_TRUE(compress(pixels, 4, LzThreads::Two) == transcription::compress(pixels, 4));
 }
 
 TEST(LzPack, ReportsAFailedAllocation)
