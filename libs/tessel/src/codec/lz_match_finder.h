@@ -61,7 +61,10 @@ public:
     void run(int64_t from, int64_t to, LzMatch* matches);
 
 private:
+    class Walk;
+
     LzMatch insert(int64_t position);
+    void insertTwo(int64_t first, int64_t second, LzMatch* matches);
     int tailLength(const uint8_t* key, int64_t keyPosition, int32_t node, int32_t& right) const;
     void replace(int32_t old, int32_t by);
     void remove(int32_t node);
@@ -74,6 +77,7 @@ private:
     const LzHistory& history_;
     Node* nodes_;
     int32_t* parent_;
+    uint32_t* operations_;
     std::array<bool, 256> owned_{};
 };
 
