@@ -80,7 +80,7 @@ std::unique_ptr<Picture> copyReduced(const Picture& full, float scale)
 class RingPipeline final : public codecs::JpegRowSink {
 public:
     RingPipeline(const StreamedCopy& copy, int32_t height, int32_t stride)
-        : copy_(copy), height_(height), stride_(stride), ring_(size_t(kRingRows) * size_t(stride))
+        : copy_(copy), height_(height), stride_(stride), ring_(ringFor(size_t(kRingRows) * size_t(stride)))
     {
     }
 
@@ -166,10 +166,28 @@ public:
         return r == rows;
     }
 
+    ~RingPipeline()
+    {
+        if (ring_.size() > kKeptRingBytes)
+            std::vector<uint8_t>().swap(ring_);
+    }
+
 private:
+    // The ring stays with the loading thread for its next load: a fresh one
+    // would be faulted in and zeroed by the kernel every time. Rows wider
+    // than any camera's get a ring that is not kept.
+    static constexpr size_t kKeptRingBytes = size_t{16} << 20;
+    static std::vector<uint8_t>& ringFor(size_t bytes)
+    {
+        thread_local std::vector<uint8_t> kept;
+        if (kept.size() < bytes)
+            kept = std::vector<uint8_t>(bytes);
+        return kept;
+    }
+
     const StreamedCopy& copy_;
     const int32_t height_, stride_;
-    std::vector<uint8_t> ring_;
+    std::vector<uint8_t>& ring_;
     std::mutex mutex_;
     std::condition_variable rowsArrived_, roomMade_;
     int32_t decoded_ = 0;          // rows 0..decoded_-1 are in the ring
