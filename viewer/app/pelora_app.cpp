@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QWindow>
 
 namespace pelora::viewer {
 
@@ -83,11 +84,11 @@ bool CPeloraApp::refuse(int id, bool startupBox)
 
 bool CPeloraApp::InitInstance()
 {
-    // 8, read first: a picture named on the command line starts decoding
-    // now, beside the resources, the settings and the windows being built.
+    // 8, read first: a picture named on the command line decodes beside
+    // the resources, the settings and the windows being built (from before
+    // the toolkit started, when the program began it then).
     startRequest_ = parseCommandLine(options_.arguments, options_.workingFolder);
-    if (startRequest_.mode == 2 && !startRequest_.fileName.isEmpty() && lumora_.isLoaded())
-        startDecode_ = std::make_unique<CStartDecode>(lumora_.lum(), startRequest_.folder + startRequest_.fileName);
+    beginStartDecode(startRequest_);
 
     // 1. The language resources, by the satellite rule.
     const bool resourcesLoaded = resources_.load(options_.libraryFolder, options_.language);
@@ -185,10 +186,32 @@ bool CPeloraApp::InitInstance()
     return true;
 }
 
+void CPeloraApp::BeginStartDecode(const QStringList& arguments)
+{
+    beginStartDecode(parseCommandLine(arguments, options_.workingFolder));
+}
+
+void CPeloraApp::beginStartDecode(const StartRequest& request)
+{
+    if (request.mode != 2 || request.fileName.isEmpty() || !lumora_.isLoaded())
+        return;
+    const QString path = request.folder + request.fileName;
+    if (startDecode_ != nullptr && path == startDecodePath_)
+        return;
+    startDecode_ = std::make_unique<CStartDecode>(lumora_.lum(), path);
+    startDecodePath_ = path;
+}
+
 LumHandle* CPeloraApp::takeStartPicture(const QString& path)
 {
     if (startDecode_ == nullptr)
         return nullptr;
+    // The main window was shown a moment ago and its first expose is
+    // waiting: handled now, the frame is painted while the picture still
+    // decodes, and the picture reaches the screen the moment it is painted
+    // instead of after the first paint of the whole window.
+    if (mainFrame_ != nullptr && mainFrame_->windowHandle() != nullptr && !mainFrame_->windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     LumHandle* image = startDecode_->take(path);
     startDecode_.reset();
     return image;

@@ -56,6 +56,14 @@ public:
     bool InitInstance();
     int ExitInstance();
 
+    // The command line InitInstance reads, without the program name (the
+    // program sets it once the toolkit has taken out its own options).
+    void setArguments(QStringList arguments) { options_.arguments = std::move(arguments); }
+    // Starts decoding the picture arguments name, as InitInstance reads
+    // them, so that it decodes while the toolkit and the windows start;
+    // InitInstance keeps a decode that runs for its own start file.
+    void BeginStartDecode(const QStringList& arguments);
+
     CEtcetera& etcetera() { return etcetera_; }
     CLiningUp& liningUp() { return liningUp_; }
     CKestra& kestra() { return kestra_; }
@@ -92,6 +100,7 @@ public:
 
 private:
     bool refuse(int id, bool startupBox);
+    void beginStartDecode(const StartRequest& request);
     void loadPlacement(WindowRect& rect) const;
     void savePlacement() const;
 
@@ -106,6 +115,7 @@ private:
     CCorvel corvel_;
     CLumora lumora_;
     std::unique_ptr<CStartDecode> startDecode_;
+    QString startDecodePath_;
     std::unique_ptr<CProperty> property_;
     QList<MenuItem> childMenu_;
     QHash<int, QList<QKeySequence>> childAccelerators_;

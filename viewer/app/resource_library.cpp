@@ -2,8 +2,7 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QPainter>
-#include <QSvgRenderer>
+#include <QImage>
 #include <QUiLoader>
 #include <QWidget>
 #include <QXmlStreamReader>
@@ -192,19 +191,14 @@ QList<QPixmap> CResourceLibrary::bitmapStrip(int id, int tileWidth) const
     QList<QPixmap> tiles;
     if (tileWidth <= 0)
         return tiles;
+    // A drawing is read through the toolkit's SVG image plug-in, which
+    // renders it at its own size onto a transparent premultiplied picture;
+    // the program then needs the SVG library only once it reads a drawing,
+    // not at its start.
     QImage strip;
     const QString base = QStringLiteral(":/pelora/bitmaps/%1").arg(id);
-    if (QFile::exists(base + ".svg")) {
-        QSvgRenderer renderer(base + ".svg");
-        if (!renderer.isValid())
-            return tiles;
-        strip = QImage(renderer.defaultSize(), QImage::Format_ARGB32_Premultiplied);
-        strip.fill(Qt::transparent);
-        QPainter painter(&strip);
-        renderer.render(&painter);
-    } else if (!strip.load(base + ".png")) {
+    if (!strip.load(QFile::exists(base + ".svg") ? base + ".svg" : base + ".png"))
         return tiles;
-    }
     for (int x = 0; x + tileWidth <= strip.width(); x += tileWidth)
         tiles.append(QPixmap::fromImage(strip.copy(x, 0, tileWidth, strip.height())));
     return tiles;
@@ -216,6 +210,10 @@ std::unique_ptr<QWidget> CResourceLibrary::loadForm(int id, QWidget* parent) con
     if (!file.open(QIODevice::ReadOnly))
         return nullptr;
     QUiLoader loader;
+    // The templates hold standard widgets only: without a plug-in path the
+    // loader does not load the designer's widget plug-ins, which bring in
+    // the whole declarative toolkit.
+    loader.clearPluginPaths();
     return std::unique_ptr<QWidget>(loader.load(&file, parent));
 }
 
