@@ -15,6 +15,9 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include <system_error>
+#include <thread>
+
 namespace pelora::viewer {
 
 namespace {
@@ -241,18 +244,35 @@ void CSplitView1::listMetadata()
 
 void CSplitView1::ShowPictureInfo(const PictureRecord* picture, int rotation)
 {
+    // The histogram is counted on a thread of its own while this thread fills
+    // the file information and reads the metadata (the metadata library stays
+    // on this thread); nothing else uses the picture meanwhile.
+    LumHistogram counted{};
+    int32_t counting = -1;
+    std::jthread counter;
+    if (picture->Image != nullptr) {
+        const auto count = [this, picture, &counted, &counting] {
+            counting = app_.lumora().lum().lumGetHistogram(reinterpret_cast<uint64_t>(this), picture->Image,
+                                                           &counted, nullptr);
+        };
+        try {
+            counter = std::jthread(count);
+        } catch (const std::system_error&) {
+            count();
+        }
+    }
+
     FillFileInfo(picture->Path, picture->FileWidth, picture->FileHeight, picture->Depth);
-
-    histogram = LumHistogram{};
-    if (picture->Image != nullptr &&
-        app_.lumora().lum().lumGetHistogram(reinterpret_cast<uint64_t>(this), picture->Image, &histogram,
-                                            nullptr) == 0)
-        scaleHistogram(histogram);
-
     if (picture->Image != nullptr && exif_.ParsePicture(picture->Path) > 0)
         listMetadata();
     else
         emptyList();
+
+    if (counter.joinable())
+        counter.join();
+    histogram = counted;
+    if (counting == 0)
+        scaleHistogram(histogram);
 
     Picture = picture;
     shared_.clearOverlay();
