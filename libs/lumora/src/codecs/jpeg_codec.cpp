@@ -73,6 +73,24 @@ bool decodeFailed(tjhandle tj, int status)
     return message && std::strstr(message, "Premature end") != nullptr;
 }
 
+// The header as TurboJPEG reads it, with the handle that read it for the
+// decode that follows. False for anything TurboJPEG refuses.
+struct JpegHeader {
+    TjHandle tj;
+    int width = 0, height = 0, colorspace = 0;
+};
+
+bool readHeader(Bytes bytes, JpegHeader& header)
+{
+    if (bytes.size() > 0xFFFFFFFFu)
+        return false;
+    header.tj.reset(tjInitDecompress());
+    int subsampling = 0;
+    return header.tj && tjDecompressHeader3(header.tj.get(), const_cast<unsigned char*>(bytes.data()),
+                                            static_cast<unsigned long>(bytes.size()), &header.width,
+                                            &header.height, &subsampling, &header.colorspace) == 0;
+}
+
 // The row-by-row decode reports errors the way TurboJPEG does: a fatal error
 // ends it, and of the warnings only the first one counts (it is the message
 // TurboJPEG keeps), so that the two decodes fail on the same files.
@@ -140,19 +158,12 @@ bool decodeRows(const uint8_t* data, unsigned long size, int32_t width, int32_t 
 
 bool jpegColourSize(Bytes bytes, int32_t& width, int32_t& height)
 {
-    if (bytes.size() > 0xFFFFFFFFu)
+    JpegHeader header;
+    if (!readHeader(bytes, header) || header.colorspace == TJCS_GRAY || header.colorspace == TJCS_CMYK ||
+        header.colorspace == TJCS_YCCK)
         return false;
-    TjHandle tj(tjInitDecompress());
-    if (!tj)
-        return false;
-    int w = 0, h = 0, subsampling = 0, colorspace = 0;
-    if (tjDecompressHeader3(tj.get(), const_cast<unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()),
-                            &w, &h, &subsampling, &colorspace) != 0)
-        return false;
-    if (colorspace == TJCS_GRAY || colorspace == TJCS_CMYK || colorspace == TJCS_YCCK)
-        return false;
-    width = w;
-    height = h;
+    width = header.width;
+    height = header.height;
     return true;
 }
 
@@ -170,16 +181,13 @@ bool sniffJpeg(Bytes bytes)
 
 std::unique_ptr<Picture> decodeJpeg(Bytes bytes)
 {
-    if (bytes.size() > 0xFFFFFFFFu)
+    JpegHeader header;
+    if (!readHeader(bytes, header))
         return nullptr;
-    TjHandle tj(tjInitDecompress());
-    if (!tj)
-        return nullptr;
-    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    const TjHandle& tj = header.tj;
+    const int width = header.width, height = header.height, colorspace = header.colorspace;
     auto* data = const_cast<unsigned char*>(bytes.data());
     const auto size = static_cast<unsigned long>(bytes.size());
-    if (tjDecompressHeader3(tj.get(), data, size, &width, &height, &subsampling, &colorspace) != 0)
-        return nullptr;
     // The buffers start zeroed so that no row is ever left uninitialised.
     if (colorspace == TJCS_GRAY) {
         auto picture = Picture::create(width, height, 8);
