@@ -32,12 +32,14 @@ for f in text pixels; do
 done
 
 pinned() { taskset -c "$cores" "$@"; }
-# Best of three wall-clock runs, in MB/s.
+# Best of three runs of a pinned command over $size bytes, in MB/s.
 rate() {
-  local best=0 t
+  local best=0 start end
   for _ in 1 2 3; do
-    t=$( { /usr/bin/time -f %e "$@" > /dev/null; } 2>&1 | tail -1)
-    best=$(awk -v b="$best" -v t="$t" -v n="$size" 'BEGIN { r = n / t / 1e6; print (r > b ? r : b) }')
+    start=$(date +%s%N)
+    pinned "$@" > /dev/null
+    end=$(date +%s%N)
+    best=$(awk -v b="$best" -v ns="$((end - start))" -v n="$size" 'BEGIN { r = n / ns * 1000; print (r > b ? r : b) }')
   done
   printf '%.1f' "$best"
 }
@@ -46,12 +48,12 @@ echo "peers (pinned to cores $cores, best of 3):"
 for f in text pixels; do
   pinned gzip -6 -c "$work/$f" > "$work/$f.gz"
   ratio=$(awk -v a="$(stat -c %s "$work/$f.gz")" -v n="$size" 'BEGIN { printf "%.3f", a / n }')
-  echo "  $f: gzip -6 $(rate pinned gzip -6 -c "$work/$f") MB/s ratio $ratio;" \
-    "gzip -d $(rate pinned gzip -dc "$work/$f.gz") MB/s; cksum $(rate pinned cksum "$work/$f") MB/s"
+  echo "  $f: gzip -6 $(rate gzip -6 -c "$work/$f") MB/s ratio $ratio;" \
+    "gzip -d $(rate gzip -dc "$work/$f.gz") MB/s; cksum $(rate cksum "$work/$f") MB/s"
 done
 head -c 268435456 /dev/urandom > "$work/crc"
 size=268435456
-echo "  256 MiB: cksum $(rate pinned cksum "$work/crc") MB/s"
+echo "  256 MiB: cksum $(rate cksum "$work/crc") MB/s"
 
 echo "tessel (the same files; threads:1 and threads:2 are the search threads):"
 TESSEL_BENCH_TEXT="$work/text" TESSEL_BENCH_PIXELS="$work/pixels" pinned "$build/bench/tessel_codec_bench" \

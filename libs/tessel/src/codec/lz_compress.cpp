@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 #include <numeric>
 #include <optional>
 #include <system_error>
@@ -157,9 +158,16 @@ int usableProcessors()
 std::array<uint8_t, 256> assignTrees(const LzFilteredSource& source, const LzLayout& layout, LzTreeSet& first,
                                      LzTreeSet* second)
 {
+    std::array<uint8_t, 256> setOf{};
+    if (second == nullptr) {
+        for (int tree = 0; tree < 256; ++tree) {
+            first.addTree(uint8_t(tree));
+        }
+        return setOf;
+    }
     std::array<uint64_t, 256> weight{};
     weight[0] = layout.longestMatch;
-    constexpr int64_t kChunk = 1 << 16;
+    constexpr int64_t kChunk = 4096;
     uint8_t chunk[kChunk];
     for (int64_t at = 0; at < source.size(); at += kChunk) {
         const int64_t count = std::min(kChunk, source.size() - at);
@@ -172,9 +180,8 @@ std::array<uint8_t, 256> assignTrees(const LzFilteredSource& source, const LzLay
     std::iota(order.begin(), order.end(), uint8_t(0));
     std::stable_sort(order.begin(), order.end(), [&](uint8_t a, uint8_t b) { return weight[a] > weight[b]; });
     std::array<uint64_t, 2> load{uint64_t(source.size()) / 8, 0};
-    std::array<uint8_t, 256> setOf{};
     for (const uint8_t tree : order) {
-        const bool toFirst = second == nullptr || load[0] <= load[1];
+        const bool toFirst = load[0] <= load[1];
         load[toFirst ? 0 : 1] += weight[tree];
         (toFirst ? first : *second).addTree(tree);
         setOf[tree] = toFirst ? 0 : 1;
@@ -194,7 +201,7 @@ CodedBytes lzCompress(std::span<const uint8_t> source, uint32_t mode, AllocateFn
     const uint32_t sourceSize = uint32_t(source.size());
     const LzLayout layout = LzLayout::forWindow(window->size, window->longestMatch);
     const bool twoThreads = threads == LzThreads::Two ||
-        (threads == LzThreads::Automatic && sourceSize >= 8 * layout.blockSize && usableProcessors() >= 2);
+        (threads == LzThreads::Automatic && sourceSize >= 64 * layout.blockSize && usableProcessors() >= 2);
     const int setCount = twoThreads ? 2 : 1;
 
     // The writer may not reach sourceSize - 1 bytes: such a pack is refused.
@@ -224,6 +231,8 @@ CodedBytes lzCompress(std::span<const uint8_t> source, uint32_t mode, AllocateFn
             worker.emplace(*sets[1]);
         } catch (const std::system_error&) {
             // No second thread: one set runs every tree.
+        } catch (const std::bad_alloc&) {
+            // Likewise.
         }
     }
     const std::array<uint8_t, 256> setOf = assignTrees(input, layout, *firstSet, worker ? &*sets[1] : nullptr);

@@ -11,8 +11,8 @@
 namespace tessel::codec {
 
 // How many threads search the dictionary: Automatic takes two for sources of
-// a few hundred kilobytes or more when two processors are usable. The coded
-// bytes are the same whichever is chosen.
+// 16 windows or more (256 KiB in window code 4) when two processors are
+// usable. The coded bytes are the same whichever is chosen.
 enum class LzThreads { Automatic, One, Two };
 
 // Codes source with the window and filter of mode. NotSmaller when the coded
