@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QTreeWidget>
 #include <QGuiApplication>
 #include <QSplitter>
@@ -86,6 +87,51 @@ TEST_F(ChildFrame, AFreshLoadReplacesThePictureWhateverItsFactor)
     EXPECT_EQ(frame->picture.LoadedWidth, 13);
     EXPECT_EQ(frame->picture.LoadedHeight, 10);
     EXPECT_EQ(CChildFrame::rememberedReduction(), 0);
+}
+
+// A colour JPEG is reduced while it decodes; what the frame holds is what
+// ReducePicture makes of the whole decoded picture, at a fresh load and at a
+// zoom's reload.
+TEST_F(ChildFrame, ReducedLoadsHoldWhatReducePictureMakesOfTheWholePicture)
+{
+    QImage photo(3001, 1999, QImage::Format_RGB888);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(x * 255 / 3000, y * 255 / 1998, (x * 7 + y * 13) % 256));
+    ASSERT_TRUE(photo.save(folder + "/big.jpg", "JPEG", 90));
+    open(1400, 800);
+    const auto& lum = app->lumora().lum();
+    struct Held {
+        PictureRecord record;
+        QImage pixels;
+    };
+    auto held = [&] {
+        Held h{frame->picture, QImage(frame->picture.LoadedWidth, frame->picture.LoadedHeight, QImage::Format_RGB32)};
+        QPainter painter(&h.pixels);
+        lum.lumDrawImage(reinterpret_cast<uint64_t>(&painter), 0, 0, h.pixels.width(), h.pixels.height(), 0, 0,
+                         0xCC0020, frame->picture.Image);
+        return h;
+    };
+    auto expectSame = [&](const Held& reduced, int zoom) {
+        LumHandle* whole = lum.lumLoadImage(0, (folder + "/big.jpg").toUtf8().constData());
+        ASSERT_NE(whole, nullptr);
+        ASSERT_EQ(frame->ReducePicture(zoom, whole, 3001, 1999, 24), 0);
+        const Held expected = held();
+        EXPECT_EQ(reduced.record.LoadScale, expected.record.LoadScale);
+        EXPECT_EQ(reduced.record.LoadedWidth, expected.record.LoadedWidth);
+        EXPECT_EQ(reduced.record.LoadedHeight, expected.record.LoadedHeight);
+        EXPECT_EQ(reduced.record.FileWidth, 3001);
+        EXPECT_EQ(reduced.record.FileHeight, 1999);
+        EXPECT_EQ(reduced.record.Depth, 24);
+        EXPECT_TRUE(reduced.pixels == expected.pixels);
+    };
+
+    ASSERT_EQ(show("big.jpg"), 0);
+    EXPECT_EQ(CChildFrame::rememberedReduction(), 46); // fit: max(1400 / 3001, 800 / 1999)
+    expectSame(held(), ZoomFit);
+    ASSERT_TRUE(frame->runCommand(4025)); // 80 %: read again at 0.3
+    EXPECT_EQ(frame->picture.LoadedWidth, 900);
+    expectSame(held(), 80);
 }
 
 TEST_F(ChildFrame, UnreadableFileLeavesAnEmptyRecordAndTheStateBadge)
