@@ -127,12 +127,25 @@ void InstanceServer::answer()
     }
 }
 
+namespace {
+
+QStringList socketNames(const QDir& dir)
+{
+    return dir.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+bool instanceSocketsExist(const QString& folder)
+{
+    return !socketNames(QDir(folder)).isEmpty();
+}
+
 QList<InstanceWindow> collectInstances(const QString& folder, const InstanceServer* own)
 {
     QList<InstanceWindow> found;
     const QDir dir(folder);
-    const QStringList names = dir.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& name : names) {
+    for (const QString& name : socketNames(dir)) {
         if (found.size() >= MaxInstances)
             break;
         const QString path = dir.filePath(name);

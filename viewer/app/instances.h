@@ -46,6 +46,10 @@ struct InstanceWindow {
     QWidget* localWindow = nullptr; // set when it is this process's own window
 };
 
+// Whether folder holds a socket of some copy, without asking it (the copy may
+// have ended since: collectInstances tells).
+bool instanceSocketsExist(const QString& folder);
+
 // The instance windows in folder, at most MaxInstances, in the order of their
 // socket names. own, when given, is answered directly rather than over its
 // socket.

@@ -1,10 +1,12 @@
 #include "pelora_app.h"
 
+#include "frame/child_frame.h"
 #include "frame/command_ids.h"
 #include "frame/main_frame.h"
 #include "instances.h"
 #include "panels/about_dialog.h"
 #include "panels/settings_dialog.h"
+#include "views/display_geometry.h"
 #include "wait_cursor.h"
 #include "work_area.h"
 
@@ -15,6 +17,8 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QWindow>
+
+#include <array>
 
 namespace pelora::viewer {
 
@@ -34,6 +38,10 @@ QString kestraTextLibrary(const QString& language)
 // profile key, beside the settings.
 constexpr const char* PlacementKey = "Software\\Halvane\\Pelora\\Workspace";
 constexpr const char* PlacementValue = "MainFramePlacement";
+// Beside it, the geometry the picture window had then (zoom, work area's right
+// and bottom, client width and height), so that the next start can reduce its
+// start picture while decoding it.
+constexpr const char* StartGeometryValue = "StartPictureGeometry";
 
 } // namespace
 
@@ -198,23 +206,71 @@ void CPeloraApp::beginStartDecode(const StartRequest& request)
     const QString path = request.folder + request.fileName;
     if (startDecode_ != nullptr && path == startDecodePath_)
         return;
-    startDecode_ = std::make_unique<CStartDecode>(lumora_.lum(), path);
+    // A copy started beside others opens at the default size rather than at
+    // the remembered one, so its picture is decoded whole.
+    const std::optional<PreloadGeometry> expected =
+        instanceSocketsExist(options_.instanceFolder) ? std::nullopt : rememberedStartGeometry();
+    startDecode_ = std::make_unique<CStartDecode>(lumora_.lum(), path, expected);
     startDecodePath_ = path;
 }
 
-LumHandle* CPeloraApp::takeStartPicture(const QString& path)
+void CPeloraApp::showFrameBeforeWaiting()
 {
-    if (startDecode_ == nullptr)
-        return nullptr;
     // The main window was shown a moment ago and its first expose is
     // waiting: handled now, the frame is painted while the picture still
     // decodes, and the picture reaches the screen the moment it is painted
     // instead of after the first paint of the whole window.
     if (mainFrame_ != nullptr && mainFrame_->windowHandle() != nullptr && !mainFrame_->windowHandle()->isExposed())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+std::optional<PreparedPicture> CPeloraApp::takePreparedStartPicture(const QString& path,
+                                                                    const PreloadGeometry& geometry)
+{
+    if (startDecode_ == nullptr)
+        return std::nullopt;
+    showFrameBeforeWaiting();
+    std::optional<PreparedPicture> prepared = startDecode_->takePrepared(path, geometry);
+    if (prepared)
+        startDecode_.reset();
+    return prepared;
+}
+
+LumHandle* CPeloraApp::takeStartPicture(const QString& path)
+{
+    if (startDecode_ == nullptr)
+        return nullptr;
+    showFrameBeforeWaiting();
     LumHandle* image = startDecode_->take(path);
     startDecode_.reset();
     return image;
+}
+
+std::optional<PreloadGeometry> CPeloraApp::rememberedStartGeometry() const
+{
+    if (etcetera_.tes().tesGetRegData == nullptr)
+        return std::nullopt;
+    int32_t values[5] = {};
+    uint32_t size = sizeof values;
+    if (etcetera_.tes().tesGetRegData(TES_REG_READ, TES_HKEY_CURRENT_USER, PlacementKey, StartGeometryValue,
+                                      TES_REG_BINARY, reinterpret_cast<uint8_t*>(values), &size) != 0 ||
+        size != sizeof values || values[3] <= 0 || values[4] <= 0)
+        return std::nullopt;
+    return PreloadGeometry{values[0], values[1], values[2], values[3], values[4]};
+}
+
+// What the next start's first load will ask for: a new picture window opens
+// at the fit zoom in a frame placed and sized as this one is now. A frame
+// that is not in its normal state opens otherwise, so nothing is remembered
+// then (an empty size reads as none).
+void CPeloraApp::rememberStartGeometry() const
+{
+    const CChildFrame* child = mainFrame_->childFrame();
+    std::array<int32_t, 5> values{};
+    if (child != nullptr && mainFrame_->windowState() == Qt::WindowNoState)
+        values = {ZoomFit, child->workArea.right, child->workArea.bottom, child->ClientWidth, child->ClientHeight};
+    etcetera_.tes().tesSetRegData(TES_HKEY_CURRENT_USER, PlacementKey, StartGeometryValue, TES_REG_BINARY,
+                                  reinterpret_cast<const uint8_t*>(values.data()), sizeof values);
 }
 
 int CPeloraApp::ExitInstance()
@@ -252,6 +308,7 @@ void CPeloraApp::savePlacement() const
                                topLeft.y() + normal.height()};
     etcetera_.tes().tesSetRegData(TES_HKEY_CURRENT_USER, PlacementKey, PlacementValue, TES_REG_BINARY,
                                   reinterpret_cast<const uint8_t*>(values), sizeof values);
+    rememberStartGeometry();
 }
 
 void CPeloraApp::ConfigureGestures(const GestureGroup& gesture)

@@ -1,9 +1,11 @@
 // Start-up with its refusals, against the real libraries and copies of them.
+#include "frame/child_frame.h"
 #include "frame/main_frame.h"
 #include "instances.h"
 #include "lining_up.h"
 #include "pelora_app.h"
 #include "testing/test_support.h"
+#include "views/display_geometry.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +15,8 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <tuple>
 
 namespace pelora::viewer {
 namespace {
@@ -215,6 +219,39 @@ TEST_F(Startup, AFirstRunOpensTheFolderAndTheGettingStartedPage)
     const ImageNode* shown = again->mainFrame()->images().current();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->Name, QStringLiteral("/c.bmp"));
+    again->ExitInstance();
+}
+
+// A run that ends remembers its picture window's geometry, and the next run
+// reduces its start picture for that window while it starts: the window
+// holds exactly what its own load makes of the file.
+TEST_F(Startup, TheNextStartReducesItsPictureForTheWindowItHadLastTime)
+{
+    const QString path = pictures({}) + "/large.jpg";
+    writePicture(path, 2400, 1600); // larger than the 1920 x 1040 work area
+    auto shown = [](CPeloraApp& app) {
+        const CChildFrame* child = app.mainFrame()->childFrame();
+        const PictureRecord& p = child->picture;
+        QList<uint32_t> colours;
+        for (int i = 0; i < 16; ++i)
+            colours.append(app.lumora().lum().lumGetColor(p.Image, p.LoadedWidth * i / 16, p.LoadedHeight * i / 16));
+        return std::tuple(p.State, p.LoadScale, p.LoadedWidth, p.LoadedHeight, colours);
+    };
+    auto first = startApp({path});
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->rememberedStartGeometry()) << "a first run has none";
+    const auto decodedWhole = shown(*first);
+    EXPECT_LT(std::get<1>(decodedWhole), 1.0f);
+    first->ExitInstance();
+    first.reset();
+
+    auto again = startApp({path});
+    ASSERT_NE(again, nullptr);
+    const CChildFrame* child = again->mainFrame()->childFrame();
+    EXPECT_EQ(again->rememberedStartGeometry(), (PreloadGeometry{ZoomFit, child->workArea.right,
+                                                                 child->workArea.bottom, child->ClientWidth,
+                                                                 child->ClientHeight}));
+    EXPECT_EQ(shown(*again), decodedWhole);
     again->ExitInstance();
 }
 

@@ -129,13 +129,19 @@ std::optional<PreparedPicture> preparePicture(const LumoraEntries& lum, const QS
     return outcome.picture;
 }
 
-CStartDecode::CStartDecode(const LumoraEntries& lum, const QString& path)
-    : lum_(lum), path_(path), stamp_(FileStamp::of(path))
+CStartDecode::CStartDecode(const LumoraEntries& lum, const QString& path, std::optional<PreloadGeometry> expected)
+    : lum_(lum), path_(path), expected_(expected), stamp_(FileStamp::of(path))
 {
-    // image_ is written by the thread alone until take() or the destructor
-    // has joined it.
-    if (stamp_)
-        thread_ = std::thread([this] { image_ = lum_.lumLoadImage(0, path_.toUtf8().constData()); });
+    // image_ and prepared_ are written by the thread alone until a take or
+    // the destructor has joined it.
+    if (!stamp_)
+        return;
+    thread_ = std::thread([this] {
+        if (expected_)
+            prepared_ = loadForGeometry(lum_, path_, *expected_).picture;
+        else
+            image_ = lum_.lumLoadImage(0, path_.toUtf8().constData());
+    });
 }
 
 CStartDecode::~CStartDecode()
@@ -144,20 +150,34 @@ CStartDecode::~CStartDecode()
         thread_.join();
     if (image_ != nullptr)
         lum_.lumDestroyImage(image_);
+    if (prepared_.image != nullptr)
+        lum_.lumDestroyImage(prepared_.image);
+}
+
+bool CStartDecode::finish(const QString& path)
+{
+    if (path != path_)
+        return false;
+    if (thread_.joinable())
+        thread_.join();
+    if (FileStamp::of(path_) == stamp_)
+        return true;
+    for (LumHandle* image : {std::exchange(image_, nullptr), std::exchange(prepared_.image, nullptr)})
+        if (image != nullptr)
+            lum_.lumDestroyImage(image);
+    return false;
 }
 
 LumHandle* CStartDecode::take(const QString& path)
 {
-    if (path != path_)
-        return nullptr;
-    if (thread_.joinable())
-        thread_.join();
-    LumHandle* image = std::exchange(image_, nullptr);
-    if (image != nullptr && FileStamp::of(path_) != stamp_) {
-        lum_.lumDestroyImage(image);
-        return nullptr;
-    }
-    return image;
+    return finish(path) ? std::exchange(image_, nullptr) : nullptr;
+}
+
+std::optional<PreparedPicture> CStartDecode::takePrepared(const QString& path, const PreloadGeometry& geometry)
+{
+    if (expected_ != geometry || !finish(path) || prepared_.image == nullptr)
+        return std::nullopt;
+    return std::exchange(prepared_, PreparedPicture{});
 }
 
 size_t CPreloader::defaultByteBudget()

@@ -90,14 +90,19 @@ LoadOutcome loadAtScale(const LumoraEntries& lum, const QString& path, float sca
 std::optional<PreparedPicture> preparePicture(const LumoraEntries& lum, const QString& path,
                                               const PreloadGeometry& geometry);
 
-// The picture the program was started on, decoded whole on a thread of its
-// own while the rest of the program starts: the picture window that reduces
-// it, and with it the decode-ahead worker, does not exist yet, and the
-// reduction depends on that window's size. The window takes it once, in place
-// of its own decode; the same file-stamp rule as the cache's applies.
+// The picture the program was started on, decoded on a thread of its own
+// while the rest of the program starts, before the picture window that
+// reduces it (and with it the decode-ahead worker) exists. The reduction
+// depends on that window's size: given the geometry the window is expected to
+// ask for (the one it had when the program last ended), the picture is
+// reduced for it while it decodes, as the window's own load does, and the
+// full-size picture is never held; without one it is decoded whole. The
+// window takes it once, in place of its own decode; the same file-stamp rule
+// as the cache's applies.
 class CStartDecode {
 public:
-    CStartDecode(const LumoraEntries& lum, const QString& path);
+    CStartDecode(const LumoraEntries& lum, const QString& path,
+                 std::optional<PreloadGeometry> expected = std::nullopt);
     // Waits for the decode and frees a picture nobody took.
     ~CStartDecode();
     CStartDecode(const CStartDecode&) = delete;
@@ -105,14 +110,26 @@ public:
 
     // The whole decoded picture of path (the caller owns it), waiting for the
     // decode when it still runs. Null when path is another file, the decode
-    // failed, it was taken already, or the file changed since.
+    // was a reduced one or failed, it was taken already, or the file changed
+    // since.
     LumHandle* take(const QString& path);
+    // The picture of path reduced for geometry (the caller owns its image),
+    // waiting likewise. Empty when path is another file, the picture was
+    // decoded whole or for another geometry, the decode failed, it was taken
+    // already, or the file changed since.
+    std::optional<PreparedPicture> takePrepared(const QString& path, const PreloadGeometry& geometry);
 
 private:
+    // Waits for the decode; false when path is not this decode's file or the
+    // file changed since (what was decoded is freed then).
+    bool finish(const QString& path);
+
     const LumoraEntries& lum_;
     const QString path_;
+    const std::optional<PreloadGeometry> expected_;
     std::optional<FileStamp> stamp_;
     LumHandle* image_ = nullptr;
+    PreparedPicture prepared_;
     std::thread thread_;
 };
 

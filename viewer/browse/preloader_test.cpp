@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSize>
 
 namespace pelora::viewer {
 namespace {
@@ -233,6 +234,45 @@ TEST_F(Preloading, TheStartPictureIsTakenOnceForItsOwnUnchangedFile)
     }
     // Never taken: the destructor frees it (the sanitizers see a leak).
     CStartDecode untaken(lumora.lum(), picture(5));
+}
+
+// Started with the geometry the picture window had when the program last
+// ended, the start picture is reduced while it decodes, exactly as the
+// window's own load reduces it, and only that geometry takes it.
+TEST_F(Preloading, TheStartPictureIsReducedForTheRememberedGeometryOnly)
+{
+    const QString path = picture(40);
+    auto sizeOf = [this](std::optional<PreparedPicture> prepared) {
+        if (!prepared)
+            return QSize();
+        lumora.lum().lumDestroyImage(prepared->image);
+        return QSize(prepared->loadedWidth, prepared->reductionPercent);
+    };
+    const QSize windowsOwn = sizeOf(preparePicture(lumora.lum(), path, Small));
+    ASSERT_EQ(windowsOwn, QSize(60, 60)); // 100 x 40 reduced to 60 %
+    {
+        CStartDecode start(lumora.lum(), path, Small);
+        PreloadGeometry resized = Small;
+        resized.clientWidth += 1;
+        EXPECT_FALSE(start.takePrepared(path, resized));
+        EXPECT_FALSE(start.takePrepared(picture(4), Small));
+        EXPECT_EQ(start.take(path), nullptr); // never held whole
+        EXPECT_EQ(sizeOf(start.takePrepared(path, Small)), windowsOwn);
+        EXPECT_FALSE(start.takePrepared(path, Small));
+    }
+    {
+        CStartDecode changed(lumora.lum(), path, Small);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("tail");
+        file.close();
+        EXPECT_FALSE(changed.takePrepared(path, Small));
+    }
+    // Decoded whole, it is no prepared picture; nor is one nobody took kept
+    // (the sanitizers see a leak).
+    CStartDecode whole(lumora.lum(), picture(5));
+    EXPECT_FALSE(whole.takePrepared(picture(5), Small));
+    CStartDecode untaken(lumora.lum(), picture(6), Small);
 }
 
 TEST_F(Preloading, TheWorkerPreparesInTheBackgroundAndNeverMixesUpFiles)

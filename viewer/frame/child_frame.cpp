@@ -181,7 +181,13 @@ int CChildFrame::LoadPicture(int zoomPercent)
     const auto& lum = app_.lumora().lum();
     // Decode ahead: a picture prepared for this zoom and window is what
     // ReducePicture would make of the file, so it is taken as it stands.
-    if (std::optional<PreparedPicture> ready = ahead_->take(picture.Path, preloadGeometry(zoomPercent))) {
+    // The picture the program was started on may have been reduced for this
+    // geometry while the program started, likewise.
+    const PreloadGeometry geometry = preloadGeometry(zoomPercent);
+    std::optional<PreparedPicture> ready = ahead_->take(picture.Path, geometry);
+    if (!ready)
+        ready = app_.takePreparedStartPicture(picture.Path, geometry);
+    if (ready) {
         adoptPicture(*ready);
         rememberedReductionPercent = ready->reductionPercent;
         return 0;
