@@ -226,11 +226,15 @@ Streamed decodeJpegReduced(codecs::Bytes bytes, int32_t width, int32_t height, f
     return decoded ? Streamed::Done : Streamed::Failed;
 }
 
-// The reduced picture of bytes, or the whole one when the reduction says 0.
-// Sets info's size and depth once the file's are known.
-std::unique_ptr<Picture> decodeReduced(codecs::Bytes bytes, LumReductionFn reduction, uint64_t user,
-                                       LumLoadInfo& info)
+float keepWhole(int32_t, int32_t, int32_t, uint64_t) { return 0.0f; }
+
+} // namespace
+
+std::unique_ptr<Picture> decodeReducedBytes(std::span<const uint8_t> bytes, LumReductionFn reduction, uint64_t user,
+                                            LumLoadInfo& info)
 {
+    if (!reduction)
+        reduction = keepWhole;
     int32_t width = 0, height = 0;
     if (codecs::sniffJpeg(bytes) && codecs::jpegColourSize(bytes, width, height)) {
         const float scale = reduction(width, height, 24, user);
@@ -265,10 +269,6 @@ std::unique_ptr<Picture> decodeReduced(codecs::Bytes bytes, LumReductionFn reduc
     return copyReduced(*full, scale);
 }
 
-float keepWhole(int32_t, int32_t, int32_t, uint64_t) { return 0.0f; }
-
-} // namespace
-
 LumHandle* loadReducedImage(uint32_t flags, const char* path, LumReductionFn reduction, uint64_t user,
                             LumLoadInfo* info)
 {
@@ -278,7 +278,7 @@ LumHandle* loadReducedImage(uint32_t flags, const char* path, LumReductionFn red
     if (!bytes)
         return nullptr;
     LumLoadInfo loaded{};
-    auto picture = decodeReduced(*bytes, reduction ? reduction : keepWhole, user, loaded);
+    auto picture = decodeReducedBytes(*bytes, reduction, user, loaded);
     if (info)
         *info = picture || loaded.width > 0 ? loaded : LumLoadInfo{};
     LumHandle* handle = makeHandle(flags, std::move(picture));

@@ -26,6 +26,13 @@ std::optional<std::vector<uint8_t>> readWholeFile(const char* path);
 std::unique_ptr<Picture> decodeFile(const char* path);
 std::unique_ptr<Picture> decodeBytes(std::span<const uint8_t> bytes);
 
+// The reduced load on bytes: the picture reduced by the scale reduction
+// chooses, or whole when it says 0 (or there is no reduction); info receives the picture's size and depth
+// once they are known, and the scale. nullptr when the bytes do not decode or
+// the reduced copy cannot be made.
+std::unique_ptr<Picture> decodeReducedBytes(std::span<const uint8_t> bytes, LumReductionFn reduction, uint64_t user,
+                                            LumLoadInfo& info);
+
 // A whole bitmap file (14-byte file header, 40-byte info header, palette,
 // bottom-up rows) of the picture; 32-bit pictures keep their fourth byte.
 std::vector<uint8_t> encodeBitmapFile(const Picture& picture);

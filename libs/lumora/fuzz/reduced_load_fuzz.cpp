@@ -1,0 +1,55 @@
+// The reduced load against load-then-copy on any bytes: the first byte picks
+// the scale, the rest is the file. Both must fail together or give the same
+// picture; a difference aborts.
+#include <cstdlib>
+#include <cstring>
+
+#include "geometry.h"
+#include "services.h"
+
+namespace {
+
+float scaleOf(int32_t, int32_t, int32_t, uint64_t user)
+{
+    float scale = 0;
+    std::memcpy(&scale, &user, sizeof scale);
+    return scale;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const float scale = float(data[0] + 1) / 200.0f; // 0.005 to 1.28
+    uint64_t user = 0;
+    std::memcpy(&user, &scale, sizeof scale);
+    const std::span<const uint8_t> bytes(data + 1, size - 1);
+    LumLoadInfo info{};
+    const auto reduced = lumora::decodeReducedBytes(bytes, scaleOf, user, info);
+    const auto whole = lumora::decodeBytes(bytes);
+    if (!whole) {
+        if (reduced)
+            std::abort();
+        return 0;
+    }
+    const int32_t w = int32_t(float(whole->width()) * scale), h = int32_t(float(whole->height()) * scale);
+    auto expected = w >= 1 && h >= 1 ? lumora::Picture::create(w, h, whole->bitsPerPixel()) : nullptr;
+    if (!expected) {
+        if (reduced)
+            std::abort();
+        return 0;
+    }
+    LumTransform t{};
+    t.right = whole->width();
+    t.bottom = whole->height();
+    t.scaleX = scale;
+    t.scaleY = scale;
+    lumora::ProgressReporter silent(nullptr, LUM_PROGRESS_COPY, 0);
+    lumora::geometricCopy(*whole, *expected, 0, t, silent);
+    if (!reduced || reduced->width() != w || reduced->height() != h ||
+        std::memcmp(reduced->pixels(), expected->pixels(), expected->byteSize()) != 0)
+        std::abort();
+    return 0;
+}
