@@ -216,14 +216,14 @@ Streamed decodeJpegReduced(codecs::Bytes bytes, int32_t width, int32_t height, f
     } catch (const std::system_error&) {
         return Streamed::NotStreamed;
     }
-    const bool decoded = codecs::decodeJpegRows(bytes, width, height, pipeline);
+    const codecs::JpegRows decoded = codecs::decodeJpegRows(bytes, width, height, pipeline);
     pipeline.stop();
     blender.join();
-    // A blender that ran out of memory stops the decoder too; the whole
-    // decode then tells whether the file itself is sound.
-    if (!blended)
-        return Streamed::NotStreamed;
-    return decoded ? Streamed::Done : Streamed::Failed;
+    if (decoded == codecs::JpegRows::Failed)
+        return Streamed::Failed;
+    // A blender that ran out of memory stops the decoder too; that, and a
+    // damaged file the row decode cannot judge, go to the whole decode.
+    return decoded == codecs::JpegRows::Decoded && blended ? Streamed::Done : Streamed::NotStreamed;
 }
 
 float keepWhole(int32_t, int32_t, int32_t, uint64_t) { return 0.0f; }

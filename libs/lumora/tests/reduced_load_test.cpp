@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QImageWriter>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -18,6 +19,7 @@ namespace {
 
 const std::string kSamples = std::string(PELORA_SHARED_DIR) + "/data/exif-samples";
 const std::string kPictures = std::string(PELORA_SOURCE_DIR) + "/samples/pictures";
+const uint8_t kScanStart[] = {0xFF, 0xDA};
 
 float fixedScale(int32_t, int32_t, int32_t, uint64_t user)
 {
@@ -91,6 +93,16 @@ protected:
         auto bytes = readFile(file("odd.jpg"));
         bytes.resize(bytes.size() * 2 / 3);
         writeFile(file("cut.jpg"), bytes);
+        // A stray marker half-way through the scan: a warning, the rest of the
+        // scan grey, then a fatal error after the last row, which TurboJPEG
+        // counts as a warning and keeps the picture (found by the fuzz target).
+        bytes = readFile(kPictures + "/harbour-intel.jpg");
+        const size_t scan = size_t(std::search(bytes.begin(), bytes.end(), std::begin(kScanStart),
+                                               std::end(kScanStart)) - bytes.begin());
+        ASSERT_LT(scan, bytes.size());
+        const size_t middle = scan + (bytes.size() - scan) / 2;
+        bytes.insert(bytes.begin() + long(middle), {0xFF, 0x6C});
+        writeFile(file("stray-marker.jpg"), bytes);
     }
     static void TearDownTestSuite() { folder.reset(); }
     static std::string file(const char* name)
@@ -107,6 +119,7 @@ TEST_F(ReducedLoad, GivesTheBytesOfLoadThenCopy)
 {
     const std::string files[] = {
         file("odd.jpg"),
+        file("stray-marker.jpg"),
         file("progressive.jpg"),
         file("grey.jpg"),
         file("odd.png"),

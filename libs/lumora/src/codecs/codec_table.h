@@ -68,9 +68,11 @@ protected:
 // greyscale and CMYK files and for anything whose header TurboJPEG refuses.
 bool jpegColourSize(Bytes bytes, int32_t& width, int32_t& height);
 // Decodes such a file (of that size) into the sink: the rows decodeJpeg
-// would give, in order. False where decodeJpeg would fail; rows already
-// published then hold whatever was decoded.
-bool decodeJpegRows(Bytes bytes, int32_t width, int32_t height, JpegRowSink& sink);
+// would give, in order. Decoded: every row is in; Failed: decodeJpeg fails on
+// the file too; Stopped: the sink stopped it; Undecided: a damaged file on
+// which only the whole decode tells what decodeJpeg gives.
+enum class JpegRows { Decoded, Failed, Stopped, Undecided };
+JpegRows decodeJpegRows(Bytes bytes, int32_t width, int32_t height, JpegRowSink& sink);
 bool sniffPng(Bytes bytes);
 std::unique_ptr<Picture> decodePng(Bytes bytes);
 int32_t encodePng(const Picture& picture, const char* path, int32_t quality);

@@ -91,9 +91,12 @@ bool readHeader(Bytes bytes, JpegHeader& header)
                                             &header.height, &subsampling, &header.colorspace) == 0;
 }
 
-// The row-by-row decode reports errors the way TurboJPEG does: a fatal error
-// ends it, and of the warnings only the first one counts (it is the message
-// TurboJPEG keeps), so that the two decodes fail on the same files.
+// The row-by-row decode judges errors as TurboJPEG does, so that the two
+// decodes fail on the same files: TurboJPEG keeps the message of the first
+// warning (or of a fatal error) and calls the decode failed when that message
+// tells of an early end, or when a fatal error came before any warning. A
+// fatal error after a warning it counts as a warning and keeps the rows
+// decoded so far; the row decode leaves that rare case to the whole decode.
 struct RowErrors {
     jpeg_error_mgr manager;
     std::jmp_buf fatal;
@@ -116,7 +119,7 @@ void quietly(j_common_ptr) {}
 
 // Kept apart from any object with a destructor: a fatal error jumps back
 // into this frame from inside the library.
-bool decodeRows(const uint8_t* data, unsigned long size, int32_t width, int32_t height, JpegRowSink& sink)
+JpegRows decodeRows(const uint8_t* data, unsigned long size, int32_t width, int32_t height, JpegRowSink& sink)
 {
     jpeg_decompress_struct info {};
     RowErrors errors;
@@ -126,7 +129,7 @@ bool decodeRows(const uint8_t* data, unsigned long size, int32_t width, int32_t 
     errors.manager.output_message = quietly;
     if (setjmp(errors.fatal) != 0) {
         jpeg_destroy_decompress(&info);
-        return false;
+        return errors.firstWarning < 0 ? JpegRows::Failed : JpegRows::Undecided;
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, size);
@@ -136,7 +139,7 @@ bool decodeRows(const uint8_t* data, unsigned long size, int32_t width, int32_t 
     if (int64_t(info.output_width) != width || int64_t(info.output_height) != height ||
         info.output_components != 3) {
         jpeg_destroy_decompress(&info);
-        return false;
+        return JpegRows::Undecided;
     }
     JSAMPROW rows[JpegRowSink::MaxRows];
     while (info.output_scanline < info.output_height) {
@@ -144,14 +147,14 @@ bool decodeRows(const uint8_t* data, unsigned long size, int32_t width, int32_t 
         const int32_t n = sink.reserve(y, rows);
         if (n <= 0) {
             jpeg_destroy_decompress(&info);
-            return false;
+            return JpegRows::Stopped;
         }
         const JDIMENSION read = jpeg_read_scanlines(&info, rows, JDIMENSION(n));
         sink.publish(y + int32_t(read));
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
-    return errors.firstWarning != JWRN_JPEG_EOF;
+    return errors.firstWarning == JWRN_JPEG_EOF ? JpegRows::Failed : JpegRows::Decoded;
 }
 
 } // namespace
@@ -167,10 +170,10 @@ bool jpegColourSize(Bytes bytes, int32_t& width, int32_t& height)
     return true;
 }
 
-bool decodeJpegRows(Bytes bytes, int32_t width, int32_t height, JpegRowSink& sink)
+JpegRows decodeJpegRows(Bytes bytes, int32_t width, int32_t height, JpegRowSink& sink)
 {
     if (bytes.size() > 0xFFFFFFFFu)
-        return false;
+        return JpegRows::Failed;
     return decodeRows(bytes.data(), static_cast<unsigned long>(bytes.size()), width, height, sink);
 }
 
