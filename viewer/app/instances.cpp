@@ -8,8 +8,12 @@
 #include <QLocalSocket>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace pelora::viewer {
@@ -134,11 +138,32 @@ QStringList socketNames(const QDir& dir)
     return dir.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// A connection to a socket a copy listens on is accepted by the system at
+// once, whatever the copy is doing; one left by a copy that ended without
+// closing it is refused.
+bool listening(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    if (name.size() >= static_cast<qsizetype>(sizeof address.sun_path))
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        return false;
+    const bool accepted = ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(socket);
+    return accepted;
+}
+
 } // namespace
 
-bool instanceSocketsExist(const QString& folder)
+bool someInstanceListens(const QString& folder)
 {
-    return !socketNames(QDir(folder)).isEmpty();
+    const QDir dir(folder);
+    const QStringList names = socketNames(dir);
+    return std::any_of(names.cbegin(), names.cend(), [&dir](const QString& name) { return listening(dir.filePath(name)); });
 }
 
 QList<InstanceWindow> collectInstances(const QString& folder, const InstanceServer* own)

@@ -46,9 +46,9 @@ struct InstanceWindow {
     QWidget* localWindow = nullptr; // set when it is this process's own window
 };
 
-// Whether folder holds a socket of some copy, without asking it (the copy may
-// have ended since: collectInstances tells).
-bool instanceSocketsExist(const QString& folder);
+// Whether some copy listens on a socket in folder, found without asking it
+// anything (collectInstances tells whether it is one of ours).
+bool someInstanceListens(const QString& folder);
 
 // The instance windows in folder, at most MaxInstances, in the order of their
 // socket names. own, when given, is answered directly rather than over its

@@ -209,7 +209,7 @@ void CPeloraApp::beginStartDecode(const StartRequest& request)
     // A copy started beside others opens at the default size rather than at
     // the remembered one, so its picture is decoded whole.
     const std::optional<PreloadGeometry> expected =
-        instanceSocketsExist(options_.instanceFolder) ? std::nullopt : rememberedStartGeometry();
+        someInstanceListens(options_.instanceFolder) ? std::nullopt : rememberedStartGeometry();
     startDecode_ = std::make_unique<CStartDecode>(lumora_.lum(), path, expected);
     startDecodePath_ = path;
 }

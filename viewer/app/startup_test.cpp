@@ -185,8 +185,16 @@ TEST_F(Startup, ForgetsSocketsNobodyAnswersOn)
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ::close(fd); // bound, never listened on, left behind
 
+    // Nobody listens there, so a start does not count it either when it
+    // decides, before the toolkit starts, how to decode its picture.
+    EXPECT_FALSE(someInstanceListens(instanceFolder()));
     EXPECT_TRUE(collectInstances(instanceFolder()).isEmpty());
     EXPECT_FALSE(QFile::exists(stale));
+
+    QWidget window;
+    InstanceServer server(&window, instanceFolder());
+    ASSERT_TRUE(server.listen());
+    EXPECT_TRUE(someInstanceListens(instanceFolder()));
 }
 
 TEST_F(Startup, AFirstRunOpensTheFolderAndTheGettingStartedPage)
