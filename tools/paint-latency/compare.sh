@@ -9,6 +9,8 @@
 # Prints the medians and the ratios of pelora against the others.
 #
 # usage: tools/paint-latency/compare.sh [BUILD_DIR (default build/release)] [ROUNDS (default 5)] [STEPS (default 6)]
+# For the figures of a two-core machine on a larger one, pin the whole run,
+# the X server included: taskset -c 8,9 tools/paint-latency/compare.sh ...
 # The comparison viewers and tools are installed here if missing (apt-get);
 # the pictures are made in a temporary folder and removed afterwards.
 set -euo pipefail
@@ -82,7 +84,8 @@ viewers=(pelora feh qimgv)
 
 # One launch of viewer: the first picture, the memory at 3 s, then steps.
 # With record 0 it only settles the viewer's first-run state (pelora
-# remembers its first run when it is closed by its own Quit command).
+# remembers its first run, and the picture window's size for the next start
+# picture, when it is closed by its own Quit command).
 run_viewer() {
   local viewer=$1 record=$2 launched ms rss window elapsed
   launched=$(date +%s%N)
