@@ -75,22 +75,33 @@ std::unique_ptr<Picture> copyReduced(const Picture& full, float scale)
 }
 
 // The decoder (the calling thread) fills the ring; the blender (a thread of
-// its own) turns the rows into reduced rows as soon as the rows it needs are
-// in, and frees ring slots behind it.
+// its own) turns the rows into reduced rows as soon as the rows they read are
+// in, and frees ring slots behind it. The two share the blending: a decoder
+// that finds the ring full blends the next rows itself rather than wait, and
+// blends what is left once the file is decoded, so a blender that falls
+// behind (or shares the decoder's core) never holds the decode up.
 class RingPipeline final : public codecs::JpegRowSink {
 public:
     RingPipeline(const StreamedCopy& copy, int32_t height, int32_t stride)
-        : copy_(copy), height_(height), stride_(stride), ring_(ringFor(size_t(kRingRows) * size_t(stride)))
+        : copy_(copy), rows_(copy.gridRows()), height_(height), stride_(stride),
+          ring_(ringFor(size_t(kRingRows) * size_t(stride)))
     {
+    }
+    ~RingPipeline()
+    {
+        if (ring_.size() > kKeptRingBytes)
+            std::vector<uint8_t>().swap(ring_);
     }
 
     int32_t reserve(int32_t y, uint8_t** rows) override
     {
         std::unique_lock lock(mutex_);
-        if (!stopped_ && y >= floor_ + kRingRows) {
-            decoderWaiting_ = true;
-            roomMade_.wait(lock, [&] { return stopped_ || y < floor_ + kRingRows; });
-            decoderWaiting_ = false;
+        while (!stopped_ && y >= floor_ + kRingRows) {
+            if (!blendNext(lock, Decoder)) {
+                decoderWaiting_ = true;
+                roomMade_.wait(lock);
+                decoderWaiting_ = false;
+            }
         }
         if (stopped_)
             return 0;
@@ -124,55 +135,83 @@ public:
         roomMade_.notify_all();
     }
 
-    // The blender's loop; false when it ran out of memory or was stopped
-    // before the last row.
-    bool blend()
+    // The blender thread's loop.
+    void blend()
     {
-        const int32_t rows = copy_.gridRows();
-        int32_t r = 0;
-        try {
-            while (r < rows) {
-                int32_t r1 = r;
-                {
-                    std::unique_lock lock(mutex_);
-                    if (!stopped_ && copy_.lastSourceRow(r) >= decoded_) {
-                        // A batch beyond the rows needed, as far as the ring
-                        // lets the decoder go.
-                        blenderWaitsFor_ = std::min({copy_.lastSourceRow(r) + kBatchRows,
-                                                     copy_.firstSourceRow(r) + kRingRows - 1, height_ - 1});
-                        rowsArrived_.wait(lock, [&] { return stopped_ || decoded_ > blenderWaitsFor_; });
-                        blenderWaitsFor_ = -1;
-                    }
-                    if (copy_.lastSourceRow(r) >= decoded_)
-                        break;
-                    while (r1 < rows && copy_.lastSourceRow(r1) < decoded_)
-                        ++r1;
-                }
-                copy_.blendRows(ring_.data(), stride_, kRingRows, r, r1);
-                r = r1;
-                bool wake = false;
-                {
-                    std::lock_guard lock(mutex_);
-                    floor_ = r < rows ? copy_.firstSourceRow(r) : INT_MAX - kRingRows;
-                    wake = decoderWaiting_;
-                }
-                if (wake)
-                    roomMade_.notify_one();
-            }
-        } catch (const std::bad_alloc&) {
+        std::unique_lock lock(mutex_);
+        while (next_ < rows_ && !stopped_) {
+            if (blendNext(lock, Blender))
+                continue;
+            // A batch beyond the rows needed, as far as the ring lets the
+            // decoder go.
+            blenderWaitsFor_ = std::min({copy_.lastSourceRow(next_) + kBatchRows,
+                                         copy_.firstSourceRow(next_) + kRingRows - 1, height_ - 1});
+            rowsArrived_.wait(lock, [&] { return stopped_ || decoded_ > blenderWaitsFor_; });
+            blenderWaitsFor_ = -1;
         }
-        if (r < rows)
-            stop(); // the decoder must not wait for room that never comes
-        return r == rows;
     }
 
-    ~RingPipeline()
+    // The decoding thread, once every row is in: the rows left.
+    void finish()
     {
-        if (ring_.size() > kKeptRingBytes)
-            std::vector<uint8_t>().swap(ring_);
+        std::unique_lock lock(mutex_);
+        while (!stopped_ && blendNext(lock, Decoder)) {
+        }
+    }
+
+    // Once both sides are done: was every reduced row made?
+    bool complete()
+    {
+        std::lock_guard lock(mutex_);
+        return !outOfMemory_ && next_ == rows_;
     }
 
 private:
+    enum Side { Blender = 0, Decoder = 1 };
+    static constexpr int32_t kChunkRows = 16;
+
+    // Claims the next rows whose source rows are in and blends them with the
+    // lock released; false when none are ready (or all are taken).
+    bool blendNext(std::unique_lock<std::mutex>& lock, Side side)
+    {
+        if (next_ >= rows_ || copy_.lastSourceRow(next_) >= decoded_)
+            return false;
+        const int32_t r0 = next_;
+        int32_t r1 = r0;
+        while (r1 < rows_ && r1 - r0 < kChunkRows && copy_.lastSourceRow(r1) < decoded_)
+            ++r1;
+        next_ = r1;
+        claimed_[side] = r0;
+        lock.unlock();
+        bool made = true;
+        try {
+            copy_.blendRows(ring_.data(), stride_, kRingRows, r0, r1);
+        } catch (const std::bad_alloc&) {
+            made = false;
+        }
+        lock.lock();
+        claimed_[side] = -1;
+        if (!made) {
+            outOfMemory_ = true;
+            stopped_ = true; // neither side may wait for rows or room that never come
+            rowsArrived_.notify_all();
+        }
+        floor_ = lowestRowRead();
+        if (decoderWaiting_ || !made)
+            roomMade_.notify_all();
+        return true;
+    }
+
+    // The lowest source row a claimed or a coming grid row reads.
+    int32_t lowestRowRead() const
+    {
+        int32_t lowest = next_ < rows_ ? copy_.firstSourceRow(next_) : INT_MAX - kRingRows;
+        for (const int32_t r : claimed_)
+            if (r >= 0)
+                lowest = std::min(lowest, copy_.firstSourceRow(r));
+        return lowest;
+    }
+
     // The ring stays with the loading thread for its next load: a fresh one
     // would be faulted in and zeroed by the kernel every time. Rows wider
     // than any camera's get a ring that is not kept.
@@ -186,14 +225,17 @@ private:
     }
 
     const StreamedCopy& copy_;
-    const int32_t height_, stride_;
+    const int32_t rows_, height_, stride_;
     std::vector<uint8_t>& ring_;
     std::mutex mutex_;
     std::condition_variable rowsArrived_, roomMade_;
     int32_t decoded_ = 0;          // rows 0..decoded_-1 are in the ring
-    int32_t floor_ = 0;            // the lowest source row the blender still reads
+    int32_t next_ = 0;             // the next grid row to claim
+    int32_t claimed_[2] = {-1, -1}; // the first grid row each side is blending
+    int32_t floor_ = 0;            // the lowest source row still to be read
     int32_t blenderWaitsFor_ = -1; // the row the waiting blender wakes for
     bool decoderWaiting_ = false;
+    bool outOfMemory_ = false;
     bool stopped_ = false;
 };
 
@@ -209,21 +251,23 @@ Streamed decodeJpegReduced(codecs::Bytes bytes, int32_t width, int32_t height, f
     if (!copy)
         return Streamed::NotStreamed;
     RingPipeline pipeline(*copy, height, int32_t(strideFor(24, width)));
-    bool blended = false;
     std::thread blender;
     try {
-        blender = std::thread([&] { blended = pipeline.blend(); });
+        blender = std::thread([&] { pipeline.blend(); });
     } catch (const std::system_error&) {
         return Streamed::NotStreamed;
     }
     const codecs::JpegRows decoded = codecs::decodeJpegRows(bytes, width, height, pipeline);
+    if (decoded == codecs::JpegRows::Decoded)
+        pipeline.finish();
     pipeline.stop();
     blender.join();
+    const bool blended = decoded == codecs::JpegRows::Decoded && pipeline.complete();
     if (decoded == codecs::JpegRows::Failed)
         return Streamed::Failed;
-    // A blender that ran out of memory stops the decoder too; that, and a
+    // Running out of memory while blending stops the decoder too; that, and a
     // damaged file the row decode cannot judge, go to the whole decode.
-    return decoded == codecs::JpegRows::Decoded && blended ? Streamed::Done : Streamed::NotStreamed;
+    return blended ? Streamed::Done : Streamed::NotStreamed;
 }
 
 float keepWhole(int32_t, int32_t, int32_t, uint64_t) { return 0.0f; }
