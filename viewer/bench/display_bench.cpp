@@ -111,23 +111,37 @@ bool present(benchmark::State& state)
 }
 
 // The decode alone: TurboJPEG into a 24-bit buffer, the file already read.
+class TurboDecode {
+public:
+    explicit TurboDecode(const QString& path)
+    {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        jpeg_ = file.readAll();
+        tjDecompressHeader3(decoder_, bytes(), size(), &width_, &height_, &subsampling_, &colourspace_);
+        pixels_.resize(size_t(width_) * size_t(height_) * 3);
+    }
+    ~TurboDecode() { tjDestroy(decoder_); }
+    TurboDecode(const TurboDecode&) = delete;
+    TurboDecode& operator=(const TurboDecode&) = delete;
+    void run() { tjDecompress2(decoder_, bytes(), size(), pixels_.data(), width_, 0, height_, TJPF_BGR, 0); }
+
+private:
+    const unsigned char* bytes() const { return reinterpret_cast<const unsigned char*>(jpeg_.constData()); }
+    unsigned long size() const { return static_cast<unsigned long>(jpeg_.size()); }
+    QByteArray jpeg_;
+    tjhandle decoder_ = tjInitDecompress();
+    int width_ = 0, height_ = 0, subsampling_ = 0, colourspace_ = 0;
+    std::vector<unsigned char> pixels_;
+};
+
 void DecodeAlone(benchmark::State& state)
 {
     if (!present(state))
         return;
-    Viewer& v = viewer();
-    QFile file(v.folder + "/" + Pictures[state.range(0)]);
-    file.open(QIODevice::ReadOnly);
-    const QByteArray jpeg = file.readAll();
-    tjhandle decoder = tjInitDecompress();
-    int width = 0, height = 0, subsampling = 0, colourspace = 0;
-    tjDecompressHeader3(decoder, reinterpret_cast<const unsigned char*>(jpeg.constData()),
-                        static_cast<unsigned long>(jpeg.size()), &width, &height, &subsampling, &colourspace);
-    std::vector<unsigned char> pixels(size_t(width) * height * 3);
+    TurboDecode decode(viewer().folder + "/" + Pictures[state.range(0)]);
     for (auto _ : state)
-        tjDecompress2(decoder, reinterpret_cast<const unsigned char*>(jpeg.constData()),
-                      static_cast<unsigned long>(jpeg.size()), pixels.data(), width, 0, height, TJPF_BGR, 0);
-    tjDestroy(decoder);
+        decode.run();
     state.SetLabel(Pictures[state.range(0)]);
 }
 BENCHMARK(DecodeAlone)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -149,6 +163,55 @@ void ShowNext(benchmark::State& state)
     state.SetLabel(Pictures[state.range(0)]);
 }
 BENCHMARK(ShowNext)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The cold step against the decode alone, each iteration timing one of each
+// back to back: on a shared or throttled machine the speed drifts from run to
+// run (and from process to process), and a ratio of figures taken apart
+// carries that drift. The time reported is the step's; step_per_decode is
+// the ratio of the two sums.
+void ShowNextPerDecode(benchmark::State& state)
+{
+    if (!present(state))
+        return;
+    using Clock = std::chrono::steady_clock;
+    Viewer& v = viewer();
+    ImageNode* node = v.node(Pictures[state.range(0)]);
+    TurboDecode decode(v.folder + "/" + Pictures[state.range(0)]);
+    double decodeSeconds = 0, stepSeconds = 0;
+    auto seconds = [](auto&& run) {
+        const auto start = Clock::now();
+        run();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    auto step = [&] {
+        v.frame->ShowPicture(v.app->mainFrame()->images(), node, false);
+        v.paint();
+    };
+    bool decodeFirst = true;
+    for (auto _ : state) {
+        // The two take turns going first, so that neither is timed only
+        // after the other has warmed the caches and the clock for it; a
+        // decode after the step waits for the neighbours the step asked for.
+        v.settle();
+        double decodeTime = 0, stepTime = 0;
+        if (decodeFirst) {
+            decodeTime = seconds([&] { decode.run(); });
+            stepTime = seconds(step);
+        } else {
+            stepTime = seconds(step);
+            v.settle();
+            decodeTime = seconds([&] { decode.run(); });
+        }
+        decodeSeconds += decodeTime;
+        stepSeconds += stepTime;
+        state.SetIterationTime(stepTime);
+        decodeFirst = !decodeFirst;
+    }
+    state.counters["decode_ms"] = 1000.0 * decodeSeconds / static_cast<double>(state.iterations());
+    state.counters["step_per_decode"] = decodeSeconds > 0 ? stepSeconds / decodeSeconds : 0.0;
+    state.SetLabel(Pictures[state.range(0)]);
+}
+BENCHMARK(ShowNextPerDecode)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // Warm: the step to a picture the decode-ahead cache prepared while the
 // picture before it showed. Only the step to the picture is timed.
