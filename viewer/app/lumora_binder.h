@@ -20,6 +20,19 @@ namespace pelora::viewer {
     X(lumGetClipboardImage) X(lumSetClipboardImage) X(lumGetFileVersion) X(lumGetCodecFilter)    \
     X(lumLoadReducedImage)
 
+// The copy of a whole w x h picture scaled by `scale` both ways, unrotated,
+// to the origin; the output size is the caller's (or the measuring copy's).
+inline LumTransform wholePictureTransform(int32_t w, int32_t h, int32_t depth, float scale)
+{
+    LumTransform transform{};
+    transform.right = w;
+    transform.bottom = h;
+    transform.depth = depth;
+    transform.scaleX = scale;
+    transform.scaleY = scale;
+    return transform;
+}
+
 struct LumoraEntries {
     PELORA_LUMORA_SLOTS(PELORA_ENTRY_FIELD)
 };

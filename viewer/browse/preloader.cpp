@@ -43,12 +43,7 @@ ScaledCopy scaledCopy(const LumoraEntries& lum, uint64_t window, LumHandle* full
     copy.image = lum.lumCreateImage(0, copy.width, copy.height, depth, 0);
     if (copy.image == nullptr)
         return copy;
-    LumTransform transform{};
-    transform.right = w;
-    transform.bottom = h;
-    transform.depth = depth;
-    transform.scaleX = scale;
-    transform.scaleY = scale;
+    LumTransform transform = wholePictureTransform(w, h, depth, scale);
     transform.outWidth = copy.width;
     transform.outHeight = copy.height;
     if (lum.lumCopy(window, 0, &transform, full, copy.image, nullptr) < 0) {

@@ -310,13 +310,8 @@ ReducedCopy CExifManager::makeReducedCopy(const QString& outputName, const Pictu
     if (picture.Image == nullptr || picture.LoadedHeight <= 0)
         return copy;
     const auto& lum = lumora_.lum();
-    LumTransform transform{};
-    transform.right = picture.LoadedWidth;
-    transform.bottom = picture.LoadedHeight;
-    transform.depth = picture.Depth;
     const float scale = 200.0f / static_cast<float>(picture.LoadedHeight) + 5e-7f;
-    transform.scaleX = scale;
-    transform.scaleY = scale;
+    LumTransform transform = wholePictureTransform(picture.LoadedWidth, picture.LoadedHeight, picture.Depth, scale);
     if (lum.lumCopy(0, LUM_COPY_MEASURE, &transform, picture.Image, nullptr, nullptr) != 0)
         return copy;
     copy.width = transform.outWidth;

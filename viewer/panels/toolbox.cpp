@@ -293,12 +293,7 @@ QImage CDlgToolboxB::makeTile(const ImageNode* node) const
     const float scaleX = width > 69 ? static_cast<float>(TileSize) / static_cast<float>(width) : 1.0f;
     const float scaleY = height > 69 ? static_cast<float>(TileSize) / static_cast<float>(height) : 1.0f;
     const float scale = std::min(scaleX, scaleY);
-    LumTransform transform{};
-    transform.right = width;
-    transform.bottom = height;
-    transform.depth = depth;
-    transform.scaleX = scale;
-    transform.scaleY = scale;
+    LumTransform transform = wholePictureTransform(width, height, depth, scale);
     lum.lumCopy(0, LUM_COPY_MEASURE, &transform, picture.handle, picture.handle, nullptr);
     HandleGuard tile{lumora_, lum.lumCreateImage(0, TileSize, TileSize, depth, 0)};
     if (tile.handle == nullptr)

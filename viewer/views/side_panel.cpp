@@ -1,5 +1,6 @@
 #include "side_panel.h"
 
+#include "app/lumora_binder.h"
 #include "app/pelora_app.h"
 #include "display_geometry.h"
 #include "file_info.h"
@@ -365,13 +366,9 @@ void CSplitView1::paintEvent(QPaintEvent*)
         } else if (Picture->Image != nullptr) {
             if (Redraw == 1 && DrawPicture == 1) {
                 destroyDisplayImage();
-                LumTransform transform{};
-                transform.right = Picture->LoadedWidth;
-                transform.bottom = Picture->LoadedHeight;
-                transform.depth = Picture->Depth;
+                LumTransform transform = wholePictureTransform(Picture->LoadedWidth, Picture->LoadedHeight,
+                                                               Picture->Depth, display.Zoom);
                 transform.angle = display.Rotation;
-                transform.scaleX = display.Zoom;
-                transform.scaleY = display.Zoom;
                 transform.outWidth = display.DisplayWidth;
                 transform.outHeight = display.DisplayHeight;
                 display.Image = shared_.BuildDisplayImage(this, app_.property()->settings().view.Gamma, 0,
