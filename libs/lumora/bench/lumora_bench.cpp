@@ -192,5 +192,142 @@ void Histogram(benchmark::State& state)
 }
 BENCHMARK(Histogram)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The next-picture step on a 2 MP photograph (1732 x 1155) as the viewer
+// takes it in a 1280 x 760 window on a 1920 x 1040 work area: the decode
+// alone, the reduced load (0.739 to 1280 x 853), the display copies of the
+// reduced picture (fitted at 0.6945 into the view, and the visible span at
+// 200 %) and its histogram.
+constexpr int32_t kSmallWidth = 1732;
+constexpr int32_t kSmallHeight = 1155;
+constexpr float kSmallReduction = 0.739030004f;
+constexpr float kSmallFit = 0.694531262f;
+
+struct SmallJpeg {
+    std::string path = largeJpeg().dir.file("two-mp.jpg");
+    SmallJpeg()
+    {
+        // Averaged over boxes, as a smooth scaling would make it (the noise
+        // of the large picture mostly averages out).
+        Handle large(lumLoadImage(0, largeJpeg().path.c_str()));
+        const Picture& from = pictureIn(large.get());
+        Handle small(lumCreateImage(0, kSmallWidth, kSmallHeight, 24, 0));
+        Picture& to = pictureIn(small.get());
+        for (int32_t y = 0; y < kSmallHeight; ++y) {
+            const int32_t y0 = y * kHeight / kSmallHeight, y1 = (y + 1) * kHeight / kSmallHeight;
+            for (int32_t x = 0; x < kSmallWidth; ++x) {
+                const int32_t x0 = x * kWidth / kSmallWidth, x1 = (x + 1) * kWidth / kSmallWidth;
+                for (int c = 0; c < 3; ++c) {
+                    int32_t total = 0;
+                    for (int32_t sy = y0; sy < y1; ++sy)
+                        for (int32_t sx = x0; sx < x1; ++sx)
+                            total += from.row(sy)[3 * sx + c];
+                    to.row(y)[3 * x + c] = uint8_t(total / ((y1 - y0) * (x1 - x0)));
+                }
+            }
+        }
+        LumCallback quality{};
+        quality.function.quality = [](int32_t* q, uint64_t) { *q = 90; };
+        if (lumSaveImage(4, small.get(), path.c_str(), &quality) != LUM_OK)
+            std::abort();
+    }
+};
+
+SmallJpeg& smallJpeg()
+{
+    static SmallJpeg jpeg;
+    return jpeg;
+}
+
+void TurboJpegDecode2MP(benchmark::State& state)
+{
+    const auto bytes = readFile(smallJpeg().path);
+    tjhandle tj = tjInitDecompress();
+    std::vector<uint8_t> out(size_t(kSmallWidth) * 3 * kSmallHeight);
+    for (auto _ : state) {
+        tjDecompress2(tj, bytes.data(), (unsigned long)bytes.size(), out.data(), kSmallWidth, kSmallWidth * 3,
+                      kSmallHeight, TJPF_BGR, 0);
+        benchmark::DoNotOptimize(out.data());
+    }
+    tjDestroy(tj);
+}
+BENCHMARK(TurboJpegDecode2MP)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void LoadReduced2MP(benchmark::State& state)
+{
+    const std::string& path = smallJpeg().path;
+    auto reduction = [](int32_t, int32_t, int32_t, uint64_t) { return kSmallReduction; };
+    for (auto _ : state) {
+        LumLoadInfo info{};
+        Handle h(lumLoadReducedImage(0, path.c_str(), reduction, 0, &info));
+        benchmark::DoNotOptimize(h.get());
+    }
+}
+BENCHMARK(LoadReduced2MP)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The blend of the reduced load on its own: the same copy from a picture
+// already decoded.
+void Reduce2MP(benchmark::State& state)
+{
+    static Handle source(lumLoadImage(0, smallJpeg().path.c_str()));
+    LumTransform t = scaled(kSmallWidth, kSmallHeight, kSmallReduction);
+    lumCopy(0, 4, &t, source.get(), nullptr, nullptr);
+    Handle reduced(lumCreateImage(0, t.outWidth, t.outHeight, 24, 0));
+    for (auto _ : state)
+        lumCopy(0, 0x80000000, &t, source.get(), reduced.get(), nullptr);
+}
+BENCHMARK(Reduce2MP)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+Handle& reducedSmall()
+{
+    static Handle h = [] {
+        auto reduction = [](int32_t, int32_t, int32_t, uint64_t) { return kSmallReduction; };
+        LumLoadInfo info{};
+        return Handle(lumLoadReducedImage(0, smallJpeg().path.c_str(), reduction, 0, &info));
+    }();
+    return h;
+}
+
+// The view's copy: the whole picture fitted (with the view's 2-pixel
+// margin), or at 200 % the span of a 1258 x 700 view at the picture's centre.
+void DisplayCopy2MP(benchmark::State& state)
+{
+    LumHandle* source = reducedSmall().get();
+    const Picture& p = pictureIn(source);
+    const bool zoomed = state.range(0) != 0;
+    LumTransform t = scaled(p.width(), p.height(), zoomed ? 2.0f : kSmallFit);
+    int32_t width = 0, height = 0;
+    if (zoomed) {
+        width = 1258;
+        height = 700;
+        t.left = (p.width() - width / 2) / 2;
+        t.top = (p.height() - height / 2) / 2;
+        t.right = t.left + width / 2;
+        t.bottom = t.top + height / 2;
+    }
+    lumCopy(0, 4, &t, source, nullptr, nullptr);
+    if (!zoomed) {
+        t.destX = t.destY = 2;
+        width = t.outWidth + 2;
+        height = t.outHeight + 2;
+    }
+    Handle display(lumCreateImage(0, width, height, 24, 0));
+    for (auto _ : state)
+        lumCopy(0, 0, &t, source, display.get(), nullptr);
+    state.counters["width"] = t.outWidth;
+    state.counters["height"] = t.outHeight;
+}
+BENCHMARK(DisplayCopy2MP)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void Histogram2MP(benchmark::State& state)
+{
+    LumHandle* source = reducedSmall().get();
+    for (auto _ : state) {
+        LumHistogram histogram{};
+        lumGetHistogram(0, source, &histogram, nullptr);
+        benchmark::DoNotOptimize(histogram.peakCount[0]);
+    }
+}
+BENCHMARK(Histogram2MP)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 } // namespace lumora::test

@@ -297,6 +297,7 @@ struct ActiveColumns {
     std::vector<int32_t> sourceOffsets;       // byte offset of xa in a source row
     std::vector<double> fractions, rests;     // fx, 1 - fx
     std::vector<int32_t> destinationOffsets;  // byte offset of the destination column
+    std::vector<ColumnGroup> groups;          // planColumnGroups of the source offsets
 };
 
 template <int Bytes>
@@ -312,6 +313,7 @@ ActiveColumns activeColumns(const Walk& w, const std::vector<Axis>& columns, con
         a.rests.push_back(columns[c].rest);
         a.destinationOffsets.push_back(dx * Bytes);
     }
+    a.groups = planColumnGroups(a.sourceOffsets.data(), int32_t(a.sourceOffsets.size()), Bytes);
     return a;
 }
 
@@ -325,7 +327,10 @@ void blendCleanRows(const Walk& w, const Finisher& finish, const ActiveColumns& 
 {
     Picture& d = w.destination;
     const int32_t n = int32_t(a.sourceOffsets.size());
-    std::vector<double> blends[2] = {std::vector<double>(size_t(n) * 4), std::vector<double>(size_t(n) * 4)};
+    // Four doubles a column, the columns rounded up to whole groups of eight
+    // (the layout of the AVX-512 kernels).
+    const size_t blendSize = (size_t(n) + 7) / 8 * 32;
+    std::vector<double> blends[2] = {std::vector<double>(blendSize), std::vector<double>(blendSize)};
     int32_t blendedRow[2] = {-1, -1};
     std::vector<uint8_t> bgr(size_t(n) * 3);
     const bool finishing = finish.combines() || finish.invert || finish.sepia;
@@ -334,7 +339,7 @@ void blendCleanRows(const Walk& w, const Finisher& finish, const ActiveColumns& 
             if (blendedRow[i] == y)
                 return i;
         const int32_t slot = keep == 0 ? 1 : 0;
-        blendRowHorizontally(s.row(y), a.sourceOffsets.data(), a.fractions.data(), a.rests.data(), n, Bytes,
+        blendRowHorizontally(s.row(y), a.sourceOffsets.data(), a.groups.data(), a.fractions.data(), a.rests.data(), n, Bytes,
                              s.stride(), blends[slot].data());
         blendedRow[slot] = y;
         return slot;
@@ -358,7 +363,7 @@ void blendCleanRows(const Walk& w, const Finisher& finish, const ActiveColumns& 
         const bool nextShares = r + 1 < r1 && rows[size_t(r + 1)].first <= ry.first + 1 &&
                                 rows[size_t(r + 1)].first + 1 >= ry.first;
         if (!topKept && !bottomKept && !nextShares) {
-            blendRowPair(s.row(ry.first), s.row(ry.first + 1), a.sourceOffsets.data(), a.fractions.data(),
+            blendRowPair(s.row(ry.first), s.row(ry.first + 1), a.sourceOffsets.data(), a.groups.data(), a.fractions.data(),
                          a.rests.data(), n, Bytes, s.stride(), ry.fraction, ry.rest, step, target);
         } else {
             const int32_t bottomCached = blendedRow[0] == ry.first + 1 ? 0 : blendedRow[1] == ry.first + 1 ? 1 : -1;

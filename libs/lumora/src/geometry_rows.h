@@ -11,14 +11,26 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace lumora {
 
+// What the AVX-512 kernels work out once for the columns of a copy, since
+// every row reads the same columns: for each whole group of eight columns,
+// the byte offset its source bytes start at, how many bytes they span, and
+// each column's offset from the start (one byte each).
+constexpr int32_t kGroupColumns = 8;
+struct ColumnGroup {
+    int32_t base = 0, need = 0;
+    uint64_t relative = 0;
+};
+std::vector<ColumnGroup> planColumnGroups(const int32_t* offsets, int32_t n, int32_t pixelBytes);
+
 // Horizontal blend of one source row for n columns: column k reads the pixel
-// at byte offset offsets[k] and the one pixelBytes after it, never past
+// at byte offset offsets[k] (groups: planColumnGroups of the offsets) and the one pixelBytes after it, never past
 // rowBytes (the row's stride); out[4k] to out[4k + 2] receive the blue, green
 // and red blends (out[4k + 3] is scratch).
-void blendRowHorizontally(const uint8_t* row, const int32_t* offsets, const double* fraction,
+void blendRowHorizontally(const uint8_t* row, const int32_t* offsets, const ColumnGroup* groups, const double* fraction,
                           const double* rest, int32_t n, int32_t pixelBytes, int32_t rowBytes, double* out);
 
 // Vertical blend of two horizontal blends (laid out as above) with the row's
@@ -31,7 +43,8 @@ void blendRowsVertically(const double* top, const double* bottom, double fractio
 // reads (a reduction): the same operations, without keeping the
 // horizontal blends. rowBytes: the bytes a source row holds (its stride),
 // beyond which nothing is read.
-void blendRowPair(const uint8_t* top, const uint8_t* bottom, const int32_t* offsets, const double* fraction,
+void blendRowPair(const uint8_t* top, const uint8_t* bottom, const int32_t* offsets, const ColumnGroup* groups,
+                  const double* fraction,
                   const double* rest, int32_t n, int32_t pixelBytes, int32_t rowBytes, double rowFraction,
                   double rowRest, int32_t outStep, uint8_t* bgr);
 

@@ -334,6 +334,10 @@ TEST(GeometricCopy, LargeCopiesSplitIntoBandsMatchThePlainRule)
         {1500, 1100, 24, 0.3f, 0.3f, 0, 0, 0},        {1800, 1200, 24, 0.5556f, 0.5556f, 0, 0, 0},
         {400, 300, 24, 2.5f, 1.7f, 0, -3, 5},          {900, 700, 32, 0.731f, 0.9f, 0x200, 0, 0},
         {700, 500, 24, 0.9f, 0.9f, 0x403, 2, -1},      {600, 400, 32, 1.25f, 1.25f, 0x800, 0, 0},
+        // Strong reductions, whose groups of eight columns reach past 128
+        // source bytes (their pixels are gathered first), mirrored too.
+        {1500, 1100, 24, 0.12f, 0.15f, 0, 0, 0},       {900, 700, 32, -0.14f, 0.2f, 0, 0, 0},
+        {1200, 300, 24, -0.4f, 0.6f, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "x" << c.depth << " scale " << c.scaleX
