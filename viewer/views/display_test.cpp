@@ -146,6 +146,57 @@ TEST_F(ImageView, ScrolledSpanMatchesTheWholeDisplayInEveryTurn)
     }
 }
 
+// What the view shows, pixel for pixel: black around a grey ring two pixels
+// wide, and inside it the display copy exactly as built (its unwritten
+// margin is black), fitted, zoomed and scrolled, turned, with gamma.
+TEST_F(ImageView, ShowsExactlyTheDisplayCopyInsideTheRing)
+{
+    makeView(200, 150, 300, 200);
+    auto& lum = app->lumora().lum();
+    QImage ramp(300, 200, QImage::Format_RGB888);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            ramp.setPixelColor(x, y, QColor(x * 255 / 299, y * 255 / 199, (x * 7 + y * 3) % 256));
+    ASSERT_TRUE(ramp.save(folder + "/ramp.png"));
+    lum.lumDestroyImage(record.Image);
+    record.Image = lum.lumLoadImage(0, (folder + "/ramp.png").toUtf8().constData());
+    ASSERT_NE(record.Image, nullptr);
+    const struct {
+        int zoom, rotation, gamma, scrollX, scrollY;
+    } cases[] = {{10000, 0, 10, 0, 0}, {10000, 90, 25, 0, 0}, {200, 0, 10, 130, 70}, {200, -90, 20, 40, 250},
+                 {200, 180, 10, 0, 0}};
+    const QColor grey(0xA9, 0xA9, 0xA9);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "zoom " << c.zoom << " turn " << c.rotation << " gamma " << c.gamma);
+        app->property()->settings().view.Gamma = c.gamma;
+        view->ZoomPercent = c.zoom;
+        view->setRotation(c.rotation);
+        view->Relayout();
+        view->horizontalScrollBar()->setValue(c.scrollX);
+        view->verticalScrollBar()->setValue(c.scrollY);
+        const QImage shot = view->viewport()->grab().toImage();
+        const DisplayState& d = view->display;
+        ASSERT_NE(d.Image, nullptr);
+        const QRect inside(d.Left, d.Top, d.Right - d.Left, d.Bottom - d.Top);
+        const QRect ring = inside.adjusted(-2, -2, 2, 2);
+        int wrong = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                QColor want = Qt::black;
+                if (inside.contains(x, y)) {
+                    const uint32_t c = lum.lumGetColor(d.Image, x - d.Left, y - d.Top);
+                    want = QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+                } else if (ring.contains(x, y)) {
+                    want = grey;
+                }
+                if (shot.pixelColor(x, y) != want && wrong++ < 5)
+                    ADD_FAILURE() << "at " << x << "," << y;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+    view->setRotation(0);
+}
+
 TEST_F(ImageView, GreySlideShowAndGammaChangeOnlyTheDisplayCopy)
 {
     makeView(300, 200, 100, 50);

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 
 namespace pelora::viewer {
@@ -138,37 +139,50 @@ void CSplitView2::DrawPictureArea(QPainter& painter)
         BuildDisplay();
         Redraw = 0;
     }
-    painter.fillRect(QRect(QPoint(display.Left - 2, display.Top - 2), QPoint(display.Right + 1, display.Bottom + 1)),
-                     QColor(0xA9, 0xA9, 0xA9));
-    if (display.Image == nullptr)
-        return;
-    // The margin around the picture is black. A paletted copy carries the
+    // Black around a grey ring two pixels wide, black inside it (the margin
+    // of the display), the picture over that. A paletted copy carries the
     // picture's palette, so its unwritten margin would show entry 0 of that
-    // palette: only the part the copy wrote is drawn, on black.
-    painter.fillRect(QRect(display.Left, display.Top, display.Right - display.Left, display.Bottom - display.Top),
-                     Qt::black);
-    if (!pictureArea_.isEmpty())
-        shared_.lumora().lum().lumDrawImage(reinterpret_cast<uint64_t>(&painter), display.Left + pictureArea_.x(),
-                                            display.Top + pictureArea_.y(), pictureArea_.width(),
-                                            pictureArea_.height(), pictureArea_.x(), pictureArea_.y(), PlainCopy,
+    // palette: only the part the copy wrote is drawn, on black. Each pixel is
+    // filled once, with the colour it keeps: a full fill under each layer
+    // would write the whole client three times before the picture covers
+    // most of it. Every part is a plain rectangle, as a fill clipped to a
+    // region would go through Qt's span path.
+    const QRect client = viewport()->rect();
+    const QRect ring = QRect(QPoint(display.Left - 2, display.Top - 2), QPoint(display.Right + 1, display.Bottom + 1));
+    const QRect inside = display.Image != nullptr
+                             ? QRect(display.Left, display.Top, display.Right - display.Left, display.Bottom - display.Top)
+                             : QRect();
+    const QRect shown = display.Image != nullptr ? pictureArea_.translated(display.Left, display.Top) : QRect();
+    const auto fill = [&painter](const QRegion& region, const QColor& colour) {
+        for (const QRect& part : region)
+            painter.fillRect(part, colour);
+    };
+    fill(QRegion(client).subtracted(QRegion(ring)), Qt::black);
+    fill(QRegion(ring).intersected(client).subtracted(QRegion(inside)), QColor(0xA9, 0xA9, 0xA9));
+    fill(QRegion(inside).intersected(client).subtracted(QRegion(shown)), Qt::black);
+    if (!shown.isEmpty())
+        shared_.lumora().lum().lumDrawImage(reinterpret_cast<uint64_t>(&painter), shown.x(), shown.y(), shown.width(),
+                                            shown.height(), pictureArea_.x(), pictureArea_.y(), PlainCopy,
                                             display.Image);
 }
 
 void CSplitView2::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), Qt::black);
-    if (Picture == nullptr || layout_() == 1)
-        return;
     const QSize client = viewport()->size();
     // While a stroke is sampled (DrawPicture 0) the picture is not rebuilt,
     // but it is drawn again: every paint here covers the whole exposed area,
     // so leaving it out would blank the picture under the stroke until the
     // release.
-    if (Picture->State == PictureNotLoadable)
-        shared_.drawStateBadge(painter, (client.width() - 70) / 2, (client.height() - 34) / 2);
-    else if (Picture->Image != nullptr)
+    if (Picture != nullptr && layout_() != 1 && Picture->State != PictureNotLoadable && Picture->Image != nullptr) {
         DrawPictureArea(painter);
+    } else {
+        painter.fillRect(viewport()->rect(), Qt::black);
+        if (Picture == nullptr || layout_() == 1)
+            return;
+        if (Picture->State == PictureNotLoadable)
+            shared_.drawStateBadge(painter, (client.width() - 70) / 2, (client.height() - 34) / 2);
+    }
     if (SlideShowMode != 0)
         shared_.drawSlideShowBadge(painter, SlideShowMode, client.width());
     shared_.paintOverlay(painter);

@@ -1,14 +1,19 @@
 // Drawing a picture into a QPainter, the stand-in for a device context. The
 // pixels are wrapped, not copied, for every depth Qt can read as it is (1, 8,
-// 16, 24 and 32 bits); 4-bit pictures are widened to 8 bits for the block
-// being drawn. Like a bit-block transfer the copy is unscaled and ignores
+// 16 and 32 bits); 4-bit pictures are widened to 8 bits for the block being
+// drawn, and 24-bit ones to x8r8g8b8 a strip of rows at a time (see
+// drawWidened). Like a bit-block transfer the copy is unscaled and ignores
 // alpha: a 32-bit picture is drawn as x8r8g8b8.
 #include <QImage>
 #include <QPainter>
 #include <QVector>
 
+#include <algorithm>
+#include <vector>
+
 #include "handle.h"
 #include "operations.h"
+#include "ops/wide_vectors.h"
 
 namespace lumora {
 
@@ -77,6 +82,38 @@ QImage wrap(const Picture& picture, const QRect& block, QPoint& origin)
     }
 }
 
+// Blue, green, red bytes to x8r8g8b8 words, the layout of Format_RGB32.
+LUMORA_ROW_KERNEL(widenRow, (const uchar* in, uint32_t* out, int count), (in, out, count))
+{
+    for (int x = 0; x < count; ++x)
+        out[x] = 0xFF000000u | uint32_t(in[3 * x + 2]) << 16 | uint32_t(in[3 * x + 1]) << 8 | in[3 * x];
+}
+
+// Qt has no blit from 24-bit rows: it converts them span by span, and for a
+// block of more than about a hundred rows it hands the spans to its thread
+// pool, whose wake-ups on other processors cost more than the conversion
+// itself. Widened here on the caller's thread, a strip small enough to stay
+// in the cache, each strip is blitted as it stands. Strips of at most 64 rows
+// also keep Qt's span path (the raster operations) on this thread.
+void drawWidened(QPainter& painter, const Picture& picture, const QRect& block, QPoint target)
+{
+    constexpr int StripPixels = 1 << 16, StripRows = 64;
+    const int width = block.width();
+    const int rows = std::clamp(StripPixels / width, 1, StripRows);
+    thread_local std::vector<uint32_t> strip;
+    strip.resize(size_t(width) * size_t(std::min(rows, block.height())));
+    const uchar* bits = picture.pixels() + size_t(block.left()) * 3;
+    for (int y = 0; y < block.height(); y += rows) {
+        const int count = std::min(rows, block.height() - y);
+        for (int r = 0; r < count; ++r)
+            widenRow(bits + size_t(block.top() + y + r) * size_t(picture.stride()), strip.data() + size_t(r) * width,
+                     width);
+        const QImage image(reinterpret_cast<const uchar*>(strip.data()), width, count, qsizetype(width) * 4,
+                           QImage::Format_RGB32);
+        painter.drawImage(target + QPoint(0, y), image);
+    }
+}
+
 } // namespace
 
 int32_t drawImage(uint64_t deviceContext, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -107,6 +144,10 @@ int32_t drawImage(uint64_t deviceContext, int32_t x, int32_t y, int32_t width, i
     if (destinationOnly) {
         // These ignore the source: the whole requested block of the target changes.
         painter->fillRect(QRect(x, y, width, height), Qt::white);
+    } else if (!block.isEmpty() && picture->bitsPerPixel() == 24 &&
+               painter->transform().type() <= QTransform::TxTranslate) {
+        // Drawn whole when scaled or turned, so no strip edge is sampled apart.
+        drawWidened(*painter, *picture, block, target);
     } else if (!block.isEmpty()) {
         QPoint origin;
         const QImage image = wrap(*picture, block, origin);

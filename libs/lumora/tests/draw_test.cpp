@@ -89,6 +89,35 @@ TEST(LumDrawImage, CombinesWithRasterOperationsAndClipsToThePicture)
     EXPECT_EQ(lumDrawImage(0, 0, 0, 2, 2, 0, 0, 0xCC0020, h.get()), 0);
 }
 
+// A 24-bit block is widened and drawn in strips of rows: a block of many
+// strips, under a translated painter, lands whole and in place under the
+// plain copy and under a raster operation that reads the destination.
+TEST(LumDrawImage, DrawsTallTrueColourBlocksWholeInPlace)
+{
+    application();
+    Handle h = noisePicture(37, 301, 24, 11);
+    for (uint32_t operation : {0xCC0020u, 0x660046u}) {
+        SCOPED_TRACE(operation);
+        const uint32_t background = packColor(0x0F, 0xF0, 0x55);
+        QImage target = canvas(50, 320, qRgb(0x0F, 0xF0, 0x55));
+        {
+            QPainter painter(&target);
+            painter.translate(3, 4);
+            EXPECT_NE(lumDrawImage(dc(painter), 2, 1, 30, 298, 5, 2, operation, h.get()), 0);
+        }
+        for (int y = 0; y < 320; ++y)
+            for (int x = 0; x < 50; ++x) {
+                const bool inside = x >= 5 && x < 35 && y >= 5 && y < 303;
+                uint32_t expected = background;
+                if (inside) {
+                    const uint32_t source = lumGetColor(h.get(), x - 5 + 5, y - 5 + 2);
+                    expected = operation == 0xCC0020u ? source : source ^ background;
+                }
+                ASSERT_EQ(asPacked(target.pixel(x, y)), expected) << x << "," << y;
+            }
+    }
+}
+
 // The viewer's path: load a camera file, fit it with lumCopy, draw it. The
 // result is written where LUMORA_RENDER_DIR points (a temporary folder when
 // unset) for a person to look at.
