@@ -6,6 +6,8 @@
 
 #include <turbojpeg.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <random>
 
 #include "../tests/test_support.h"
@@ -202,10 +204,21 @@ constexpr int32_t kSmallHeight = 1155;
 constexpr float kSmallReduction = 0.739030004f;
 constexpr float kSmallFit = 0.694531262f;
 
+// LUMORA_BENCH_2MP may name a 1732 x 1155 JPEG to use in place of the one
+// made from the large picture (such as the viewer benchmark's, made from the
+// 24 MP sample: its decode is far quicker than that of the noisy one here).
 struct SmallJpeg {
     std::string path = largeJpeg().dir.file("two-mp.jpg");
     SmallJpeg()
     {
+        if (const char* given = std::getenv("LUMORA_BENCH_2MP"); given && *given) {
+            LumLoadInfo info{};
+            Handle probe(lumLoadReducedImage(0, given, nullptr, 0, &info));
+            if (info.width == kSmallWidth && info.height == kSmallHeight) {
+                path = given;
+                return;
+            }
+        }
         // Averaged over boxes, as a smooth scaling would make it (the noise
         // of the large picture mostly averages out).
         Handle large(lumLoadImage(0, largeJpeg().path.c_str()));
@@ -263,6 +276,49 @@ void LoadReduced2MP(benchmark::State& state)
     }
 }
 BENCHMARK(LoadReduced2MP)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The two above in turns within each iteration, so the ratio holds while the
+// machine's speed drifts: load_per_decode is what the reduced load costs
+// against the decode alone.
+void LoadReducedPerDecode2MP(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const std::string& path = smallJpeg().path;
+    auto reduction = [](int32_t, int32_t, int32_t, uint64_t) { return kSmallReduction; };
+    tjhandle tj = tjInitDecompress();
+    std::vector<uint8_t> out(size_t(kSmallWidth) * 3 * kSmallHeight);
+    double decodeSeconds = 0, loadSeconds = 0;
+    bool decodeFirst = true;
+    for (auto _ : state) {
+        auto decode = [&] {
+            const auto start = Clock::now();
+            const auto bytes = readFile(path); // the same file reading the load does
+            tjDecompress2(tj, bytes.data(), (unsigned long)bytes.size(), out.data(), kSmallWidth, kSmallWidth * 3,
+                          kSmallHeight, TJPF_BGR, 0);
+            decodeSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        };
+        auto load = [&] {
+            const auto start = Clock::now();
+            LumLoadInfo info{};
+            Handle h(lumLoadReducedImage(0, path.c_str(), reduction, 0, &info));
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            loadSeconds += seconds;
+            state.SetIterationTime(seconds);
+        };
+        if (decodeFirst) {
+            decode();
+            load();
+        } else {
+            load();
+            decode();
+        }
+        decodeFirst = !decodeFirst;
+    }
+    tjDestroy(tj);
+    state.counters["decode_ms"] = 1000.0 * decodeSeconds / double(state.iterations());
+    state.counters["load_per_decode"] = loadSeconds / decodeSeconds;
+}
+BENCHMARK(LoadReducedPerDecode2MP)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The blend of the reduced load on its own: the same copy from a picture
 // already decoded.

@@ -5,12 +5,20 @@
 // and the scaling runs beside the decode instead of after it. Every other
 // picture is decoded whole and copied, exactly as load-then-copy does.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <mutex>
 #include <new>
+#include <sched.h>
 #include <system_error>
 #include <thread>
+#include <utility>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "codecs/codec_table.h"
 #include "geometry.h"
@@ -28,6 +36,29 @@ namespace {
 // (one or two at a time).
 constexpr int32_t kRingRows = 128;
 constexpr int32_t kBatchRows = 32;
+// A watching blender wakes at no cost, so it follows the decoder closely.
+constexpr int32_t kWatchedBatchRows = 8;
+
+// Before it sleeps, a blender waiting for rows watches for them this long:
+// the rows of a batch come in well within it, and waking a sleeping thread
+// on another processor costs more than the watching. It only watches where
+// the process has a second processor for it (on one, it would take the
+// decoder's time).
+constexpr auto kWatchTime = std::chrono::microseconds(300);
+
+bool secondProcessor()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) != 0 || CPU_COUNT(&set) >= 2;
+}
+
+inline void pause()
+{
+#if defined(__x86_64__)
+    _mm_pause();
+#endif
+}
 
 // The reduced picture's size for scale, as the caller's lumCreateImage would
 // be asked for it.
@@ -117,6 +148,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             decoded_ = count;
+            arrived_.store(count, std::memory_order_release);
             wake = blenderWaitsFor_ >= 0 && decoded_ > blenderWaitsFor_;
         }
         if (wake)
@@ -130,13 +162,15 @@ public:
         {
             std::lock_guard lock(mutex_);
             stopped_ = true;
+            stopSeen_.store(true, std::memory_order_release);
         }
         rowsArrived_.notify_all();
         roomMade_.notify_all();
     }
 
-    // The blender thread's loop.
-    void blend()
+    // The blender thread's loop. watch: whether it watches for rows before
+    // it sleeps.
+    void blend(bool watch)
     {
         std::unique_lock lock(mutex_);
         while (next_ < rows_ && !stopped_) {
@@ -144,8 +178,11 @@ public:
                 continue;
             // A batch beyond the rows needed, as far as the ring lets the
             // decoder go.
-            blenderWaitsFor_ = std::min({copy_.lastSourceRow(next_) + kBatchRows,
-                                         copy_.firstSourceRow(next_) + kRingRows - 1, height_ - 1});
+            const int32_t waitFor = std::min({copy_.lastSourceRow(next_) + (watch ? kWatchedBatchRows : kBatchRows),
+                                              copy_.firstSourceRow(next_) + kRingRows - 1, height_ - 1});
+            if (watch && watchFor(lock, waitFor))
+                continue;
+            blenderWaitsFor_ = waitFor;
             rowsArrived_.wait(lock, [&] { return stopped_ || decoded_ > blenderWaitsFor_; });
             blenderWaitsFor_ = -1;
         }
@@ -168,6 +205,24 @@ public:
 
 private:
     enum Side { Blender = 0, Decoder = 1 };
+
+    // Watches, with the lock released, for row waitFor to arrive or the
+    // decoder to stop: true if either happened within the watching time.
+    bool watchFor(std::unique_lock<std::mutex>& lock, int32_t waitFor)
+    {
+        lock.unlock();
+        const auto until = std::chrono::steady_clock::now() + kWatchTime;
+        bool seen = false;
+        for (int32_t turn = 0; !seen; ++turn) {
+            seen = arrived_.load(std::memory_order_acquire) > waitFor || stopSeen_.load(std::memory_order_acquire);
+            if (!seen && turn % 64 == 63 && std::chrono::steady_clock::now() >= until)
+                break;
+            if (!seen)
+                pause();
+        }
+        lock.lock();
+        return seen;
+    }
     static constexpr int32_t kChunkRows = 16;
 
     // Claims the next rows whose source rows are in and blends them with the
@@ -230,6 +285,8 @@ private:
     std::mutex mutex_;
     std::condition_variable rowsArrived_, roomMade_;
     int32_t decoded_ = 0;          // rows 0..decoded_-1 are in the ring
+    std::atomic<int32_t> arrived_{0};   // decoded_, for the watching blender
+    std::atomic<bool> stopSeen_{false}; // stopped_, likewise
     int32_t next_ = 0;             // the next grid row to claim
     int32_t claimed_[2] = {-1, -1}; // the first grid row each side is blending
     int32_t floor_ = 0;            // the lowest source row still to be read
@@ -237,6 +294,91 @@ private:
     bool decoderWaiting_ = false;
     bool outOfMemory_ = false;
     bool stopped_ = false;
+};
+
+// The blender thread, kept by the loading thread for its next loads:
+// starting and ending a thread for every picture costs a good part of what
+// the blend itself does. It sleeps between pictures and ends with the
+// loading thread.
+class KeptBlender {
+public:
+    KeptBlender() : thread_([this] { run(); }) {}
+    ~KeptBlender()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        jobArrived_.notify_one();
+        thread_.join();
+    }
+    KeptBlender(const KeptBlender&) = delete;
+    KeptBlender& operator=(const KeptBlender&) = delete;
+
+    // The kept blender of the calling thread, started on its first use;
+    // throws std::system_error when no thread can be had.
+    static KeptBlender& ofThisThread()
+    {
+        thread_local std::unique_ptr<KeptBlender> kept;
+        if (!kept)
+            kept = std::make_unique<KeptBlender>();
+        return *kept;
+    }
+
+    // pipeline.blend(watch) on the kept thread; finished() waits for it.
+    void start(RingPipeline& pipeline, bool watch)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            job_ = &pipeline;
+            watch_ = watch;
+            done_.store(false, std::memory_order_relaxed);
+        }
+        jobArrived_.notify_one();
+    }
+
+    // Once the pipeline is stopped the blender is at most one chunk of rows
+    // from returning: watched for first (where there is a processor for it
+    // to run on), slept for after.
+    void finished(bool watch)
+    {
+        if (watch) {
+            const auto until = std::chrono::steady_clock::now() + kWatchTime;
+            for (int32_t turn = 0; !done_.load(std::memory_order_acquire); ++turn) {
+                if (turn % 64 == 63 && std::chrono::steady_clock::now() >= until)
+                    break;
+                pause();
+            }
+        }
+        std::unique_lock lock(mutex_);
+        jobDone_.wait(lock, [&] { return done_.load(std::memory_order_relaxed); });
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            jobArrived_.wait(lock, [&] { return quit_ || job_; });
+            if (quit_)
+                return;
+            RingPipeline* job = std::exchange(job_, nullptr);
+            const bool watch = watch_;
+            lock.unlock();
+            job->blend(watch);
+            lock.lock();
+            done_.store(true, std::memory_order_release);
+            jobDone_.notify_one();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable jobArrived_, jobDone_;
+    RingPipeline* job_ = nullptr;
+    bool watch_ = false;
+    bool quit_ = false;
+    std::atomic<bool> done_{true};
+    std::thread thread_; // last: it starts once the rest is in place
 };
 
 enum class Streamed { Done, Failed, NotStreamed };
@@ -251,17 +393,19 @@ Streamed decodeJpegReduced(codecs::Bytes bytes, int32_t width, int32_t height, f
     if (!copy)
         return Streamed::NotStreamed;
     RingPipeline pipeline(*copy, height, int32_t(strideFor(24, width)));
-    std::thread blender;
+    KeptBlender* blender = nullptr;
     try {
-        blender = std::thread([&] { pipeline.blend(); });
+        blender = &KeptBlender::ofThisThread();
     } catch (const std::system_error&) {
         return Streamed::NotStreamed;
     }
+    const bool watch = secondProcessor();
+    blender->start(pipeline, watch);
     const codecs::JpegRows decoded = codecs::decodeJpegRows(bytes, width, height, pipeline);
     if (decoded == codecs::JpegRows::Decoded)
         pipeline.finish();
     pipeline.stop();
-    blender.join();
+    blender->finished(watch);
     const bool blended = decoded == codecs::JpegRows::Decoded && pipeline.complete();
     if (decoded == codecs::JpegRows::Failed)
         return Streamed::Failed;

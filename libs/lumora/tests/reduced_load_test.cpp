@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <sched.h>
+#include <thread>
 
 #include "test_support.h"
 
@@ -154,6 +156,37 @@ TEST_F(ReducedLoad, GivesTheBytesOfLoadThenCopy)
             EXPECT_EQ(info.scale, scale);
         }
     }
+}
+
+// The blender is kept by the loading thread from one load to the next and
+// ends with it; with one processor to run on it sleeps rather than watch
+// for rows. Loads from threads of both kinds, one after another and side by
+// side, give the bytes of load-then-copy.
+TEST_F(ReducedLoad, KeptBlenderGivesTheSameBytesOnOneProcessorAndOnMany)
+{
+    const std::string path = kPictures + "/harbour-intel.jpg";
+    const Handle expected = loadThenCopy(path, 0.6f);
+    ASSERT_NE(expected, nullptr);
+    auto loads = [&](bool oneProcessor, int count) {
+        if (oneProcessor) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            CPU_SET(sched_getcpu(), &set);
+            ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+        }
+        for (int i = 0; i < count; ++i) {
+            LumLoadInfo info{};
+            const Handle actual(lumLoadReducedImage(0, path.c_str(), fixedScale, asUser(0.6f), &info));
+            expectSameBytes(expected.get(), actual.get());
+        }
+    };
+    for (const bool oneProcessor : {true, false}) {
+        SCOPED_TRACE(oneProcessor ? "one processor" : "every processor");
+        std::thread(loads, oneProcessor, 3).join();
+    }
+    std::thread first(loads, true, 3), second(loads, false, 3);
+    first.join();
+    second.join();
 }
 
 TEST_F(ReducedLoad, FailsWhereLoadThenCopyFails)
