@@ -1,10 +1,11 @@
-// Drawing a picture into a QPainter, the stand-in for a device context. The
-// pixels are wrapped, not copied, for every depth Qt can read as it is (1, 8,
-// 16 and 32 bits); 4-bit pictures are widened to 8 bits for the block being
-// drawn, and 24-bit ones to x8r8g8b8 a strip of rows at a time (see
-// drawWidened). Like a bit-block transfer the copy is unscaled and ignores
-// alpha: a 32-bit picture is drawn as x8r8g8b8.
+// Drawing a picture into a QPainter, the stand-in for a device context. A
+// 32-bit picture is blitted from its own rows; every other depth is widened
+// to x8r8g8b8 a strip of rows at a time (see drawWidened), or, under a
+// painter that scales, turns or records what is drawn, wrapped as Qt reads
+// it (4-bit pictures widened to 8 bits for the block). Like a bit-block transfer the copy is
+// unscaled and ignores alpha: a 32-bit picture is drawn as x8r8g8b8.
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QVector>
 
@@ -83,31 +84,73 @@ QImage wrap(const Picture& picture, const QRect& block, QPoint& origin)
 }
 
 // Blue, green, red bytes to x8r8g8b8 words, the layout of Format_RGB32.
-LUMORA_ROW_KERNEL(widenRow, (const uchar* in, uint32_t* out, int count), (in, out, count))
+LUMORA_ROW_KERNEL(widenTrueColour, (const uchar* in, uint32_t* out, int count), (in, out, count))
 {
     for (int x = 0; x < count; ++x)
         out[x] = 0xFF000000u | uint32_t(in[3 * x + 2]) << 16 | uint32_t(in[3 * x + 1]) << 8 | in[3 * x];
 }
 
-// Qt has no blit from 24-bit rows: it converts them span by span, and for a
-// block of more than about a hundred rows it hands the spans to its thread
-// pool, whose wake-ups on other processors cost more than the conversion
-// itself. Widened here on the caller's thread, a strip small enough to stay
-// in the cache, each strip is blitted as it stands. Strips of at most 64 rows
-// also keep Qt's span path (the raster operations) on this thread.
+// x1r5g5b5 to x8r8g8b8, each channel's top bits repeated below it as Qt
+// widens them.
+LUMORA_ROW_KERNEL(widenHighColour, (const uchar* in, uint32_t* out, int count), (in, out, count))
+{
+    for (int x = 0; x < count; ++x) {
+        const uint32_t v = uint32_t(in[2 * x]) | uint32_t(in[2 * x + 1]) << 8;
+        const uint32_t r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
+        out[x] = 0xFF000000u | (r << 3 | r >> 2) << 16 | (g << 3 | g >> 2) << 8 | (b << 3 | b >> 2);
+    }
+}
+
+// One row of the block, left to left + count, as x8r8g8b8; colours is the
+// palette as words for the paletted depths.
+void widenRow(const Picture& picture, const uint32_t* colours, int y, int left, int count, uint32_t* out)
+{
+    const uchar* in = picture.pixels() + size_t(y) * size_t(picture.stride());
+    switch (picture.bitsPerPixel()) {
+    case 24: widenTrueColour(in + size_t(left) * 3, out, count); return;
+    case 16: widenHighColour(in + size_t(left) * 2, out, count); return;
+    case 8:
+        for (int x = 0; x < count; ++x)
+            out[x] = colours[in[left + x]];
+        return;
+    case 4:
+        for (int x = 0; x < count; ++x) {
+            const int at = left + x;
+            out[x] = colours[(in[at >> 1] >> ((at & 1) != 0 ? 0 : 4)) & 0x0F];
+        }
+        return;
+    default:
+        for (int x = 0; x < count; ++x) {
+            const int at = left + x;
+            out[x] = colours[(in[at >> 3] >> (7 - (at & 7))) & 1];
+        }
+        return;
+    }
+}
+
+// Qt has no blit from any of these depths: it converts them span by span,
+// and for a block of more than about a hundred rows it hands the spans to
+// its thread pool, whose wake-ups on other processors cost more than the
+// conversion itself. Widened here on the caller's thread, a strip small
+// enough to stay in the cache, each strip is blitted as it stands. Strips of
+// at most 64 rows also keep Qt's span path (the raster operations) on this
+// thread.
 void drawWidened(QPainter& painter, const Picture& picture, const QRect& block, QPoint target)
 {
     constexpr int StripPixels = 1 << 16, StripRows = 64;
+    uint32_t colours[256] = {};
+    for (int i = 0; i < picture.paletteSize(); ++i) {
+        const PaletteEntry& e = picture.palette()[i];
+        colours[i] = qRgb(e.red, e.green, e.blue);
+    }
     const int width = block.width();
     const int rows = std::clamp(StripPixels / width, 1, StripRows);
     thread_local std::vector<uint32_t> strip;
     strip.resize(size_t(width) * size_t(std::min(rows, block.height())));
-    const uchar* bits = picture.pixels() + size_t(block.left()) * 3;
     for (int y = 0; y < block.height(); y += rows) {
         const int count = std::min(rows, block.height() - y);
         for (int r = 0; r < count; ++r)
-            widenRow(bits + size_t(block.top() + y + r) * size_t(picture.stride()), strip.data() + size_t(r) * width,
-                     width);
+            widenRow(picture, colours, block.top() + y + r, block.left(), width, strip.data() + size_t(r) * width);
         const QImage image(reinterpret_cast<const uchar*>(strip.data()), width, count, qsizetype(width) * 4,
                            QImage::Format_RGB32);
         painter.drawImage(target + QPoint(0, y), image);
@@ -144,9 +187,13 @@ int32_t drawImage(uint64_t deviceContext, int32_t x, int32_t y, int32_t width, i
     if (destinationOnly) {
         // These ignore the source: the whole requested block of the target changes.
         painter->fillRect(QRect(x, y, width, height), Qt::white);
-    } else if (!block.isEmpty() && picture->bitsPerPixel() == 24 &&
-               painter->transform().type() <= QTransform::TxTranslate) {
-        // Drawn whole when scaled or turned, so no strip edge is sampled apart.
+    } else if (!block.isEmpty() && picture->bitsPerPixel() != 32 &&
+               painter->transform().type() <= QTransform::TxTranslate && painter->paintEngine() != nullptr &&
+               painter->paintEngine()->type() == QPaintEngine::Raster) {
+        // Strips only where they become pixels at once: drawn whole when
+        // scaled or turned, so no strip edge is sampled apart, and on a
+        // device that records what is drawn (a document, a picture file),
+        // so the block stays one image there.
         drawWidened(*painter, *picture, block, target);
     } else if (!block.isEmpty()) {
         QPoint origin;

@@ -89,32 +89,53 @@ TEST(LumDrawImage, CombinesWithRasterOperationsAndClipsToThePicture)
     EXPECT_EQ(lumDrawImage(0, 0, 0, 2, 2, 0, 0, 0xCC0020, h.get()), 0);
 }
 
-// A 24-bit block is widened and drawn in strips of rows: a block of many
-// strips, under a translated painter, lands whole and in place under the
-// plain copy and under a raster operation that reads the destination.
-TEST(LumDrawImage, DrawsTallTrueColourBlocksWholeInPlace)
+// Every depth but 32 bits is widened and drawn in strips of rows: a block of
+// many strips, under a translated painter, gives exactly what Qt makes of
+// the same rows itself, under the plain copy and under a raster operation
+// that reads the destination.
+TEST(LumDrawImage, WidensEveryDepthAsQtDoesInTallBlocks)
 {
     application();
-    Handle h = noisePicture(37, 301, 24, 11);
-    for (uint32_t operation : {0xCC0020u, 0x660046u}) {
-        SCOPED_TRACE(operation);
-        const uint32_t background = packColor(0x0F, 0xF0, 0x55);
-        QImage target = canvas(50, 320, qRgb(0x0F, 0xF0, 0x55));
-        {
-            QPainter painter(&target);
-            painter.translate(3, 4);
-            EXPECT_NE(lumDrawImage(dc(painter), 2, 1, 30, 298, 5, 2, operation, h.get()), 0);
+    for (int32_t depth : {1, 4, 8, 16, 24}) {
+        Handle h = noisePicture(37, 301, depth, uint32_t(depth) + 11);
+        const Picture& picture = pictureIn(h.get());
+        QImage rows;
+        switch (depth) {
+        case 24: rows = QImage(picture.pixels(), 37, 301, picture.stride(), QImage::Format_BGR888); break;
+        case 16: rows = QImage(picture.pixels(), 37, 301, picture.stride(), QImage::Format_RGB555); break;
+        case 8: rows = QImage(picture.pixels(), 37, 301, picture.stride(), QImage::Format_Indexed8); break;
+        case 1: rows = QImage(picture.pixels(), 37, 301, picture.stride(), QImage::Format_Mono); break;
+        default:
+            rows = QImage(37, 301, QImage::Format_Indexed8);
+            for (int y = 0; y < 301; ++y)
+                for (int x = 0; x < 37; ++x)
+                    rows.scanLine(y)[x] = uchar(picture.indexAt(x, y));
         }
-        for (int y = 0; y < 320; ++y)
-            for (int x = 0; x < 50; ++x) {
-                const bool inside = x >= 5 && x < 35 && y >= 5 && y < 303;
-                uint32_t expected = background;
-                if (inside) {
-                    const uint32_t source = lumGetColor(h.get(), x - 5 + 5, y - 5 + 2);
-                    expected = operation == 0xCC0020u ? source : source ^ background;
-                }
-                ASSERT_EQ(asPacked(target.pixel(x, y)), expected) << x << "," << y;
+        if (depth <= 8) {
+            QVector<QRgb> table;
+            for (int i = 0; i < picture.paletteSize(); ++i)
+                table.append(qRgb(picture.palette()[i].red, picture.palette()[i].green, picture.palette()[i].blue));
+            rows.setColorTable(table);
+        }
+        for (auto [operation, mode] : {std::pair{0xCC0020u, QPainter::CompositionMode_Source},
+                                       std::pair{0x660046u, QPainter::RasterOp_SourceXorDestination}}) {
+            SCOPED_TRACE(testing::Message() << depth << " bits, operation " << std::hex << operation);
+            QImage drawn = canvas(50, 320, qRgb(0x0F, 0xF0, 0x55));
+            QImage expected = drawn.copy();
+            {
+                QPainter painter(&drawn);
+                painter.translate(3, 4);
+                EXPECT_NE(lumDrawImage(dc(painter), 2, 1, 30, 298, 5, 2, operation, h.get()), 0);
             }
+            {
+                QPainter painter(&expected);
+                painter.setCompositionMode(mode);
+                painter.drawImage(QPoint(5, 5), rows, QRect(5, 2, 30, 298));
+            }
+            for (int y = 0; y < 320; ++y)
+                for (int x = 0; x < 50; ++x)
+                    ASSERT_EQ(drawn.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
+        }
     }
 }
 
