@@ -35,7 +35,9 @@ namespace pelora::viewer {
 namespace {
 
 // One viewer for the whole run, on a folder with the 24 MP sample, a 2 MP
-// JPEG made from it and a 12 MP camera photo.
+// JPEG made from it (no metadata, just over the work area, so it is
+// reduced), a 12 MP camera photo and a 2 MP camera photo with its full
+// metadata (under the work area, so it is held whole).
 struct Viewer {
     Viewer()
     {
@@ -62,6 +64,8 @@ struct Viewer {
         // A real camera photo: the decode of a busy picture dominates the step.
         QFile::copy(QStringLiteral(PELORA_SHARED_DIR "/data/exif-samples/jpg/tests/42_IndexError.jpg"),
                     folder + "/camera-12mp.jpg");
+        QFile::copy(QStringLiteral(PELORA_SHARED_DIR "/data/exif-samples/jpg/tests/22-canon_tags.jpg"),
+                    folder + "/camera-2mp.jpg");
         AppOptions options;
         options.libraryFolder = PELORA_BIN_DIR;
         options.programPath = std::string(PELORA_BIN_DIR) + "/pelora";
@@ -99,9 +103,9 @@ Viewer& viewer()
     return v;
 }
 
-const char* const Pictures[] = {"large.jpg", "two-mp.jpg", "camera-12mp.jpg"};
+const char* const Pictures[] = {"large.jpg", "two-mp.jpg", "camera-12mp.jpg", "camera-2mp.jpg"};
 
-// The camera photo comes from the shared test data, which a checkout may lack.
+// The camera photos come from the shared test data, which a checkout may lack.
 bool present(benchmark::State& state)
 {
     if (QFile::exists(viewer().folder + "/" + Pictures[state.range(0)]))
@@ -144,7 +148,7 @@ void DecodeAlone(benchmark::State& state)
         decode.run();
     state.SetLabel(Pictures[state.range(0)]);
 }
-BENCHMARK(DecodeAlone)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DecodeAlone)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The whole step of the next-picture command, cold: show the node, paint once.
 void ShowNext(benchmark::State& state)
@@ -162,7 +166,7 @@ void ShowNext(benchmark::State& state)
     }
     state.SetLabel(Pictures[state.range(0)]);
 }
-BENCHMARK(ShowNext)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ShowNext)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The cold step against the decode alone, each iteration timing one of each
 // back to back: on a shared or throttled machine the speed drifts from run to
@@ -211,7 +215,7 @@ void ShowNextPerDecode(benchmark::State& state)
     state.counters["step_per_decode"] = decodeSeconds > 0 ? stepSeconds / decodeSeconds : 0.0;
     state.SetLabel(Pictures[state.range(0)]);
 }
-BENCHMARK(ShowNextPerDecode)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(ShowNextPerDecode)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // Warm: the step to a picture the decode-ahead cache prepared while the
 // picture before it showed. Only the step to the picture is timed.
@@ -234,7 +238,7 @@ void ShowNextWarm(benchmark::State& state)
     }
     state.SetLabel(std::string(Pictures[state.range(0)]) + " (prepared ahead)");
 }
-BENCHMARK(ShowNextWarm)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ShowNextWarm)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The cold step taken apart, stage by stage in the order ShowPicture runs
 // them: milliseconds per picture. The histogram is part of the side panel's
@@ -287,7 +291,7 @@ void ShowNextStages(benchmark::State& state)
     state.counters["histogram_alone_ms"] = histogram / n;
     state.SetLabel(Pictures[state.range(0)]);
 }
-BENCHMARK(ShowNextStages)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ShowNextStages)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One frame of scrolling a zoomed picture: move, rebuild the visible span,
 // paint the view.
