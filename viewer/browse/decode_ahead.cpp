@@ -50,6 +50,13 @@ std::vector<const ImageNode*> CDecodeAhead::randomTargets(const CImageManager& l
 void CDecodeAhead::shown(const CImageManager& list, const ImageNode* node, const PreloadGeometry& geometry,
                          int slideShowMode)
 {
+    plan(list, node, geometry, slideShowMode);
+    start();
+}
+
+void CDecodeAhead::plan(const CImageManager& list, const ImageNode* node, const PreloadGeometry& geometry,
+                        int slideShowMode)
+{
     if (node == nullptr)
         return;
     if (slideShowMode == SlideModeBackward)
@@ -69,7 +76,16 @@ void CDecodeAhead::shown(const CImageManager& list, const ImageNode* node, const
     wanted_.clear();
     for (const ImageNode* wanted : nodes)
         wanted_.push_back(list.FolderName + wanted->Name);
-    preloader_->want(wanted_, geometry);
+    plannedGeometry_ = geometry;
+    pending_ = true;
+}
+
+void CDecodeAhead::start()
+{
+    if (!pending_)
+        return;
+    pending_ = false;
+    preloader_->want(wanted_, plannedGeometry_);
 }
 
 } // namespace pelora::viewer

@@ -22,9 +22,20 @@ public:
     std::optional<PreparedPicture> take(const QString& path, const PreloadGeometry& geometry);
 
     // node of list has just been shown at geometry; slideShowMode is the main
-    // frame's (0 when none runs).
+    // frame's (0 when none runs). Plans the pictures and asks for them.
     void shown(const CImageManager& list, const ImageNode* node, const PreloadGeometry& geometry,
                int slideShowMode);
+    // The plan of shown() alone, made now (the random show's draws are read
+    // as they stand now), asked for only by start(): the picture window lets
+    // its paint go first, since on two cores the neighbours' decode would
+    // otherwise share them with that paint. A later plan replaces one not
+    // yet started.
+    void plan(const CImageManager& list, const ImageNode* node, const PreloadGeometry& geometry,
+              int slideShowMode);
+    // Asks the preloader for the pictures of the pending plan; nothing when
+    // none is pending.
+    void start();
+    bool planPending() const { return pending_; }
 
     // The paths asked for by the last shown(), best first.
     const std::vector<QString>& lastWanted() const { return wanted_; }
@@ -38,6 +49,8 @@ private:
     int lastIndex_ = -1;
     int direction_ = 1;
     std::vector<QString> wanted_;
+    PreloadGeometry plannedGeometry_;
+    bool pending_ = false;
 };
 
 } // namespace pelora::viewer

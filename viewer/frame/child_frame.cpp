@@ -29,6 +29,28 @@ uint64_t windowValue(QWidget* window)
     return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(window));
 }
 
+// Runs a call when an update request of its own is delivered. Posted below
+// the priority of the window's update request, it is delivered right after
+// the window's paint wherever update requests are delivered: in the event
+// loop, and where only update requests are sent to paint a window once.
+class AfterPaint : public QObject {
+public:
+    explicit AfterPaint(std::function<void()> call) : call_(std::move(call)) {}
+    void post() { QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority - 1); }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::UpdateRequest)
+            return QObject::event(event);
+        call_();
+        return true;
+    }
+
+private:
+    std::function<void()> call_;
+};
+
 } // namespace
 
 void CChildFrame::resetRememberedReduction()
@@ -69,6 +91,10 @@ CChildFrame::CChildFrame(CPeloraApp& app, const QFont& menuFont, int layout, QWi
     side_->ZoomPercent = ZoomFit;
     picture = PictureRecord{};
     ahead_ = std::make_unique<CDecodeAhead>(app_.lumora(), app_.etcetera());
+    aheadStarter_ = std::make_unique<AfterPaint>([this] {
+        aheadStartPosted_ = false;
+        ahead_->start();
+    });
     Created = 1;
 }
 
@@ -171,9 +197,20 @@ int CChildFrame::ShowPicture(CImageManager& list, ImageNode* node, bool reload)
     if (statusChanged)
         statusChanged();
     // Decode ahead: while this picture shows, prepare where the user heads.
-    ahead_->shown(list, node, preloadGeometry(Layout == 1 ? side_->ZoomPercent : image_->ZoomPercent),
-                  SlideShowMode);
+    // The neighbours are chosen now and start decoding once the window has
+    // painted: on two cores their decode would take a share of that paint.
+    ahead_->plan(list, node, preloadGeometry(Layout == 1 ? side_->ZoomPercent : image_->ZoomPercent),
+                 SlideShowMode);
+    startDecodeAheadAfterPaint();
     return result;
+}
+
+void CChildFrame::startDecodeAheadAfterPaint()
+{
+    if (aheadStartPosted_)
+        return;
+    aheadStartPosted_ = true;
+    static_cast<AfterPaint*>(aheadStarter_.get())->post();
 }
 
 int CChildFrame::LoadPicture(int zoomPercent)
@@ -244,6 +281,9 @@ int CChildFrame::ReducePicture(int zoomPercent, LumHandle* loaded, int w, int h,
             const LoadOutcome outcome = loadAtScale(lum, picture.Path, s);
             if (!outcome.decoded)
                 return picture.Image != nullptr ? 0 : -1;
+            // The panel's histogram belongs to the copy the picture was
+            // shown with, which goes now.
+            side_->countHistogramNow();
             reduced = outcome.picture;
         }
         if (reduced.image != nullptr) {

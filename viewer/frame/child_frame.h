@@ -110,6 +110,10 @@ private:
         return {zoomPercent, workArea.right, workArea.bottom, ClientWidth, ClientHeight};
     }
     std::unique_ptr<CDecodeAhead> ahead_;
+    // Starts the planned decode ahead once the window has painted the step.
+    std::unique_ptr<QObject> aheadStarter_;
+    bool aheadStartPosted_ = false;
+    void startDecodeAheadAfterPaint();
 };
 
 } // namespace pelora::viewer

@@ -287,5 +287,45 @@ TEST_F(ChildFrame, PaintsThePictureBeforeTheSidePanelIsFilled)
     EXPECT_EQ(frame->sidePanel()->Picture, &frame->picture);
 }
 
+// The neighbours start decoding once the window has painted the step, not
+// beside that paint: the window's update request is delivered first, and the
+// decode ahead is asked for right after it, so the next step is still served
+// from the cache.
+TEST_F(ChildFrame, DecodesTheNeighboursAheadOnceTheWindowHasPainted)
+{
+    writePicture(folder + "/a.png", 60, 40);
+    writePicture(folder + "/b.png", 80, 50);
+    open();
+    CPreloader& preloader = frame->decodeAhead().preloader();
+
+    struct PaintWatch : QObject {
+        CDecodeAhead* ahead = nullptr;
+        QList<bool> pendingAtPaint;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::UpdateRequest)
+                pendingAtPaint << ahead->planPending();
+            return false;
+        }
+    } watch;
+    watch.ahead = &frame->decodeAhead();
+    ASSERT_EQ(show("a.png"), 0);
+    EXPECT_TRUE(frame->decodeAhead().planPending());
+    frame->installEventFilter(&watch);
+    ASSERT_FALSE(frame->decodeAhead().lastWanted().empty());
+    EXPECT_EQ(frame->decodeAhead().lastWanted().front(), folder + "/b.png");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    frame->removeEventFilter(&watch);
+    ASSERT_FALSE(watch.pendingAtPaint.isEmpty());
+    EXPECT_TRUE(watch.pendingAtPaint.first());
+    EXPECT_FALSE(frame->decodeAhead().planPending());
+
+    preloader.waitIdle();
+    EXPECT_TRUE(preloader.holds(folder + "/b.png"));
+    ASSERT_EQ(show("b.png"), 0);
+    EXPECT_FALSE(preloader.holds(folder + "/b.png")); // taken by the step
+    EXPECT_EQ(frame->picture.LoadedWidth, 80);
+}
+
 } // namespace
 } // namespace pelora::viewer

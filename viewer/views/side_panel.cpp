@@ -188,92 +188,141 @@ void CSplitView1::FillFileInfo(const QString& path, int width, int height, int d
 
 void CSplitView1::emptyList()
 {
-    list_->clear();
-    exif_.EntryCount = 0;
-    auto* row = new QTreeWidgetItem(list_);
+    auto* row = new QTreeWidgetItem();
     row->setText(0, QString());
     if (EmptyRowIcon < listIcons_.size())
         row->setIcon(0, listIcons_[EmptyRowIcon]);
+    list_->clear();
+    exif_.EntryCount = 0;
+    list_->addTopLevelItem(row);
     list_->setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
 }
 
-void CSplitView1::addEntry(int index, uint32_t directory, const QString& name, const QString& value)
+void CSplitView1::addEntry(QList<QTreeWidgetItem*>& rows, QList<int>& groups, uint32_t directory,
+                           const QString& name, const QString& value)
 {
-    if (index == 0)
-        list_->clear();
-    if (index == 0 || directory != lastDirectory_) {
+    if (rows.isEmpty() || directory != lastDirectory_) {
         const int section = CExifManager::sectionIndex(directory);
-        auto* group = new QTreeWidgetItem(list_);
+        auto* group = new QTreeWidgetItem();
         group->setText(0, QString::fromLatin1(CExifManager::SectionNames[section]).left(31));
-        group->setFirstColumnSpanned(true);
-        QFont bold = group->font(0);
+        QFont bold;
         bold.setBold(true);
         group->setFont(0, bold);
         if (section < listIcons_.size())
             group->setIcon(0, listIcons_[section]);
+        groups.append(static_cast<int>(rows.size()));
+        rows.append(group);
     }
     lastDirectory_ = directory;
-    auto* row = new QTreeWidgetItem(list_);
+    auto* row = new QTreeWidgetItem();
     row->setText(0, name);
     row->setText(1, value);
     row->setToolTip(1, value);
     if (EntryIcon < listIcons_.size())
         row->setIcon(0, listIcons_[EntryIcon]);
+    rows.append(row);
 }
 
 void CSplitView1::listMetadata()
 {
-    list_->setUpdatesEnabled(false);
+    // The rows are made apart and handed to the list at once: a row added to
+    // the list, and each text set on it there, would each have the list
+    // update its layout.
+    QList<QTreeWidgetItem*> rows;
+    QList<int> groups;
     const int32_t count = exif_.BeginEntries();
-    int added = 0;
     for (int i = 0; i < count; ++i) {
         const int32_t result = exif_.NextEntry();
         if (result < 0)
             break;
-        addEntry(i, exif_.EntryRecord.Kind, QString::fromUtf8(exif_.EntryRecord.Name),
+        addEntry(rows, groups, exif_.EntryRecord.Kind, QString::fromUtf8(exif_.EntryRecord.Name),
                  QString::fromUtf8(exif_.EntryRecord.Text));
-        ++added;
         if (result == KES_END)
             break;
     }
-    if (added == 0)
+    if (rows.isEmpty()) {
         emptyList();
-    else if (list_->topLevelItemCount() > 1)
-        list_->setCurrentItem(list_->topLevelItem(1), 0, QItemSelectionModel::NoUpdate);
+        return;
+    }
+    list_->setUpdatesEnabled(false);
+    list_->clear();
+    list_->addTopLevelItems(rows);
+    // Spanning is the view's, so it is set once the rows are in the list.
+    for (int group : groups)
+        rows[group]->setFirstColumnSpanned(true);
+    if (rows.size() > 1)
+        list_->setCurrentItem(rows[1], 0, QItemSelectionModel::NoUpdate);
     list_->setUpdatesEnabled(true);
+}
+
+const LumHistogram& CSplitView1::histogram()
+{
+    countHistogramNow();
+    return histogram_;
+}
+
+void CSplitView1::keepHistogram(const LumHistogram& counted, int32_t result)
+{
+    histogram_ = counted;
+    if (result == 0)
+        scaleHistogram(histogram_);
+}
+
+void CSplitView1::countHistogramNow()
+{
+    if (uncounted_ == nullptr)
+        return;
+    uncounted_ = nullptr;
+    // The picture shown is the one counted, should it have been replaced
+    // without the frame telling.
+    if (Picture == nullptr || Picture->Image == nullptr)
+        return;
+    LumHistogram counted{};
+    const int32_t result = app_.lumora().lum().lumGetHistogram(reinterpret_cast<uint64_t>(this), Picture->Image,
+                                                              &counted, nullptr);
+    keepHistogram(counted, result);
+}
+
+void CSplitView1::countHistogramBeside(LumHandle* image, const std::function<void()>& fill)
+{
+    // The metadata library stays on this thread; nothing else uses the
+    // picture meanwhile.
+    LumHistogram counted{};
+    int32_t counting = -1;
+    std::jthread counter;
+    const auto count = [this, image, &counted, &counting] {
+        counting = app_.lumora().lum().lumGetHistogram(reinterpret_cast<uint64_t>(this), image, &counted, nullptr);
+    };
+    try {
+        counter = std::jthread(count);
+    } catch (const std::system_error&) {
+        count();
+    }
+    fill();
+    if (counter.joinable())
+        counter.join();
+    keepHistogram(counted, counting);
 }
 
 void CSplitView1::ShowPictureInfo(const PictureRecord* picture, int rotation)
 {
-    // The histogram is counted on a thread of its own while this thread fills
-    // the file information and reads the metadata (the metadata library stays
-    // on this thread); nothing else uses the picture meanwhile.
-    LumHistogram counted{};
-    int32_t counting = -1;
-    std::jthread counter;
-    if (picture->Image != nullptr) {
-        const auto count = [this, picture, &counted, &counting] {
-            counting = app_.lumora().lum().lumGetHistogram(reinterpret_cast<uint64_t>(this), picture->Image,
-                                                           &counted, nullptr);
-        };
-        try {
-            counter = std::jthread(count);
-        } catch (const std::system_error&) {
-            count();
-        }
+    const auto fill = [this, picture] {
+        FillFileInfo(picture->Path, picture->FileWidth, picture->FileHeight, picture->Depth);
+        if (picture->Image != nullptr && exif_.ParsePicture(picture->Path) > 0)
+            listMetadata();
+        else
+            emptyList();
+    };
+    histogram_ = LumHistogram{};
+    uncounted_ = nullptr;
+    if (picture->Image != nullptr && layout() == 1) {
+        // Drawn right away: counted on a thread of its own while this thread
+        // fills the file information and reads the metadata.
+        countHistogramBeside(picture->Image, fill);
+    } else {
+        fill();
+        uncounted_ = picture->Image;
     }
-
-    FillFileInfo(picture->Path, picture->FileWidth, picture->FileHeight, picture->Depth);
-    if (picture->Image != nullptr && exif_.ParsePicture(picture->Path) > 0)
-        listMetadata();
-    else
-        emptyList();
-
-    if (counter.joinable())
-        counter.join();
-    histogram = counted;
-    if (counting == 0)
-        scaleHistogram(histogram);
 
     Picture = picture;
     shared_.clearOverlay();
@@ -342,7 +391,8 @@ void CSplitView1::paintHistogram(QPainter& painter)
     gradient.setColorAt(0, Qt::black);
     gradient.setColorAt(1, fromReference(ChannelGradient[Channel]));
     painter.fillRect(QRect(QPoint(438, 147), QPoint(692, 153)), gradient);
-    const uint32_t* counts[4] = {histogram.red, histogram.green, histogram.blue, histogram.luminance};
+    const LumHistogram& counted = histogram();
+    const uint32_t* counts[4] = {counted.red, counted.green, counted.blue, counted.luminance};
     painter.setPen(fromReference(ChannelPen[Channel]));
     for (int i = 0; i < 256; ++i) {
         const int v = static_cast<int>(counts[Channel][i]);

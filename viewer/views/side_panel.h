@@ -16,6 +16,7 @@
 class QLabel;
 class QRadioButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace pelora::viewer {
 
@@ -42,7 +43,6 @@ public:
     int Columns[4] = {};
     int32_t FrameWidth = 0;
     int32_t ZoomPercent = 10000;
-    LumHistogram histogram{};
 
     CExifManager& exifManager() { return exif_; }
     const CExifManager& exifManager() const { return exif_; }
@@ -50,6 +50,14 @@ public:
     QString controlText(int id) const;
 
     void ShowPictureInfo(const PictureRecord* picture, int rotation);
+    // The histogram of the picture shown, scaled to the panel. Only layout 1
+    // draws it, so in the other layouts it is counted when first asked for
+    // (the switch to layout 1 paints it) rather than at every step.
+    const LumHistogram& histogram();
+    // Counts a histogram still owed now, while the picture it belongs to is
+    // held: the frame calls it before it replaces that picture with another
+    // reduction of the same file.
+    void countHistogramNow();
     void SetRotation(int rotation);
     void FillFileInfo(const QString& path, int width, int height, int depth);
     void selectChannel(int channel);
@@ -70,9 +78,15 @@ protected:
 private:
     void buildForm();
     void listMetadata();
-    void addEntry(int index, uint32_t directory, const QString& name, const QString& value);
+    // Appends the row of one entry to rows, after the row of its section when
+    // it opens one (its index goes to groups).
+    void addEntry(QList<QTreeWidgetItem*>& rows, QList<int>& groups, uint32_t directory, const QString& name,
+                  const QString& value);
     void emptyList();
     void paintHistogram(QPainter& painter);
+    // Counts image on a thread of its own while fill() runs here.
+    void keepHistogram(const LumHistogram& counted, int32_t result);
+    void countHistogramBeside(LumHandle* image, const std::function<void()>& fill);
     void destroyDisplayImage();
     QLabel* label(int id) const;
     int layout() const;
@@ -86,6 +100,9 @@ private:
     QList<QPixmap> listIcons_;
     QList<QPixmap> strips_;
     uint32_t lastDirectory_ = 0;
+    LumHistogram histogram_{};
+    // The picture whose histogram is owed (null: histogram_ is up to date).
+    LumHandle* uncounted_ = nullptr;
 };
 
 } // namespace pelora::viewer

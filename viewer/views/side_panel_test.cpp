@@ -2,11 +2,14 @@
 // list grouped by directory, the histogram, and the layout a drag of the
 // splitter bar leads to.
 #include "testing/display_fixture.h"
+#include "views/file_info.h"
 
 #include <QSplitter>
 #include <QTreeWidget>
 
 #include <sys/stat.h>
+
+#include <algorithm>
 
 namespace pelora::viewer {
 namespace {
@@ -86,10 +89,62 @@ TEST_F(SidePanel, HistogramScaledToSixty)
     addSample("harbour-intel.jpg");
     open();
     ASSERT_EQ(show("harbour-intel.jpg"), 0);
-    const LumHistogram& h = frame->sidePanel()->histogram;
+    const LumHistogram& h = frame->sidePanel()->histogram();
     const uint32_t* channels[4] = {h.red, h.green, h.blue, h.luminance};
     for (const uint32_t* c : channels)
         EXPECT_EQ(*std::max_element(c, c + 256), 60u);
+}
+
+// Layouts 0 and 2 leave the histogram out, so a step there does not count it:
+// the panel counts it when it is first drawn. It is the histogram of the copy
+// the picture was shown with, also after a zoom has reloaded the picture at
+// another reduction, and the switch to layout 1 draws what a step in layout
+// 1 draws.
+TEST_F(SidePanel, HistogramCountedWhenFirstDrawnIsThatOfTheCopyShown)
+{
+    // Larger than the work area, so that the fit and 200 % copies differ,
+    // and busy enough for their histograms to differ too.
+    QImage busy(2600, 1700, QImage::Format_RGB32);
+    for (int y = 0; y < busy.height(); ++y)
+        for (int x = 0; x < busy.width(); ++x)
+            busy.setPixel(x, y, qRgb((x * 7 + y) % 256, (x ^ y) % 256, (x * y) % 253));
+    ASSERT_TRUE(busy.save(folder + "/busy.jpg", "JPEG", 90));
+    addSample("harbour-intel.jpg");
+    open(1280, 760, 0);
+    CSplitView1* panel = frame->sidePanel();
+    const auto& lum = app->lumora().lum();
+    const auto counted = [&lum](LumHandle* image) {
+        LumHistogram h{};
+        EXPECT_EQ(lum.lumGetHistogram(0, image, &h, nullptr), 0);
+        scaleHistogram(h);
+        return h;
+    };
+    const auto sameCounts = [](const LumHistogram& a, const LumHistogram& b) {
+        return std::equal(a.red, a.red + 256, b.red) && std::equal(a.green, a.green + 256, b.green) &&
+               std::equal(a.blue, a.blue + 256, b.blue) && std::equal(a.luminance, a.luminance + 256, b.luminance);
+    };
+
+    ASSERT_EQ(show("busy.jpg"), 0);
+    const float fitScale = frame->picture.LoadScale;
+    ASSERT_LT(fitScale, 1.0f);
+    const LumHistogram atFit = counted(frame->picture.Image);
+    ASSERT_TRUE(frame->runCommand(4028)); // 200 %: the file again, at another reduction
+    ASSERT_NE(frame->picture.LoadScale, fitScale);
+    EXPECT_FALSE(sameCounts(counted(frame->picture.Image), atFit));
+    ASSERT_TRUE(frame->runCommand(4053));
+    render("histogram-after-zoom-layout1");
+    EXPECT_TRUE(sameCounts(panel->histogram(), atFit));
+
+    ASSERT_TRUE(frame->runCommand(4052));
+    ASSERT_EQ(show("harbour-intel.jpg"), 0);
+    const LumHistogram harbour = counted(frame->picture.Image);
+    ASSERT_TRUE(frame->runCommand(4053));
+    const QImage switched = render("histogram-switched-layout1");
+    EXPECT_TRUE(sameCounts(panel->histogram(), harbour));
+    ASSERT_EQ(show("harbour-intel.jpg"), 0);
+    const QImage stepped = render("histogram-stepped-layout1");
+    EXPECT_TRUE(sameCounts(panel->histogram(), harbour));
+    EXPECT_EQ(switched, stepped);
 }
 
 TEST_F(SidePanel, DraggingTheSplitterBarSnapsTheLayout)
