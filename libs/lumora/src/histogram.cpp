@@ -2,47 +2,17 @@
 // peak of each. The hue and chroma values are the side panel's own scales:
 // hue counts only angles of about -90 to +90 degrees, chroma only nearly
 // neutral colours; both quirks are part of what the panel has always shown.
-#include <cmath>
+// The counting itself is in histogram_rows.cpp.
+#include <memory>
 
 #include "handle.h"
-#include "hue_scale.h"
+#include "histogram_rows.h"
 #include "operations.h"
 #include "progress.h"
 
 namespace lumora {
 
 namespace {
-
-struct Tones {
-    int32_t luminance = 0;
-    int32_t hue = 0;
-    int32_t chroma = 0;
-};
-
-// Values outside the bins are only ever tested for being outside, so the
-// trigonometry is skipped where the result is sure to fall outside: a chroma
-// with Cr² + Cb² >= 1.02 gives at least trunc(1.0099 * 255) = 257, and a hue
-// with Cb < 0 and |Cb| > |Cr| / 50 lies more than 1.1 degrees beyond +-90
-// degrees, which gives at most -1 or at least 256.
-constexpr int32_t kOutside = -1000;
-
-inline Tones tonesOf(uint32_t color)
-{
-    const double r = redOf(color), g = greenOf(color), b = blueOf(color);
-    Tones t;
-    t.luminance = int32_t(0.2989 * r + 0.5866 * g + 0.1145 * b);
-    const double cb = 0.5 * b - (0.3312 * g + 0.1688 * r);
-    const double cr = 0.5 * r - 0.4184 * g - 0.0816 * b;
-    if (cb == 0)
-        t.hue = 0;
-    else if (cb < 0 && -cb * 50 > std::fabs(cr))
-        t.hue = kOutside;
-    else
-        t.hue = hueValue(cr, cb);
-    const double square = cr * cr + cb * cb;
-    t.chroma = square >= 1.02 ? kOutside : int32_t(std::sqrt(square) * 255);
-    return t;
-}
 
 int32_t samplingStep(int64_t pixels)
 {
@@ -82,40 +52,24 @@ int32_t getHistogram(LumHandle* handle, LumHistogram* histogram, const LumCallba
     // The counts do not depend on the order of the samples, so they are taken
     // row by row, along the memory, rather than column by column, into local
     // tables that are added to the caller's record at the end.
-    uint32_t counts[6][256] = {};
-    uint32_t previous = 0;
-    Tones tones = tonesOf(0);
-    auto count = [&counts, &previous, &tones](uint32_t color) {
-        if (color != previous) {
-            tones = tonesOf(color);
-            previous = color;
-        }
-        ++counts[0][redOf(color)];
-        ++counts[1][greenOf(color)];
-        ++counts[2][blueOf(color)];
-        ++counts[3][tones.luminance];
-        if (uint32_t(tones.hue) <= 255)
-            ++counts[4][tones.hue];
-        if (uint32_t(tones.chroma) <= 255)
-            ++counts[5][tones.chroma];
-    };
+    auto counts = std::make_unique<HistogramCounts>();
     const int32_t bytesPerPixel = picture->bitsPerPixel() / 8;
+    const int32_t samples = (width + step - 1) / step;
     for (int32_t y = 0; y < height; y += step) {
         if (bytesPerPixel == 3 || bytesPerPixel == 4) {
-            const size_t advance = size_t(step) * size_t(bytesPerPixel);
-            const uint8_t* p = picture->row(y);
-            for (int32_t x = 0; x < width; x += step, p += advance)
-                count(packColor(p[2], p[1], p[0]));
+            countSamples(picture->row(y), samples, step * bytesPerPixel, picture->stride(), *counts);
         } else {
-            for (int32_t x = 0; x < width; x += step)
-                count(picture->colorAt(x, y));
+            int32_t bins[6];
+            for (int32_t x = 0, k = 0; x < width; x += step, ++k) {
+                const uint32_t color = picture->colorAt(x, y);
+                binsOf(redOf(color), greenOf(color), blueOf(color), bins);
+                for (int channel = 0; channel < 6; ++channel)
+                    ++counts->bins[k % HistogramCounts::kCopies][channel][bins[channel]];
+            }
         }
-        progress.advanceBy((width + step - 1) / step);
+        progress.advanceBy(samples);
     }
-    uint32_t* totals[6] = {h.red, h.green, h.blue, h.luminance, h.hue, h.chroma};
-    for (int i = 0; i < 6; ++i)
-        for (int bin = 0; bin < 256; ++bin)
-            totals[i][bin] += counts[i][bin];
+    counts->addTo(h);
     const uint32_t* tables[6] = {h.red, h.green, h.blue, h.luminance, h.hue, h.chroma};
     for (int i = 0; i < 6; ++i)
         findPeak(tables[i], h.peakBin[i], h.peakCount[i]);

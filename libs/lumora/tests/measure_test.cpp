@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "histogram_rows.h"
 #include "hue_scale.h"
 #include "test_support.h"
 
@@ -145,6 +146,56 @@ TEST(HueScale, GivesTheFormulasValueForEveryColour)
             ADD_FAILURE() << std::hex << colour;
     }
     EXPECT_EQ(mismatches, 0);
+}
+
+// The row counting against the rule for every 24-bit colour: side by side
+// (every pixel a sample), a sample every fourth pixel, and every eighth of
+// 32-bit pixels (the three ways the wide count reads samples), with runs of
+// one colour among them.
+TEST(HistogramRows, CountsEveryColourByTheRule)
+{
+    struct Layout {
+        int32_t pixelBytes, step, repeat; // repeat: each colour this many times in a row
+    } layouts[] = {{3, 1, 1}, {3, 4, 5}, {4, 8, 2}};
+    constexpr int32_t kRowSamples = 4096;
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(testing::Message() << layout.pixelBytes << " bytes, step " << layout.step << ", runs of "
+                                        << layout.repeat);
+        const int32_t advance = layout.pixelBytes * layout.step;
+        std::vector<uint8_t> row(size_t(kRowSamples) * size_t(advance));
+        HistogramCounts counts;
+        LumHistogram expected{};
+        uint32_t colour = 0;
+        // The larger steps take every 7th colour, to keep the run short.
+        const uint32_t stride = layout.step == 1 ? 1 : 7;
+        for (uint64_t next = 0; next < (uint64_t{1} << 24); next += uint64_t(kRowSamples) * stride / uint64_t(layout.repeat)) {
+            for (int32_t k = 0; k < kRowSamples; ++k) {
+                colour = uint32_t((next + uint64_t(k / layout.repeat) * stride) & 0xFFFFFF);
+                uint8_t* p = row.data() + size_t(k) * size_t(advance);
+                p[0] = blueOf(colour);
+                p[1] = greenOf(colour);
+                p[2] = redOf(colour);
+                const double r = redOf(colour), g = greenOf(colour), b = blueOf(colour);
+                const double cb = 0.5 * b - (0.3312 * g + 0.1688 * r);
+                const double cr = 0.5 * r - 0.4184 * g - 0.0816 * b;
+                const int hue =
+                    cb == 0 ? 0 : int((std::atan2(cr, cb) * 57.29577951308232 + 90) * 1.4166666666666667);
+                const int chroma = int(std::sqrt(cr * cr + cb * cb) * 255);
+                ++expected.red[redOf(colour)];
+                ++expected.green[greenOf(colour)];
+                ++expected.blue[blueOf(colour)];
+                ++expected.luminance[int(0.2989 * r + 0.5866 * g + 0.1145 * b)];
+                if (hue >= 0 && hue <= 255)
+                    ++expected.hue[hue];
+                if (chroma >= 0 && chroma <= 255)
+                    ++expected.chroma[chroma];
+            }
+            countSamples(row.data(), kRowSamples, advance, int32_t(row.size()), counts);
+        }
+        LumHistogram actual{};
+        counts.addTo(actual);
+        EXPECT_EQ(std::memcmp(&actual, &expected, sizeof actual), 0);
+    }
 }
 
 TEST(LumGetHistogram, RefusesBadArguments)
