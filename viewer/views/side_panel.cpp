@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include <system_error>
@@ -188,70 +189,72 @@ void CSplitView1::FillFileInfo(const QString& path, int width, int height, int d
 
 void CSplitView1::emptyList()
 {
+    exif_.EntryCount = 0;
+    // Already the empty row, as the list was left: kept, so that the list is
+    // not drawn again for pictures without metadata in a row.
+    if (list_->topLevelItemCount() == 1 && list_->topLevelItem(0) == emptyRow_ && list_->currentItem() == emptyRow_ &&
+        !emptyRow_->isSelected() && list_->horizontalScrollBar()->value() == 0 &&
+        list_->verticalScrollBar()->value() == 0)
+        return;
     auto* row = new QTreeWidgetItem();
     row->setText(0, QString());
     if (EmptyRowIcon < listIcons_.size())
         row->setIcon(0, listIcons_[EmptyRowIcon]);
     list_->clear();
-    exif_.EntryCount = 0;
     list_->addTopLevelItem(row);
     list_->setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
+    emptyRow_ = row;
 }
 
-void CSplitView1::addEntry(QList<QTreeWidgetItem*>& rows, QList<int>& groups, uint32_t directory,
-                           const QString& name, const QString& value)
+void CSplitView1::addEntry(int index, uint32_t directory, const QString& name, const QString& value)
 {
-    if (rows.isEmpty() || directory != lastDirectory_) {
+    if (index == 0) {
+        list_->clear();
+        emptyRow_ = nullptr;
+    }
+    if (index == 0 || directory != lastDirectory_) {
         const int section = CExifManager::sectionIndex(directory);
-        auto* group = new QTreeWidgetItem();
+        auto* group = new QTreeWidgetItem(list_);
         group->setText(0, QString::fromLatin1(CExifManager::SectionNames[section]).left(31));
-        QFont bold;
+        group->setFirstColumnSpanned(true);
+        QFont bold = group->font(0);
         bold.setBold(true);
         group->setFont(0, bold);
         if (section < listIcons_.size())
             group->setIcon(0, listIcons_[section]);
-        groups.append(static_cast<int>(rows.size()));
-        rows.append(group);
     }
     lastDirectory_ = directory;
-    auto* row = new QTreeWidgetItem();
+    auto* row = new QTreeWidgetItem(list_);
     row->setText(0, name);
     row->setText(1, value);
     row->setToolTip(1, value);
     if (EntryIcon < listIcons_.size())
         row->setIcon(0, listIcons_[EntryIcon]);
-    rows.append(row);
 }
 
 void CSplitView1::listMetadata()
 {
-    // The rows are made apart and handed to the list at once: a row added to
-    // the list, and each text set on it there, would each have the list
-    // update its layout.
-    QList<QTreeWidgetItem*> rows;
-    QList<int> groups;
+    // Row by row into the list: the list lays its rows out as they come, so
+    // its scroll bars stand as they should when the window next paints. Rows
+    // handed over at once leave that to the next turn of the event loop, and
+    // the step's one paint would show the list without them.
+    list_->setUpdatesEnabled(false);
     const int32_t count = exif_.BeginEntries();
+    int added = 0;
     for (int i = 0; i < count; ++i) {
         const int32_t result = exif_.NextEntry();
         if (result < 0)
             break;
-        addEntry(rows, groups, exif_.EntryRecord.Kind, QString::fromUtf8(exif_.EntryRecord.Name),
+        addEntry(i, exif_.EntryRecord.Kind, QString::fromUtf8(exif_.EntryRecord.Name),
                  QString::fromUtf8(exif_.EntryRecord.Text));
+        ++added;
         if (result == KES_END)
             break;
     }
-    if (rows.isEmpty()) {
+    if (added == 0)
         emptyList();
-        return;
-    }
-    list_->setUpdatesEnabled(false);
-    list_->clear();
-    list_->addTopLevelItems(rows);
-    // Spanning is the view's, so it is set once the rows are in the list.
-    for (int group : groups)
-        rows[group]->setFirstColumnSpanned(true);
-    if (rows.size() > 1)
-        list_->setCurrentItem(rows[1], 0, QItemSelectionModel::NoUpdate);
+    else if (list_->topLevelItemCount() > 1)
+        list_->setCurrentItem(list_->topLevelItem(1), 0, QItemSelectionModel::NoUpdate);
     list_->setUpdatesEnabled(true);
 }
 
@@ -324,21 +327,34 @@ void CSplitView1::ShowPictureInfo(const PictureRecord* picture, int rotation)
         uncounted_ = picture->Image;
     }
 
+    const bool first = Picture == nullptr;
     Picture = picture;
     shared_.clearOverlay();
-    update();
+    if (first)
+        update(); // the strips come with the first picture
     SetRotation(rotation);
+}
+
+void CSplitView1::updatePictureArea()
+{
+    // Only layout 1 draws the picture's own parts on the panel (the picture,
+    // its histogram, the badges). In the other layouts the panel itself draws
+    // the same strips for every picture, and the controls whose text changes
+    // repaint themselves: repainting the whole panel there would only redraw
+    // every control on it as it was.
+    if (layout() == 1)
+        update();
 }
 
 void CSplitView1::SetRotation(int rotation)
 {
     shared_.clearOverlay();
-    update();
+    updatePictureArea();
     display.Rotation = rotation;
     if (Picture != nullptr) {
         shared_.Fit(*Picture, display, ZoomFit, AvailableWidth, AvailableHeight);
         Redraw = 1;
-        update();
+        updatePictureArea();
     }
 }
 

@@ -78,11 +78,9 @@ protected:
 private:
     void buildForm();
     void listMetadata();
-    // Appends the row of one entry to rows, after the row of its section when
-    // it opens one (its index goes to groups).
-    void addEntry(QList<QTreeWidgetItem*>& rows, QList<int>& groups, uint32_t directory, const QString& name,
-                  const QString& value);
+    void addEntry(int index, uint32_t directory, const QString& name, const QString& value);
     void emptyList();
+    void updatePictureArea();
     void paintHistogram(QPainter& painter);
     // Counts image on a thread of its own while fill() runs here.
     void keepHistogram(const LumHistogram& counted, int32_t result);
@@ -100,6 +98,8 @@ private:
     QList<QPixmap> listIcons_;
     QList<QPixmap> strips_;
     uint32_t lastDirectory_ = 0;
+    // The row of an empty list, while the list shows it (only compared).
+    const QTreeWidgetItem* emptyRow_ = nullptr;
     LumHistogram histogram_{};
     // The picture whose histogram is owed (null: histogram_ is up to date).
     LumHandle* uncounted_ = nullptr;

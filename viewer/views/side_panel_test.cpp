@@ -4,6 +4,7 @@
 #include "testing/display_fixture.h"
 #include "views/file_info.h"
 
+#include <QScreen>
 #include <QSplitter>
 #include <QTreeWidget>
 
@@ -145,6 +146,37 @@ TEST_F(SidePanel, HistogramCountedWhenFirstDrawnIsThatOfTheCopyShown)
     const QImage stepped = render("histogram-stepped-layout1");
     EXPECT_TRUE(sameCounts(panel->histogram(), harbour));
     EXPECT_EQ(switched, stepped);
+}
+
+// What the window shows after each step, painted once as the screen is
+// (only what the step marked for update is drawn again), is what a fresh
+// drawing of the whole window gives: the panel repaints only what changed,
+// and pictures without metadata in a row keep the list's empty row.
+TEST_F(SidePanel, EachStepLeavesTheScreenAsAFreshDrawingOfTheWindow)
+{
+    for (const char* name : {"harbour-intel.jpg", "plain-no-exif.jpg", "meadow-motorola.jpg"})
+        addSample(name);
+    testing::writePicture(folder + "/a.png", 300, 200);
+    testing::writePicture(folder + "/b.bmp", 120, 90);
+    open(1280, 760, 0);
+    const auto screen = [this] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        // The offscreen screen's grab reads the window's backing store.
+        return frame->screen()->grabWindow(frame->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto fresh = [this] { return frame->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const QStringList steps = {"harbour-intel.jpg", "a.png", "b.bmp", "plain-no-exif.jpg", "meadow-motorola.jpg",
+                               "a.png", "harbour-intel.jpg"};
+    for (int layout : {0, 1}) {
+        ASSERT_TRUE(frame->runCommand(4052 + layout));
+        for (const QString& name : steps) {
+            SCOPED_TRACE(name.toStdString() + " in layout " + std::to_string(layout));
+            ASSERT_EQ(show(name), 0);
+            const QImage shown = screen();
+            ASSERT_EQ(shown.size(), QSize(1280, 760));
+            EXPECT_TRUE(shown == fresh());
+        }
+    }
 }
 
 TEST_F(SidePanel, DraggingTheSplitterBarSnapsTheLayout)
