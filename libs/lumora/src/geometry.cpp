@@ -17,13 +17,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <new>
 #include <sched.h>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "geometry_rows.h"
+#include "kept_helpers.h"
 
 namespace lumora {
 
@@ -386,7 +387,8 @@ void blendCleanRows(const Walk& w, const Finisher& finish, const ActiveColumns& 
 }
 
 // Destination rows are independent of each other here, so a large copy is
-// split into bands of rows, one per thread, all joined before returning.
+// split into bands of rows, one per thread (the calling thread's kept
+// helpers), all done before returning.
 // Bands below this many pixels are not worth a thread.
 constexpr int64_t kPixelsPerBand = 1 << 17;
 
@@ -411,31 +413,17 @@ void blendCleanRowsInBands(const Walk& w, const Finisher& finish, const ActiveCo
     const SourceRows source(*w.source);
     const int32_t bands = int32_t(std::clamp<int64_t>(pixels / kPixelsPerBand, 1, std::min<int64_t>(hardware, 8)));
     auto bandStart = [&](int32_t band) { return int32_t(int64_t(rowCount) * band / bands); };
-    // A helper that runs out of memory says so; the calling thread throws
-    // once every helper has been joined.
+    // A band that runs out of memory says so; the calling thread throws
+    // once every band is done.
     std::atomic<bool> outOfMemory{false};
-    std::vector<std::jthread> helpers;
-    int32_t started = 0;
-    for (int32_t band = 1; band < bands; ++band) {
-        const int32_t r0 = bandStart(band), r1 = bandStart(band + 1);
+    const std::function<void(int32_t)> band = [&](int32_t b) {
         try {
-            helpers.emplace_back([&w, &finish, &a, &rows, &source, &outOfMemory, r0, r1] {
-                try {
-                    blendCleanRows<Bytes>(w, finish, a, rows, source, r0, r1);
-                } catch (const std::bad_alloc&) {
-                    outOfMemory = true;
-                }
-            });
-        } catch (const std::system_error&) {
-            break; // no more threads: the calling thread does the rest
+            blendCleanRows<Bytes>(w, finish, a, rows, source, bandStart(b), bandStart(b + 1));
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
         }
-        started = band;
-    }
-    // The calling thread takes the first band and every band left unstarted.
-    blendCleanRows<Bytes>(w, finish, a, rows, source, 0, bandStart(1));
-    if (started + 1 < bands)
-        blendCleanRows<Bytes>(w, finish, a, rows, source, bandStart(started + 1), rowCount);
-    helpers.clear();
+    };
+    runOnKeptHelpers(bands, band);
     if (outOfMemory)
         throw std::bad_alloc();
 }

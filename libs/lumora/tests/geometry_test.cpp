@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <random>
+#include <thread>
 
 #include "geometry.h"
 #include "test_support.h"
@@ -357,6 +358,31 @@ TEST(GeometricCopy, LargeCopiesSplitIntoBandsMatchThePlainRule)
         if (c.depth == 32) {
             ASSERT_EQ(alphas(pictureIn(fast.get())), alphas(pictureIn(plain.get())));
         }
+    }
+}
+
+// Each thread keeps the helpers that take its bands: copies from two
+// threads at once, and from threads that end (their helpers with them).
+TEST(GeometricCopy, BandsFromSeveralThreadsMatchThePlainRule)
+{
+    Handle source = noisePicture(1300, 900, 24, 77);
+    LumTransform t = wholeTransform(source.get(), 0.6945f, 0.6945f);
+    const auto geometry = measureGeometry(t);
+    ASSERT_TRUE(geometry);
+    Handle plain = noisePicture(geometry->outWidth, geometry->outHeight, 24, 5);
+    referenceCopy(pictureIn(source.get()), pictureIn(plain.get()), 0, t);
+    auto copies = [&] {
+        for (int i = 0; i < 3; ++i) {
+            Handle fast = noisePicture(geometry->outWidth, geometry->outHeight, 24, 5);
+            ProgressReporter none(nullptr, 0, 0);
+            ASSERT_EQ(geometricCopy(pictureIn(source.get()), pictureIn(fast.get()), 0, t, none), 0);
+            ASSERT_EQ(colours(pictureIn(fast.get())), colours(pictureIn(plain.get())));
+        }
+    };
+    for (int round = 0; round < 2; ++round) {
+        std::thread first(copies), second(copies);
+        first.join();
+        second.join();
     }
 }
 
