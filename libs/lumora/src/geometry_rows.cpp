@@ -176,7 +176,9 @@ void verticalPlanar(const double* top, const double* bottom, double fraction, do
 // source of their masked builtins, which its own uninitialised-value check
 // then reports at every use.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #pragma GCC diagnostic ignored "-Wuninitialized"
 
 #define LUMORA_AVX512 __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi")))

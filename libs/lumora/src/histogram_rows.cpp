@@ -75,7 +75,9 @@ void countPlain(const uint8_t* row, int32_t from, int32_t to, int32_t advance, H
 // source of their masked builtins, which its own uninitialised-value check
 // then reports at every use.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #pragma GCC diagnostic ignored "-Wuninitialized"
 
 #define LUMORA_AVX512 __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi")))
@@ -130,6 +132,12 @@ struct SampleReader {
     }
 };
 
+// low + high x: two terms of the arctangent's series in x = w².
+LUMORA_AVX512 inline __m512d termPair(double low, double high, __m512d x)
+{
+    return _mm512_add_pd(_mm512_set1_pd(low), _mm512_mul_pd(_mm512_set1_pd(high), x));
+}
+
 // Eight samples' bins, from their bytes: the tones in double lanes with the
 // scalar operations in the same order. The hue (Cb > 0) comes from an
 // arctangent good to a ten-thousandth of a bin, which gives the formula's
@@ -182,12 +190,9 @@ LUMORA_AVX512 inline __mmask8 groupBins(__m256i blueBytes, __m256i greenBytes, _
     const __m512d x = _mm512_mul_pd(w, w);
     const __m512d x2 = _mm512_mul_pd(x, x);
     const __m512d x4 = _mm512_mul_pd(x2, x2);
-    const auto pair = [&](double low, double high) LUMORA_AVX512 {
-        return _mm512_add_pd(_mm512_set1_pd(low), _mm512_mul_pd(_mm512_set1_pd(high), x));
-    };
     const __m512d series = _mm512_add_pd(
-        _mm512_add_pd(pair(1.0, -1.0 / 3), _mm512_mul_pd(x2, pair(1.0 / 5, -1.0 / 7))),
-        _mm512_mul_pd(x4, pair(1.0 / 9, -1.0 / 11)));
+        _mm512_add_pd(termPair(1.0, -1.0 / 3, x), _mm512_mul_pd(x2, termPair(1.0 / 5, -1.0 / 7, x))),
+        _mm512_mul_pd(x4, termPair(1.0 / 9, -1.0 / 11, x)));
     __m512d angle = _mm512_mul_pd(series, w);
     angle = _mm512_mask_add_pd(angle, far, angle, _mm512_set1_pd(0.7853981633974483));
     angle = _mm512_mask_sub_pd(angle, steep, _mm512_set1_pd(1.5707963267948966), angle);
