@@ -249,6 +249,7 @@ private:
         if (!made) {
             outOfMemory_ = true;
             stopped_ = true; // neither side may wait for rows or room that never come
+            stopSeen_.store(true, std::memory_order_release);
             rowsArrived_.notify_all();
         }
         floor_ = lowestRowRead();
