@@ -279,6 +279,9 @@ LUMORA_AVX512 void countWidest(const uint8_t* row, int32_t count, int32_t advanc
         }
         runs.end(counts);
         Batch& batch = batches[turn];
+        // A batch of few runs in between leaves this one still to count.
+        if (batch.full)
+            countBatch(batch);
         batch.unsettled = 0;
         for (int32_t half = 0; half < 2; ++half)
             batch.unsettled |= uint32_t(groupBins(_mm512_castsi512_si256(blueGreen[half]),

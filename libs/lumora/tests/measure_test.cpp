@@ -116,7 +116,7 @@ LumHistogram referenceHistogram(const Picture& p)
     return h;
 }
 
-TEST(LumGetHistogram, MatchesTheRuleOnNoiseAndNearNeutralColours)
+TEST(LumGetHistogram, MatchesTheRuleOnNoiseNearNeutralColoursAndPhotos)
 {
     Handle noise = noisePicture(401, 203, 24, 31);
     // Near-neutral colours land inside the hue and chroma bins.
@@ -124,7 +124,13 @@ TEST(LumGetHistogram, MatchesTheRuleOnNoiseAndNearNeutralColours)
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
             pictureIn(greys.get()).setColorAt(x, y, packColor(100 + x % 3, 100 + y % 3, 100 + (x + y) % 4));
-    for (LumHandle* h : {noise.get(), greys.get()}) {
+    // Photos: busy stretches between flat ones, as a camera gives them.
+    const std::string pictures = std::string(PELORA_SOURCE_DIR) + "/samples/pictures/";
+    Handle harbour(lumLoadImage(0, (pictures + "harbour-intel.jpg").c_str()));
+    Handle meadow(lumLoadImage(0, (pictures + "meadow-motorola.jpg").c_str()));
+    ASSERT_NE(harbour, nullptr);
+    ASSERT_NE(meadow, nullptr);
+    for (LumHandle* h : {noise.get(), greys.get(), harbour.get(), meadow.get()}) {
         LumHistogram histogram{};
         ASSERT_EQ(lumGetHistogram(0, h, &histogram, nullptr), 0);
         const LumHistogram expected = referenceHistogram(pictureIn(h));
