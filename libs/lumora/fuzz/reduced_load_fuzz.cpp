@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "codecs/codec_table.h"
 #include "geometry.h"
 #include "services.h"
 
@@ -28,16 +29,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::span<const uint8_t> bytes(data + 1, size - 1);
     LumLoadInfo info{};
     const auto reduced = lumora::decodeReducedBytes(bytes, scaleOf, user, info);
+    // The two-part decode, which only large files take, forced on these.
+    const auto split = lumora::decodeReducedBytes(bytes, scaleOf, user, info, {1, 0.0});
     const auto whole = lumora::decodeBytes(bytes);
+    // The whole decode in two parts, likewise: a picture only where the
+    // whole decode gives the same one.
+    if (const auto parts = lumora::codecs::decodeJpegInTwoParts(bytes))
+        if (!whole || whole->bitsPerPixel() != 24 || whole->byteSize() != parts->byteSize() ||
+            std::memcmp(whole->pixels(), parts->pixels(), parts->byteSize()) != 0)
+            std::abort();
     if (!whole) {
-        if (reduced)
+        if (reduced || split)
             std::abort();
         return 0;
     }
     const int32_t w = int32_t(float(whole->width()) * scale), h = int32_t(float(whole->height()) * scale);
     auto expected = w >= 1 && h >= 1 ? lumora::Picture::create(w, h, whole->bitsPerPixel()) : nullptr;
     if (!expected) {
-        if (reduced)
+        if (reduced || split)
             std::abort();
         return 0;
     }
@@ -48,8 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     t.scaleY = scale;
     lumora::ProgressReporter silent(nullptr, LUM_PROGRESS_COPY, 0);
     lumora::geometricCopy(*whole, *expected, 0, t, silent);
-    if (!reduced || reduced->width() != w || reduced->height() != h ||
-        std::memcmp(reduced->pixels(), expected->pixels(), expected->byteSize()) != 0)
-        std::abort();
+    for (const auto* made : {reduced.get(), split.get()})
+        if (!made || made->width() != w || made->height() != h ||
+            std::memcmp(made->pixels(), expected->pixels(), expected->byteSize()) != 0)
+            std::abort();
     return 0;
 }

@@ -23,6 +23,7 @@
 #include "codecs/codec_table.h"
 #include "geometry.h"
 #include "handle.h"
+#include "kept_helpers.h"
 #include "operations.h"
 #include "services.h"
 
@@ -382,18 +383,147 @@ private:
     std::thread thread_; // last: it starts once the rest is in place
 };
 
+// One part of a picture decoded by two threads at once: a thread decodes
+// the source rows its grid rows read (the rows above them only skipped, so
+// their data is read but never turned into pixels) and blends its own grid
+// rows as their rows come in, with no hand-over between threads at all.
+class HalfPipeline final : public codecs::JpegRowSink {
+public:
+    // Each part has a ring of its own, both kept by the loading thread (the
+    // one that makes the pipelines) for its next load.
+    HalfPipeline(const StreamedCopy& copy, int32_t r0, int32_t r1, bool toTheEnd, int32_t stride, int part)
+        : copy_(copy), next_(r0), end_(r1), stride_(stride),
+          lastNeeded_(toTheEnd ? INT_MAX : copy.lastSourceRow(r1 - 1)), decoded_(copy.firstSourceRow(r0)),
+          floor_(decoded_), ring_(ringFor(size_t(kRingRows) * size_t(stride), part))
+    {
+    }
+    ~HalfPipeline()
+    {
+        if (ring_.size() > kKeptRingBytes)
+            std::vector<uint8_t>().swap(ring_);
+    }
+    int32_t firstRow() const { return copy_.firstSourceRow(next_); }
+
+    int32_t reserve(int32_t y, uint8_t** rows) override
+    {
+        if (failed_ || y > lastNeeded_)
+            return 0;
+        // Rows past the last grid row (read on to the end of the file, so
+        // that a cut file is judged as the whole decode judges it) need no
+        // room: they all go to one slot.
+        if (next_ >= end_) {
+            for (int32_t i = 0; i < MaxRows; ++i)
+                rows[i] = ring_.data();
+            return MaxRows;
+        }
+        if (floor_ + kRingRows - y < MaxRows)
+            blendReady();
+        const int32_t n = std::min(MaxRows, floor_ + kRingRows - y);
+        if (n <= 0) {
+            failed_ = true; // a grid row that reads more rows than the ring holds
+            return 0;
+        }
+        for (int32_t i = 0; i < n; ++i)
+            rows[i] = ring_.data() + size_t((y + i) % kRingRows) * size_t(stride_);
+        return n;
+    }
+
+    // Rows are blended in runs: each run sets up its own row buffers and
+    // blends its first source rows afresh.
+    void publish(int32_t count) override
+    {
+        decoded_ = count;
+        if (readyEnd() - next_ >= kRunRows || decoded_ > lastNeeded_)
+            blendReady();
+    }
+
+    // Once the decode has ended: the grid rows whose rows came in.
+    void finish() { blendReady(); }
+
+    bool complete() const { return !failed_ && next_ == end_; }
+
+private:
+    static constexpr int32_t kRunRows = 32;
+    static constexpr size_t kKeptRingBytes = size_t{16} << 20;
+    static std::vector<uint8_t>& ringFor(size_t bytes, int part)
+    {
+        thread_local std::vector<uint8_t> kept[2];
+        if (kept[part].size() < bytes)
+            kept[part] = std::vector<uint8_t>(bytes);
+        return kept[part];
+    }
+
+    int32_t readyEnd() const
+    {
+        int32_t r = next_;
+        while (r < end_ && copy_.lastSourceRow(r) < decoded_)
+            ++r;
+        return r;
+    }
+    void blendReady()
+    {
+        const int32_t r1 = readyEnd();
+        if (r1 == next_ || failed_)
+            return;
+        try {
+            copy_.blendRows(ring_.data(), stride_, kRingRows, next_, r1);
+        } catch (const std::bad_alloc&) {
+            failed_ = true;
+            return;
+        }
+        next_ = r1;
+        floor_ = next_ < end_ ? copy_.firstSourceRow(next_) : INT_MAX - kRingRows;
+    }
+
+    const StreamedCopy& copy_;
+    int32_t next_;
+    const int32_t end_, stride_, lastNeeded_;
+    int32_t decoded_, floor_;
+    std::vector<uint8_t>& ring_;
+    bool failed_ = false;
+};
+
 enum class Streamed { Done, Failed, NotStreamed };
+
+// The top and the bottom grid rows decoded and blended at once, the bottom
+// part on a kept helper. True when every row was made; false when the file
+// must go to the whole decode to be judged.
+bool decodeInTwoParts(codecs::Bytes bytes, int32_t width, int32_t height, int32_t stride, const StreamedCopy& copy,
+                      double share)
+{
+    const int32_t rows = copy.gridRows();
+    const int32_t m = std::clamp(int32_t(double(rows) * share), 1, rows - 1);
+    HalfPipeline parts[2] = {{copy, 0, m, false, stride, 0}, {copy, m, rows, true, stride, 1}};
+    codecs::JpegRows decoded[2] = {codecs::JpegRows::Undecided, codecs::JpegRows::Undecided};
+    runOnKeptHelpers(2, [&](int32_t part) {
+        decoded[part] = codecs::decodeJpegRows(bytes, width, height, parts[part], parts[part].firstRow());
+        parts[part].finish();
+    });
+    // The bottom part read every byte of the file (the top part's only
+    // skipped), so its verdict is the whole decode's; anything unexpected
+    // goes to the whole decode to judge.
+    return decoded[0] == codecs::JpegRows::Stopped && decoded[1] == codecs::JpegRows::Decoded &&
+           parts[0].complete() && parts[1].complete();
+}
 
 // A colour JPEG reduced while it decodes into reduced (already made at the
 // target size). NotStreamed when the transform takes another route of the
 // copy or no second thread can be had: the caller then decodes whole.
-Streamed decodeJpegReduced(codecs::Bytes bytes, int32_t width, int32_t height, float scale, Picture& reduced)
+Streamed decodeJpegReduced(codecs::Bytes bytes, int32_t width, int32_t height, float scale, Picture& reduced,
+                           const ReducedLoadTuning& tuning)
 {
     const auto copy = StreamedCopy::plan(
         width, height, wholePicture(width, height, 24, scale, {reduced.width(), reduced.height()}), reduced);
     if (!copy)
         return Streamed::NotStreamed;
-    RingPipeline pipeline(*copy, height, int32_t(strideFor(24, width)));
+    const int32_t stride = int32_t(strideFor(24, width));
+    if (int64_t(width) * height >= tuning.splitFromPixels && copy->gridRows() >= 2 && codecs::jpegIsBaseline(bytes) &&
+        codecs::secondDecoderWanted()) {
+        const double share =
+            tuning.topShare > 0 ? tuning.topShare : codecs::jpegTopShare(bytes.size(), int64_t(width) * height);
+        return decodeInTwoParts(bytes, width, height, stride, *copy, share) ? Streamed::Done : Streamed::NotStreamed;
+    }
+    RingPipeline pipeline(*copy, height, stride);
     KeptBlender* blender = nullptr;
     try {
         blender = &KeptBlender::ofThisThread();
@@ -420,7 +550,7 @@ float keepWhole(int32_t, int32_t, int32_t, uint64_t) { return 0.0f; }
 } // namespace
 
 std::unique_ptr<Picture> decodeReducedBytes(std::span<const uint8_t> bytes, LumReductionFn reduction, uint64_t user,
-                                            LumLoadInfo& info)
+                                            LumLoadInfo& info, const ReducedLoadTuning& tuning)
 {
     if (!reduction)
         reduction = keepWhole;
@@ -438,7 +568,7 @@ std::unique_ptr<Picture> decodeReducedBytes(std::span<const uint8_t> bytes, LumR
                 info = {width, height, 24, scale};
                 return nullptr;
             }
-            const Streamed streamed = decodeJpegReduced(bytes, width, height, scale, *reduced);
+            const Streamed streamed = decodeJpegReduced(bytes, width, height, scale, *reduced, tuning);
             if (streamed == Streamed::Failed)
                 return nullptr;
             if (streamed == Streamed::Done) {

@@ -30,8 +30,15 @@ std::unique_ptr<Picture> decodeBytes(std::span<const uint8_t> bytes);
 // chooses, or whole when it says 0 (or there is no reduction); info receives the picture's size and depth
 // once they are known, and the scale. nullptr when the bytes do not decode or
 // the reduced copy cannot be made.
+// How a baseline colour JPEG is split between two decoding threads: from
+// splitFromPixels up, with the top part's share of the rows (0: worked out
+// from the file's bytes per pixel). Tests force the split on small files.
+struct ReducedLoadTuning {
+    int64_t splitFromPixels = 4'000'000;
+    double topShare = 0.0;
+};
 std::unique_ptr<Picture> decodeReducedBytes(std::span<const uint8_t> bytes, LumReductionFn reduction, uint64_t user,
-                                            LumLoadInfo& info);
+                                            LumLoadInfo& info, const ReducedLoadTuning& tuning = {});
 
 // A whole bitmap file (14-byte file header, 40-byte info header, palette,
 // bottom-up rows) of the picture; 32-bit pictures keep their fourth byte.

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QImageWriter>
+#include <turbojpeg.h>
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +15,8 @@
 #include <sched.h>
 #include <thread>
 
+#include "codecs/codec_table.h"
+#include "services.h"
 #include "test_support.h"
 
 namespace lumora::test {
@@ -60,6 +63,23 @@ Handle loadThenCopy(const std::string& path, float scale)
     if (lumCopy(0, 0, &t, full.get(), reduced.get(), nullptr) < 0)
         return nullptr;
     return reduced;
+}
+
+// TurboJPEG's whole decode into packed 24-bit rows; empty when it fails.
+std::vector<uint8_t> turboDecode(const std::vector<uint8_t>& bytes)
+{
+    tjhandle tj = tjInitDecompress();
+    int width = 0, height = 0, subsampling = 0, colourspace = 0;
+    std::vector<uint8_t> pixels;
+    auto* data = const_cast<unsigned char*>(bytes.data());
+    if (tjDecompressHeader3(tj, data, (unsigned long)bytes.size(), &width, &height, &subsampling, &colourspace) == 0) {
+        pixels.resize(size_t(width) * size_t(height) * 3);
+        if (tjDecompress2(tj, data, (unsigned long)bytes.size(), pixels.data(), width, 0, height, TJPF_BGR, 0) != 0 &&
+            tjGetErrorCode(tj) == TJERR_FATAL)
+            pixels.clear();
+    }
+    tjDestroy(tj);
+    return pixels;
 }
 
 void expectSameBytes(LumHandle* expected, LumHandle* actual)
@@ -187,6 +207,55 @@ TEST_F(ReducedLoad, KeptBlenderGivesTheSameBytesOnOneProcessorAndOnMany)
     std::thread first(loads, true, 3), second(loads, false, 3);
     first.join();
     second.join();
+}
+
+// Large baseline files are decoded by two threads, the bottom part skipping
+// the rows above it. Forced on every file (small ones too) and at uneven
+// splits, each split must still give load-then-copy's bytes and failures.
+TEST_F(ReducedLoad, TwoPartDecodeGivesTheSameBytes)
+{
+    std::vector<std::string> files = {file("odd.jpg"), file("cut.jpg"), file("stray-marker.jpg"),
+                                      file("progressive.jpg"), kPictures + "/damaged.jpg",
+                                      kPictures + "/large-6000x4000.jpg", kSamples + "/jpg/tests/42_IndexError.jpg"};
+    // Camera files from many makers: their encoders lay out scans, restart
+    // intervals and subsampling each their own way.
+    for (const auto& entry : std::filesystem::directory_iterator(kSamples + "/jpg"))
+        if (entry.path().extension() == ".jpg")
+            files.push_back(entry.path().string());
+    std::sort(files.begin() + 7, files.end());
+    const double shares[] = {0.0, 0.05, 0.5, 0.93};
+    for (const std::string& path : files) {
+        const std::vector<uint8_t> bytes = readFile(path);
+        // The whole decode in two parts against TurboJPEG's own.
+        const std::vector<uint8_t> turbo = turboDecode(bytes);
+        for (double share : {0.0, 0.5}) {
+            SCOPED_TRACE(path + " whole, top share " + std::to_string(share));
+            const auto parts = codecs::decodeJpegInTwoParts(bytes, share);
+            if (!parts)
+                continue; // damaged or progressive: left to TurboJPEG
+            ASSERT_EQ(turbo.size(), size_t(parts->width()) * size_t(parts->height()) * 3);
+            for (int32_t y = 0; y < parts->height(); ++y)
+                ASSERT_EQ(std::memcmp(parts->row(y), turbo.data() + size_t(y) * size_t(parts->width()) * 3,
+                                      size_t(parts->width()) * 3), 0) << "row " << y;
+        }
+        for (float scale : {0.3f, 0.739f}) {
+            const Handle expected = loadThenCopy(path, scale);
+            for (double share : shares) {
+                if (share != 0.0 && share != 0.5 && path.find("/jpg/") != std::string::npos &&
+                    path.find("42_") == std::string::npos)
+                    continue; // every camera file once, the uneven splits on a few
+                SCOPED_TRACE(path + " at " + std::to_string(scale) + ", top share " + std::to_string(share));
+                LumLoadInfo info{};
+                auto actual = decodeReducedBytes(bytes, fixedScale, asUser(scale), info, {1, share});
+                ASSERT_EQ(expected == nullptr, actual == nullptr);
+                if (!expected)
+                    continue;
+                const Picture& e = pictureIn(expected.get());
+                ASSERT_EQ(e.byteSize(), actual->byteSize());
+                EXPECT_EQ(std::memcmp(e.pixels(), actual->pixels(), e.byteSize()), 0);
+            }
+        }
+    }
 }
 
 TEST_F(ReducedLoad, FailsWhereLoadThenCopyFails)

@@ -72,7 +72,27 @@ bool jpegColourSize(Bytes bytes, int32_t& width, int32_t& height);
 // the file too; Stopped: the sink stopped it; Undecided: a damaged file on
 // which only the whole decode tells what decodeJpeg gives.
 enum class JpegRows { Decoded, Failed, Stopped, Undecided };
-JpegRows decodeJpegRows(Bytes bytes, int32_t width, int32_t height, JpegRowSink& sink);
+// From firstRow on, the rows before it are skipped (their data is read but
+// not turned into pixels): rows firstRow, firstRow + 1, ... reach the sink.
+JpegRows decodeJpegRows(Bytes bytes, int32_t width, int32_t height, JpegRowSink& sink, int32_t firstRow = 0);
+// A single-scan (baseline or extended sequential) file, where skipping rows
+// costs only their entropy decoding.
+bool jpegIsBaseline(Bytes bytes);
+// Whether a second thread should share a decode: two processors are usable
+// and the caller does not run at a lowered priority (background work, such
+// as decoding ahead, is left to one processor).
+bool secondDecoderWanted();
+// The share of the rows the top part takes when two threads decode a file:
+// the bottom part also reads (without decoding) the data of the rows above
+// it, so it takes fewer. Entropy decoding costs about 6.5 times as much per
+// compressed byte as the rest of the decode per pixel (measured on camera
+// files and plain pictures).
+double jpegTopShare(size_t fileBytes, int64_t pixels);
+// A baseline colour file decoded by two threads at once, the top rows and the
+// bottom ones, split at share of the height (0: jpegTopShare); the same
+// picture decodeJpeg gives. Null when TurboJPEG's whole decode must judge the
+// file (any damage) and for any other kind of file.
+std::unique_ptr<Picture> decodeJpegInTwoParts(Bytes bytes, double share = 0.0);
 bool sniffPng(Bytes bytes);
 std::unique_ptr<Picture> decodePng(Bytes bytes);
 int32_t encodePng(const Picture& picture, const char* path, int32_t quality);

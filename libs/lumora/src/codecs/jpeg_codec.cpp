@@ -8,10 +8,16 @@
 #include <cstring>
 #include <jerror.h>
 #include <jpeglib.h>
+#include <algorithm>
+#include <cerrno>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <memory>
 #include <vector>
 
 #include "codecs/codec_table.h"
+#include "kept_helpers.h"
 #include "lumora.h"
 
 namespace lumora::codecs {
@@ -119,7 +125,8 @@ void quietly(j_common_ptr) {}
 
 // Kept apart from any object with a destructor: a fatal error jumps back
 // into this frame from inside the library.
-JpegRows decodeRows(const uint8_t* data, unsigned long size, int32_t width, int32_t height, JpegRowSink& sink)
+JpegRows decodeRows(const uint8_t* data, unsigned long size, int32_t width, int32_t height, int32_t firstRow,
+                    JpegRowSink& sink)
 {
     jpeg_decompress_struct info {};
     RowErrors errors;
@@ -138,6 +145,12 @@ JpegRows decodeRows(const uint8_t* data, unsigned long size, int32_t width, int3
     jpeg_start_decompress(&info);
     if (int64_t(info.output_width) != width || int64_t(info.output_height) != height ||
         info.output_components != 3) {
+        jpeg_destroy_decompress(&info);
+        return JpegRows::Undecided;
+    }
+    // Skipped rows are entropy-decoded only: the coefficients of the rows
+    // before must still be read to find where the first wanted row starts.
+    if (firstRow > 0 && jpeg_skip_scanlines(&info, JDIMENSION(firstRow)) != JDIMENSION(firstRow)) {
         jpeg_destroy_decompress(&info);
         return JpegRows::Undecided;
     }
@@ -170,11 +183,101 @@ bool jpegColourSize(Bytes bytes, int32_t& width, int32_t& height)
     return true;
 }
 
-JpegRows decodeJpegRows(Bytes bytes, int32_t width, int32_t height, JpegRowSink& sink)
+JpegRows decodeJpegRows(Bytes bytes, int32_t width, int32_t height, JpegRowSink& sink, int32_t firstRow)
 {
     if (bytes.size() > 0xFFFFFFFFu)
         return JpegRows::Failed;
-    return decodeRows(bytes.data(), static_cast<unsigned long>(bytes.size()), width, height, sink);
+    return decodeRows(bytes.data(), static_cast<unsigned long>(bytes.size()), width, height, firstRow, sink);
+}
+
+bool jpegIsBaseline(Bytes bytes)
+{
+    // The first frame marker tells: SOF0 (baseline) or SOF1 (extended
+    // sequential) decode one scan in order; every other kind does not.
+    for (size_t i = 2; i + 4 <= bytes.size();) {
+        if (bytes[i] != 0xFF)
+            return false;
+        const uint8_t marker = bytes[i + 1];
+        if (marker == 0xFF) {
+            ++i;
+            continue;
+        }
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            return marker == 0xC0 || marker == 0xC1;
+        const size_t length = size_t(bytes[i + 2]) << 8 | bytes[i + 3];
+        if (marker == 0xDA || length < 2)
+            return false;
+        i += 2 + length;
+    }
+    return false;
+}
+
+namespace {
+
+// Rows first..last-1 of a picture, straight into its own rows.
+class PictureRows final : public JpegRowSink {
+public:
+    PictureRows(Picture& picture, int32_t last) : picture_(picture), last_(last) {}
+    int32_t reserve(int32_t y, uint8_t** rows) override
+    {
+        const int32_t n = std::min(MaxRows, last_ - y);
+        for (int32_t i = 0; i < n; ++i)
+            rows[i] = picture_.row(y + i);
+        return std::max(n, 0);
+    }
+    void publish(int32_t) override {}
+
+private:
+    Picture& picture_;
+    const int32_t last_;
+};
+
+// From this size up a whole colour decode is split between two threads. On
+// a two-processor machine a smaller picture's step got slower for it, though
+// its decode alone got quicker: the second processor is better left to the
+// copies and the count that follow the decode.
+constexpr int64_t kTwoPartPixels = 4'000'000;
+
+} // namespace
+
+bool secondDecoderWanted()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) < 2)
+        return false;
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    return errno != 0 || nice <= 0;
+}
+
+double jpegTopShare(size_t fileBytes, int64_t pixels)
+{
+    const double r = 6.5 * double(fileBytes) / double(std::max<int64_t>(pixels, 1));
+    return std::clamp((1.0 + r) / (2.0 + r), 0.5, 0.85);
+}
+
+std::unique_ptr<Picture> decodeJpegInTwoParts(Bytes bytes, double share)
+{
+    int32_t width = 0, height = 0;
+    if (!jpegColourSize(bytes, width, height) || height < 2 || !jpegIsBaseline(bytes))
+        return nullptr;
+    auto picture = Picture::create(width, height, 24);
+    if (!picture)
+        return nullptr;
+    if (share <= 0)
+        share = jpegTopShare(bytes.size(), int64_t(width) * height);
+    const int32_t split = std::clamp(int32_t(double(height) * share), 1, height - 1);
+    PictureRows parts[2] = {{*picture, split}, {*picture, height}};
+    JpegRows decoded[2] = {JpegRows::Undecided, JpegRows::Undecided};
+    runOnKeptHelpers(2, [&](int32_t part) {
+        decoded[part] = decodeJpegRows(bytes, width, height, parts[part], part == 0 ? 0 : split);
+    });
+    // The bottom part read all of the file's data, so its verdict is the
+    // whole decode's; anything short of a clean decode goes to TurboJPEG.
+    if (decoded[0] != JpegRows::Stopped || decoded[1] != JpegRows::Decoded)
+        return nullptr;
+    return picture;
 }
 
 bool sniffJpeg(Bytes bytes)
@@ -217,6 +320,9 @@ std::unique_ptr<Picture> decodeJpeg(Bytes bytes)
                           inverted);
         return picture;
     }
+    if (int64_t(width) * height >= kTwoPartPixels && secondDecoderWanted())
+        if (auto picture = decodeJpegInTwoParts(bytes))
+            return picture;
     auto picture = Picture::create(width, height, 24);
     if (!picture)
         return nullptr;
