@@ -2,8 +2,10 @@
 // colour JPEG the decoder hands its rows through a small ring to a second
 // thread that blends the reduced rows behind it, so the full-size picture is
 // never held (no 72 MB buffer to fault in and zero for a 24-megapixel file)
-// and the scaling runs beside the decode instead of after it. Every other
-// picture is decoded whole and copied, exactly as load-then-copy does.
+// and the scaling runs beside the decode instead of after it; a large baseline
+// file is decoded in two parts at once instead, each blending its own rows.
+// Every other picture is decoded whole and copied, exactly as load-then-copy
+// does.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -12,8 +14,6 @@
 #include <mutex>
 #include <new>
 #include <sched.h>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #if defined(__x86_64__)
@@ -298,91 +298,6 @@ private:
     bool stopped_ = false;
 };
 
-// The blender thread, kept by the loading thread for its next loads:
-// starting and ending a thread for every picture costs a good part of what
-// the blend itself does. It sleeps between pictures and ends with the
-// loading thread.
-class KeptBlender {
-public:
-    KeptBlender() : thread_([this] { run(); }) {}
-    ~KeptBlender()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            quit_ = true;
-        }
-        jobArrived_.notify_one();
-        thread_.join();
-    }
-    KeptBlender(const KeptBlender&) = delete;
-    KeptBlender& operator=(const KeptBlender&) = delete;
-
-    // The kept blender of the calling thread, started on its first use;
-    // throws std::system_error when no thread can be had.
-    static KeptBlender& ofThisThread()
-    {
-        thread_local std::unique_ptr<KeptBlender> kept;
-        if (!kept)
-            kept = std::make_unique<KeptBlender>();
-        return *kept;
-    }
-
-    // pipeline.blend(watch) on the kept thread; finished() waits for it.
-    void start(RingPipeline& pipeline, bool watch)
-    {
-        {
-            std::lock_guard lock(mutex_);
-            job_ = &pipeline;
-            watch_ = watch;
-            done_.store(false, std::memory_order_relaxed);
-        }
-        jobArrived_.notify_one();
-    }
-
-    // Once the pipeline is stopped the blender is at most one chunk of rows
-    // from returning: watched for first (where there is a processor for it
-    // to run on), slept for after.
-    void finished(bool watch)
-    {
-        if (watch) {
-            const auto until = std::chrono::steady_clock::now() + kWatchTime;
-            for (int32_t turn = 0; !done_.load(std::memory_order_acquire); ++turn) {
-                if (turn % 64 == 63 && std::chrono::steady_clock::now() >= until)
-                    break;
-                pause();
-            }
-        }
-        std::unique_lock lock(mutex_);
-        jobDone_.wait(lock, [&] { return done_.load(std::memory_order_relaxed); });
-    }
-
-private:
-    void run()
-    {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            jobArrived_.wait(lock, [&] { return quit_ || job_; });
-            if (quit_)
-                return;
-            RingPipeline* job = std::exchange(job_, nullptr);
-            const bool watch = watch_;
-            lock.unlock();
-            job->blend(watch);
-            lock.lock();
-            done_.store(true, std::memory_order_release);
-            jobDone_.notify_one();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable jobArrived_, jobDone_;
-    RingPipeline* job_ = nullptr;
-    bool watch_ = false;
-    bool quit_ = false;
-    std::atomic<bool> done_{true};
-    std::thread thread_; // last: it starts once the rest is in place
-};
-
 // One part of a picture decoded by two threads at once: a thread decodes
 // the source rows its grid rows read (the rows above them only skipped, so
 // their data is read but never turned into pixels) and blends its own grid
@@ -508,7 +423,7 @@ bool decodeInTwoParts(codecs::Bytes bytes, int32_t width, int32_t height, int32_
 
 // A colour JPEG reduced while it decodes into reduced (already made at the
 // target size). NotStreamed when the transform takes another route of the
-// copy or no second thread can be had: the caller then decodes whole.
+// copy, or the file needs the whole decode to judge it.
 Streamed decodeJpegReduced(codecs::Bytes bytes, int32_t width, int32_t height, float scale, Picture& reduced,
                            const ReducedLoadTuning& tuning)
 {
@@ -523,20 +438,22 @@ Streamed decodeJpegReduced(codecs::Bytes bytes, int32_t width, int32_t height, f
             tuning.topShare > 0 ? tuning.topShare : codecs::jpegTopShare(bytes.size(), int64_t(width) * height);
         return decodeInTwoParts(bytes, width, height, stride, *copy, share) ? Streamed::Done : Streamed::NotStreamed;
     }
+    // The blender is one of the loading thread's kept helpers: starting and
+    // ending a thread for every picture costs a good part of what the blend
+    // itself does. Without a helper the decoder blends every row itself.
     RingPipeline pipeline(*copy, height, stride);
-    KeptBlender* blender = nullptr;
-    try {
-        blender = &KeptBlender::ofThisThread();
-    } catch (const std::system_error&) {
-        return Streamed::NotStreamed;
-    }
     const bool watch = secondProcessor();
-    blender->start(pipeline, watch);
-    const codecs::JpegRows decoded = codecs::decodeJpegRows(bytes, width, height, pipeline);
-    if (decoded == codecs::JpegRows::Decoded)
-        pipeline.finish();
-    pipeline.stop();
-    blender->finished(watch);
+    codecs::JpegRows decoded = codecs::JpegRows::Undecided;
+    runOnKeptHelpers(2, [&](int32_t part) {
+        if (part == 1) {
+            pipeline.blend(watch);
+            return;
+        }
+        decoded = codecs::decodeJpegRows(bytes, width, height, pipeline);
+        if (decoded == codecs::JpegRows::Decoded)
+            pipeline.finish();
+        pipeline.stop();
+    });
     const bool blended = decoded == codecs::JpegRows::Decoded && pipeline.complete();
     if (decoded == codecs::JpegRows::Failed)
         return Streamed::Failed;
