@@ -5,15 +5,15 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <jerror.h>
 #include <jpeglib.h>
-#include <algorithm>
-#include <cerrno>
+#include <memory>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
-#include <memory>
 #include <vector>
 
 #include "codecs/codec_table.h"
@@ -214,7 +214,7 @@ bool jpegIsBaseline(Bytes bytes)
 
 namespace {
 
-// Rows first..last-1 of a picture, straight into its own rows.
+// A part of a picture's rows, up to last - 1, decoded straight into them.
 class PictureRows final : public JpegRowSink {
 public:
     PictureRows(Picture& picture, int32_t last) : picture_(picture), last_(last) {}
