@@ -244,6 +244,10 @@ TEST(Codecs, RefusesPicturesBeyondTheSizeCap)
     std::memcpy(&bmp[18], &huge, 4);
     std::memcpy(&bmp[22], &huge, 4);
     EXPECT_EQ(decodeBytes(bmp), nullptr);
+    // A 182-byte TIFF announcing 15113 x 17751 pixels for libtiff's general
+    // reader, whose raster of words beside the picture would pass 1 GiB
+    // (found by the fuzz target, which ran out of memory on it).
+    EXPECT_EQ(decodeBytes(readFile(std::string(LUMORA_CORPUS_DIR) + "/decode/tiff-huge-rgba-raster.tif")), nullptr);
 }
 
 TEST(CodecTable, FilterTextsListTheTableInOrder)

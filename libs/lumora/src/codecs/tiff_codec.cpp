@@ -111,7 +111,11 @@ bool readRgbRows(TIFF* tiff, Picture& picture, uint16_t samples)
 std::unique_ptr<Picture> readThroughRgba(TIFF* tiff, int32_t width, int32_t height, int32_t depth,
                                          bool alpha)
 {
-    if (uint64_t(width) * uint64_t(height) * 4 > kMaxPixelBytes)
+    // The reader holds the whole raster of words beside the picture, so the
+    // two together stay within the size one picture may take: a small file
+    // declaring a huge picture must not ask for gigabytes.
+    const uint64_t pixels = uint64_t(width) * uint64_t(height);
+    if (pixels * 4 + pixels * uint64_t(depth) / 8 > kMaxPixelBytes)
         return nullptr;
     auto picture = Picture::create(width, height, depth);
     if (!picture)
