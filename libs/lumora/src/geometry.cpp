@@ -19,7 +19,6 @@
 #include <cmath>
 #include <functional>
 #include <new>
-#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -392,24 +391,13 @@ void blendCleanRows(const Walk& w, const Finisher& finish, const ActiveColumns& 
 // Bands below this many pixels are not worth a thread.
 constexpr int64_t kPixelsPerBand = 1 << 17;
 
-// The processors this process may run on (its affinity mask), not all the
-// machine has: bands beyond them would only take turns.
-int64_t processorsAvailable()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return std::max(1, CPU_COUNT(&set));
-    return std::max<int64_t>(1, std::thread::hardware_concurrency());
-}
-
 template <int Bytes>
 void blendCleanRowsInBands(const Walk& w, const Finisher& finish, const ActiveColumns& a,
                            const std::vector<Axis>& rows)
 {
     const int32_t rowCount = int32_t(rows.size());
     const int64_t pixels = int64_t(a.sourceOffsets.size()) * rowCount;
-    const int64_t hardware = processorsAvailable();
+    const int64_t hardware = usableProcessors();
     const SourceRows source(*w.source);
     const int32_t bands = int32_t(std::clamp<int64_t>(pixels / kPixelsPerBand, 1, std::min<int64_t>(hardware, 8)));
     auto bandStart = [&](int32_t band) { return int32_t(int64_t(rowCount) * band / bands); };

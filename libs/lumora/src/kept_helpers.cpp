@@ -1,10 +1,12 @@
 #include "kept_helpers.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <sched.h>
 #include <system_error>
 #include <utility>
 #include <thread>
@@ -92,6 +94,15 @@ std::vector<std::unique_ptr<Helper>>& keptHelpers()
 }
 
 } // namespace
+
+int64_t usableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return std::max<int64_t>(1, std::thread::hardware_concurrency());
+}
 
 void runOnKeptHelpers(int32_t count, const std::function<void(int32_t)>& job)
 {

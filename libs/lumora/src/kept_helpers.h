@@ -9,6 +9,10 @@
 
 namespace lumora {
 
+// The processors this process may run on (its affinity mask), not all the
+// machine has: work shared out beyond them would only take turns. At least 1.
+int64_t usableProcessors();
+
 // Runs job(1) .. job(count - 1) on the calling thread's kept helpers (as
 // many as can be had; a helper that cannot start leaves its part to the
 // caller) and job(0) on the calling thread, and returns once every part is

@@ -13,7 +13,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <new>
-#include <sched.h>
 #include <utility>
 
 #if defined(__x86_64__)
@@ -46,13 +45,6 @@ constexpr int32_t kWatchedBatchRows = 8;
 // the process has a second processor for it (on one, it would take the
 // decoder's time).
 constexpr auto kWatchTime = std::chrono::microseconds(300);
-
-bool secondProcessor()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    return sched_getaffinity(0, sizeof set, &set) != 0 || CPU_COUNT(&set) >= 2;
-}
 
 inline void pause()
 {
@@ -442,7 +434,7 @@ Streamed decodeJpegReduced(codecs::Bytes bytes, int32_t width, int32_t height, f
     // ending a thread for every picture costs a good part of what the blend
     // itself does. Without a helper the decoder blends every row itself.
     RingPipeline pipeline(*copy, height, stride);
-    const bool watch = secondProcessor();
+    const bool watch = usableProcessors() >= 2;
     codecs::JpegRows decoded = codecs::JpegRows::Undecided;
     runOnKeptHelpers(2, [&](int32_t part) {
         if (part == 1) {

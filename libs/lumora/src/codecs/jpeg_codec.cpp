@@ -11,7 +11,6 @@
 #include <jerror.h>
 #include <jpeglib.h>
 #include <memory>
-#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -242,9 +241,7 @@ constexpr int64_t kTwoPartPixels = 4'000'000;
 
 bool secondDecoderWanted()
 {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) < 2)
+    if (usableProcessors() < 2)
         return false;
     errno = 0;
     const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
