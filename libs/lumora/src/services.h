@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "codecs/codec_table.h"
 #include "history.h"
 #include "lumora.h"
 #include "picture.h"
@@ -34,7 +35,7 @@ std::unique_ptr<Picture> decodeBytes(std::span<const uint8_t> bytes);
 // splitFromPixels up, with the top part's share of the rows (0: worked out
 // from the file's bytes per pixel). Tests force the split on small files.
 struct ReducedLoadTuning {
-    int64_t splitFromPixels = 4'000'000;
+    int64_t splitFromPixels = codecs::kTwoPartFromPixels;
     double topShare = 0.0;
 };
 std::unique_ptr<Picture> decodeReducedBytes(std::span<const uint8_t> bytes, LumReductionFn reduction, uint64_t user,

@@ -78,6 +78,14 @@ JpegRows decodeJpegRows(Bytes bytes, int32_t width, int32_t height, JpegRowSink&
 // A single-scan (baseline or extended sequential) file, where skipping rows
 // costs only their entropy decoding.
 bool jpegIsBaseline(Bytes bytes);
+// From this size up a colour decode is shared by two threads. A one-thread
+// reduced load of a 2-megapixel file took 1.6 times its decode alone even
+// with a blender beside it: the decoder lost time to the other processor
+// reading the ring rows it writes. Two parts, each blending its own rows,
+// share nothing, and took the step to a picture of that size from about
+// 2.1 to 1.45 times the decode alone on two processors. Below a megapixel a
+// decode is short enough that waking the helper is a good part of it.
+constexpr int64_t kTwoPartFromPixels = 1'000'000;
 // Whether a second thread should share a decode: two processors are usable
 // and the caller does not run at a lowered priority (background work, such
 // as decoding ahead, is left to one processor).

@@ -231,12 +231,6 @@ private:
     const int32_t last_;
 };
 
-// From this size up a whole colour decode is split between two threads. On
-// a two-processor machine a smaller picture's step got slower for it, though
-// its decode alone got quicker: the second processor is better left to the
-// copies and the count that follow the decode.
-constexpr int64_t kTwoPartPixels = 4'000'000;
-
 } // namespace
 
 bool secondDecoderWanted()
@@ -317,7 +311,7 @@ std::unique_ptr<Picture> decodeJpeg(Bytes bytes)
                           inverted);
         return picture;
     }
-    if (int64_t(width) * height >= kTwoPartPixels && secondDecoderWanted())
+    if (int64_t(width) * height >= kTwoPartFromPixels && secondDecoderWanted())
         if (auto picture = decodeJpegInTwoParts(bytes))
             return picture;
     auto picture = Picture::create(width, height, 24);
