@@ -6,6 +6,7 @@
 #include "file_info.h"
 #include "frame/child_frame.h"
 #include "image_view.h"
+#include "list_cell_delegate.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -85,6 +86,7 @@ void CSplitView1::buildForm()
     list_->setColumnWidth(1, 250);
     list_->setIconSize(QSize(16, 16));
     list_->setUniformRowHeights(true);
+    list_->setItemDelegate(new CListCellDelegate(list_));
     listIcons_ = app_.resources().bitmapStrip(ListIconBitmap, 16);
     strips_ = app_.resources().bitmapStrip(StripBitmap, 345);
     installEventFilter(this);
@@ -226,7 +228,7 @@ void CSplitView1::addEntry(int index, uint32_t directory, const QString& name, c
     lastDirectory_ = directory;
     auto* row = new QTreeWidgetItem(list_);
     row->setText(0, name);
-    row->setText(1, value);
+    row->setText(1, listedText(value));
     row->setToolTip(1, value);
     if (EntryIcon < listIcons_.size())
         row->setIcon(0, listIcons_[EntryIcon]);
