@@ -8,8 +8,6 @@
 #include <QStyleOptionFocusRect>
 #include <QTextLayout>
 
-#include <utility>
-
 namespace pelora::viewer {
 
 namespace {
