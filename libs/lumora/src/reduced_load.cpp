@@ -43,7 +43,9 @@ constexpr int32_t kWatchedBatchRows = 8;
 // the rows of a batch come in well within it, and waking a sleeping thread
 // on another processor costs more than the watching. It only watches where
 // the process has a second processor for it (on one, it would take the
-// decoder's time).
+// decoder's time) and for a caller at normal priority: a decode ahead's
+// blender spent more processor time watching than its decoder spent
+// decoding, on the processor the user's next step may want.
 constexpr auto kWatchTime = std::chrono::microseconds(300);
 
 inline void pause()
@@ -434,7 +436,7 @@ Streamed decodeJpegReduced(codecs::Bytes bytes, int32_t width, int32_t height, f
     // ending a thread for every picture costs a good part of what the blend
     // itself does. Without a helper the decoder blends every row itself.
     RingPipeline pipeline(*copy, height, stride);
-    const bool watch = usableProcessors() >= 2;
+    const bool watch = codecs::secondDecoderWanted();
     codecs::JpegRows decoded = codecs::JpegRows::Undecided;
     runOnKeptHelpers(2, [&](int32_t part) {
         if (part == 1) {
