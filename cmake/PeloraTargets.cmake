@@ -51,7 +51,7 @@ function(pelora_add_test target)
   target_compile_definitions(${target} PRIVATE
     PELORA_BIN_DIR="${PELORA_BIN_DIR}"
     PELORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    PELORA_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
+    PELORA_SHARED_DIR="${PELORA_SHARED_DIR}")
   add_test(NAME ${target} COMMAND ${target})
   set_tests_properties(${target} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELORA_BIN_DIR=${PELORA_BIN_DIR};${ARG_ENV}")

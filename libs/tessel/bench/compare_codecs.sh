@@ -13,7 +13,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 build=${1:-$root/build/release}
 cores=${2:-4,5}
-photo=${PELORA_PHOTO:-$root/../shared/data/exif-samples/jpg/hdr/iphone_hdr_NO.jpg}
+# The real pictures are wherever the build was told they are.
+shared=$(sed -n 's/^PELORA_SHARED_DIR:PATH=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
+photo=${PELORA_PHOTO:-${shared:-$root/../shared}/data/exif-samples/jpg/hdr/iphone_hdr_NO.jpg}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
