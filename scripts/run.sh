@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds the release build and opens the viewer on the
 # bundled sample pictures. Without a display it renders the window offscreen,
-# saves a screenshot and prints its path. Until the viewer is built, it
-# classifies the bundled sample strokes instead.
+# saves a screenshot and prints its path.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,13 +13,9 @@ bin=build/release/bin
 # The large sample is made on the first run rather than kept in the repository.
 /usr/bin/python3 samples/make-samples.py --large-only
 
-if [ -x "$bin/pelora" ]; then
-  if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-    exec "$bin/pelora" "$PWD/samples/pictures"
-  fi
-  # No display: render the main window offscreen; pelora prints the path.
-  shot=${PELORA_SCREENSHOT:-$PWD/build/pelora-screenshot.png}
-  QT_QPA_PLATFORM=offscreen "$bin/pelora" --screenshot "$shot" "$PWD/samples/pictures"
-else
-  "$bin/corvel-replay" samples/strokes/shapes.txt
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec "$bin/pelora" "$PWD/samples/pictures"
 fi
+# No display: render the main window offscreen; pelora prints the path.
+shot=${PELORA_SCREENSHOT:-$PWD/build/pelora-screenshot.png}
+QT_QPA_PLATFORM=offscreen "$bin/pelora" --screenshot "$shot" "$PWD/samples/pictures"

@@ -1,6 +1,6 @@
-// The undo history's services as the rest of the library calls them. The
-// history owns LumHandle::undo; until it is built these do nothing (see
-// pending_exports.cpp), so handles simply keep no history.
+// The undo history's services as the rest of the library calls them
+// (implemented in ops/undo_history.cpp). The history owns LumHandle::undo,
+// which stays null for handles made without LUM_FLAG_HISTORY.
 #pragma once
 
 #include <cstdint>

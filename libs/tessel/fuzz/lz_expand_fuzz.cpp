@@ -2,7 +2,7 @@
 // code and the filter, the next three the size asked for (capped so that a
 // run stays fast); the rest is the coded data. Any bytes must expand or be
 // refused, never read outside the data or write outside the destination.
-#include "lz_pack.h"
+#include "codec/lz_pack.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 // Speed of the CRCs over 16 MiB (and CRC-32 over 256 MiB) in memory: the form
 // the exports use, and the byte table it falls back to.
-#include "crc.h"
+#include "crc/crc.h"
 
 #include <benchmark/benchmark.h>
 

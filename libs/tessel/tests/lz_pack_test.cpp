@@ -1,7 +1,7 @@
-#include "lz_pack.h"
+#include "codec/lz_pack.h"
 
+#include "codec/lz_transcription.h"
 #include "codec_samples.h"
-#include "lz_transcription.h"
 
 #include <gtest/gtest.h>
 

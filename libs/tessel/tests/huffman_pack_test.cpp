@@ -1,8 +1,8 @@
-#include "huffman_pack.h"
+#include "codec/huffman_pack.h"
 
+#include "codec/huffman_tree.h"
+#include "codec/weyl_code.h"
 #include "codec_samples.h"
-#include "huffman_tree.h"
-#include "weyl_code.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "weyl_code.h"
+#include "codec/weyl_code.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 // bench/compare_codecs.sh makes them; a file shorter than a benchmark's size
 // is repeated to fill it.
 #include "codec_samples.h"
-#include "huffman_pack.h"
-#include "lz_pack.h"
+#include "codec/huffman_pack.h"
+#include "codec/lz_pack.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>

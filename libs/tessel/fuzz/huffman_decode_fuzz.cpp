@@ -1,7 +1,7 @@
 // Hostile packs for the Huffman decoder. The first two bytes give the size of
 // the table part, the next two the size asked for; the rest is table, then
 // data. Any bytes must decode or be refused within their bounds.
-#include "huffman_pack.h"
+#include "codec/huffman_pack.h"
 
 #include <cstdint>
 #include <vector>

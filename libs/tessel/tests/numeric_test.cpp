@@ -1,8 +1,8 @@
-#include "byte_text.h"
-#include "float_conversion.h"
-#include "int64_arithmetic.h"
-#include "integer_text.h"
-#include "shifts.h"
+#include "numeric/byte_text.h"
+#include "numeric/float_conversion.h"
+#include "numeric/int64_arithmetic.h"
+#include "numeric/integer_text.h"
+#include "numeric/shifts.h"
 
 #include <gtest/gtest.h>
 

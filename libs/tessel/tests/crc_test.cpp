@@ -1,6 +1,6 @@
-#include "crc.h"
+#include "crc/crc.h"
 
-#include "crc_fold.h"
+#include "crc/crc_fold.h"
 
 #include <gtest/gtest.h>
 

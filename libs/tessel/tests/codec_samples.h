@@ -1,7 +1,7 @@
 // Sample inputs shared by the coder tests, benchmarks and fuzz seeds: every
 // generator is seeded, so a failure names the same bytes on every run.
-#ifndef TESSEL_CODEC_CODEC_SAMPLES_H
-#define TESSEL_CODEC_CODEC_SAMPLES_H
+#ifndef TESSEL_TESTS_CODEC_SAMPLES_H
+#define TESSEL_TESTS_CODEC_SAMPLES_H
 
 #include <cmath>
 #include <cstdint>

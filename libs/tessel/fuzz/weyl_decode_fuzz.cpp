@@ -1,7 +1,7 @@
 // Hostile Weyl streams. The first byte gives the number of values; the rest
 // is the stream, copied into a buffer of exactly its size so that the
 // sanitizers see any read beyond it.
-#include "weyl_code.h"
+#include "codec/weyl_code.h"
 
 #include <cstdint>
 #include <vector>
