@@ -97,3 +97,24 @@ function(pelora_add_benchmark target)
   target_link_libraries(${target} PRIVATE benchmark::benchmark benchmark::benchmark_main ${ARG_LIBS})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
+
+# pelora_add_sanitizer_defaults()
+# Gives every executable defined so far, in this folder and below, the
+# sanitizer runtime's defaults (platform/sanitizer), so a sanitizer build's
+# programs behave the same whoever starts them. Called once, after every
+# folder is added.
+function(pelora_add_sanitizer_defaults)
+  set(folders ${CMAKE_SOURCE_DIR})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(type STREQUAL "EXECUTABLE")
+        target_sources(${target} PRIVATE $<TARGET_OBJECTS:pelora_sanitizer_defaults>)
+      endif()
+    endforeach()
+    get_property(below DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${below})
+  endwhile()
+endfunction()

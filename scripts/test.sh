@@ -9,10 +9,7 @@ jobs=$(nproc)
 
 cmake --preset test
 cmake --build --preset test -j "$jobs"
-# A test that fails runs once more: LeakSanitizer's exit-time tracer has been
-# seen to crash (signal 11, no leak reported) on a loaded machine. A real
-# fault fails both runs.
-ctest --preset test -j "$jobs" --repeat until-pass:2
+ctest --preset test -j "$jobs"
 
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$jobs"
