@@ -47,7 +47,7 @@ TEST(Binders, ResolveEverySlotOfTheRealLibrariesInSlotOrder)
     ASSERT_EQ(tesSlots.size(), 87u);
     for (size_t i = 0; i < tesSlots.size(); ++i)
         EXPECT_NE(tesSlots[i], nullptr) << "tessel slot " << i;
-    // The irregular tail and a few fixed positions of the design's order.
+    // The irregular tail and a few fixed positions of the contract's slot order.
     EXPECT_EQ(tesSlots[9], reinterpret_cast<void*>(tessel.tes().tesGetFileVersionEx));
     EXPECT_EQ(tesSlots[15], reinterpret_cast<void*>(tessel.tes().tesSearchDirectory));
     EXPECT_EQ(tesSlots[77], reinterpret_cast<void*>(tessel.tes().tesBitArray));

@@ -26,8 +26,8 @@ BoxPresenter& presenter()
     return current;
 }
 
-// The design formats into a 2,048-byte buffer; the text is cut to the same
-// number of UTF-8 bytes, at a character boundary.
+// A message holds what a 2,048-byte buffer holds: longer texts are cut to
+// 2,047 UTF-8 bytes, at a character boundary.
 QString cutToBuffer(const QString& text)
 {
     constexpr qsizetype limit = 2047;

@@ -1,5 +1,5 @@
 // Default rectangle, placement of new copies, line-up and the sized window
-// rectangles, on the design's example screens.
+// rectangles, on one screen of each size class.
 #include "lining_up.h"
 #include "property.h"
 #include "tessel_binder.h"

@@ -21,11 +21,11 @@ struct WorkArea {
 };
 
 // The primary screen's available geometry, or the override when one is set
-// (tests give the design's example screens).
+// (tests give fixed screens of each size class).
 WorkArea primaryWorkArea();
 void setWorkAreaOverride(std::optional<WorkArea> area);
 
-// The centred window rectangle the design gives for a size class: class 2
+// The centred window rectangle for a size class: class 2
 // when the work area is wider than 1280, 1 when wider than 1024, else 0;
 // width = right x percent[class] / 100, height = min(width x {67,56,56} /
 // 100, bottom). widthPercent holds the three percentages by class.

@@ -6,7 +6,8 @@
 namespace pelora::viewer {
 
 // The palette of a look; any value outside 210 to 218 is taken as the
-// last-used family's default, as the design does (215 to 218's blue).
+// last-used family's default (215 to 218's blue), so a damaged setting still
+// gives a known palette.
 QPalette paletteForLook(int look);
 // Sets Fusion and the look's palette on the whole application.
 void applyLook(int look);

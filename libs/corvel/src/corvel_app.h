@@ -43,7 +43,7 @@ private:
 
     StrokeHost& host_;
     CDifferentiation differentiation_;
-    CSimultaneousEquations chordSolver_; // kept with the design's engine; chords need no solve
+    CSimultaneousEquations chordSolver_; // unused: chords are told apart without a solve
     CLeastSquaresMethod fit_;
     CMouseTracks tracks_;
     uint32_t timerId_ = 0;

@@ -14,8 +14,8 @@
  *                      language's forms/ folder, else the shared one), every control
  *                      named "c<number>" after its control number: 250 to 253
  *                      About, 254 to 258 the settings pages, 260 the side
- *                      panel form (it has no number of its own in the
- *                      design), 261 the image view form, 262 to 264 the
+ *                      panel form (a number given here, beside the image
+ *                      view's), 261 the image view form, 262 to 264 the
  *                      toolboxes
  *
  * The library's version note carries the same major and minor version as the
