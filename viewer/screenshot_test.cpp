@@ -1,5 +1,5 @@
 // The program itself: `pelora --screenshot FILE PATH` on the bundled samples.
-#include "testing/test_support.h"
+#include "test_support.h"
 
 #include <QImage>
 #include <QProcess>

@@ -1,12 +1,12 @@
 #include "pelora_app.h"
 
-#include "frame/child_frame.h"
-#include "frame/command_ids.h"
-#include "frame/main_frame.h"
+#include "child_frame.h"
+#include "command_ids.h"
+#include "main_frame.h"
 #include "instances.h"
-#include "panels/about_dialog.h"
-#include "panels/settings_dialog.h"
-#include "views/display_geometry.h"
+#include "about_dialog.h"
+#include "settings_dialog.h"
+#include "display_geometry.h"
 #include "wait_cursor.h"
 #include "work_area.h"
 
@@ -201,7 +201,7 @@ void CPeloraApp::BeginStartDecode(const QStringList& arguments)
 
 void CPeloraApp::beginStartDecode(const StartRequest& request)
 {
-    if (request.mode != 2 || request.fileName.isEmpty() || !lumora_.isLoaded())
+    if (request.mode != StartRequest::OpenFolder || request.fileName.isEmpty() || !lumora_.isLoaded())
         return;
     const QString path = request.folder + request.fileName;
     if (startDecode_ != nullptr && path == startDecodePath_)

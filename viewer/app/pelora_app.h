@@ -4,7 +4,7 @@
 // libraries in a fixed order at the end.
 #pragma once
 
-#include "browse/preloader.h"
+#include "preloader.h"
 #include "command_line.h"
 #include "corvel_binder.h"
 #include "etcetera.h"

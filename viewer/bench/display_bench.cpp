@@ -9,14 +9,14 @@
 // a user). ShowNextWarm is the other case, clearly apart: the picture was
 // prepared ahead while its neighbour showed, as when a user steps through a
 // folder at reading pace.
-#include "app/lumora_binder.h"
-#include "app/pelora_app.h"
-#include "app/work_area.h"
-#include "frame/child_frame.h"
-#include "frame/main_frame.h"
-#include "testing/picture_window.h"
-#include "views/image_view.h"
-#include "views/side_panel.h"
+#include "lumora_binder.h"
+#include "pelora_app.h"
+#include "work_area.h"
+#include "child_frame.h"
+#include "main_frame.h"
+#include "picture_window.h"
+#include "image_view.h"
+#include "side_panel.h"
 
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>

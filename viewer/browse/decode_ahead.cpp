@@ -1,7 +1,7 @@
 #include "decode_ahead.h"
 
 #include "etcetera.h"
-#include "frame/slide_show.h"
+#include "slide_show.h"
 #include "lookahead.h"
 
 #include <algorithm>

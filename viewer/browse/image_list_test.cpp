@@ -5,7 +5,7 @@
 #include "lumora_binder.h"
 #include "resource_library.h"
 #include "reverse_buffer.h"
-#include "testing/test_support.h"
+#include "test_support.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,6 +1,6 @@
 #include "preloader.h"
 
-#include "views/display_geometry.h"
+#include "display_geometry.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>

@@ -3,14 +3,14 @@
 // cache's back, and the plans for stepping and random walks.
 #include "decode_ahead.h"
 #include "etcetera.h"
-#include "frame/slide_show.h"
+#include "slide_show.h"
 #include "image_manager.h"
 #include "lookahead.h"
 #include "lumora_binder.h"
 #include "preloader.h"
 #include "resource_library.h"
-#include "testing/test_support.h"
-#include "views/display_geometry.h"
+#include "test_support.h"
+#include "display_geometry.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 #include "child_frame.h"
 
-#include "app/pelora_app.h"
-#include "app/wait_cursor.h"
-#include "panels/exif_manager.h"
-#include "views/display_geometry.h"
-#include "views/image_view.h"
-#include "views/side_panel.h"
+#include "pelora_app.h"
+#include "wait_cursor.h"
+#include "exif_manager.h"
+#include "display_geometry.h"
+#include "image_view.h"
+#include "side_panel.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -5,11 +5,11 @@
 // metadata-export commands.
 #pragma once
 
-#include "app/work_area.h"
-#include "browse/decode_ahead.h"
-#include "browse/image_manager.h"
+#include "work_area.h"
+#include "decode_ahead.h"
+#include "image_manager.h"
 #include "picture_record.h"
-#include "views/split_view.h"
+#include "split_view.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
 // The picture window on real pictures: what a load keeps in memory, when a
 // zoom reloads the file, turns, layouts and the status panes.
-#include "testing/display_fixture.h"
+#include "display_fixture.h"
 
-#include "views/display_geometry.h"
+#include "display_geometry.h"
 
 #include <QClipboard>
 #include <QKeyEvent>

@@ -1,16 +1,16 @@
 #include "main_frame.h"
 
-#include "app/etcetera.h"
-#include "app/pelora_app.h"
-#include "app/property.h"
-#include "app/resource_library.h"
-#include "app/wait_cursor.h"
+#include "etcetera.h"
+#include "pelora_app.h"
+#include "property.h"
+#include "resource_library.h"
+#include "wait_cursor.h"
 #include "child_frame.h"
 #include "command_ids.h"
 #include "looks.h"
-#include "panels/toolbox_owner.h"
-#include "views/image_view.h"
-#include "views/side_panel.h"
+#include "toolbox_owner.h"
+#include "image_view.h"
+#include "side_panel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -412,7 +412,7 @@ void CMainFrame::Start(const StartRequest& request)
 {
     request_ = request;
     const SettingsRecord& settings = app_.property()->settings();
-    if (settings.folder.ShowFolderDialog == 1 && request_.mode == 1) {
+    if (settings.folder.ShowFolderDialog == 1 && request_.mode == StartRequest::AskForFolder) {
         if (settings.StartUp == 1)
             openHelp(help::GettingStarted);
         else
@@ -429,8 +429,8 @@ void CMainFrame::OnOpenFolder()
     const auto folder = chooseFolder(app_.resources().string(3615), app_.property()->GetFolder());
     if (!folder)
         return;
-    if (request_.mode == 2)
-        request_.mode = 1;
+    if (request_.mode == StartRequest::OpenFolder)
+        request_.mode = StartRequest::AskForFolder;
     if (OpenFolder(*folder) == 0)
         app_.property()->SetFolder(*folder);
 }
@@ -461,7 +461,7 @@ int CMainFrame::OpenFolder(const QString& folder)
     // Toolboxes: A learns the new count.
     toolboxes_->TellCount(images_.Count);
     history_.Reset();
-    if (request_.mode == 2 && !request_.fileName.isEmpty()) {
+    if (request_.mode == StartRequest::OpenFolder && !request_.fileName.isEmpty()) {
         if (findAndShow(request_.fileName))
             return 0;
         app_.etcetera().ErrorBoxById(this, 3719, BoxStop);
@@ -711,7 +711,7 @@ void CMainFrame::DropFiles(const QList<QUrl>& urls)
     if (urls.isEmpty() || !urls.first().isLocalFile())
         return;
     StartRequest request = requestForPath(urls.first().toLocalFile());
-    request.mode = 2;
+    request.mode = StartRequest::OpenFolder;
     Start(request);
 }
 

@@ -4,12 +4,12 @@
 // and runs the navigation, file, window and slide-show commands.
 #pragma once
 
-#include "app/command_line.h"
-#include "browse/image_manager.h"
-#include "browse/reverse_buffer.h"
+#include "image_manager.h"
+#include "reverse_buffer.h"
 #include "command_rules.h"
 #include "file_operation.h"
 #include "slide_show.h"
+#include "start_request.h"
 
 #include <QFont>
 #include <QHash>

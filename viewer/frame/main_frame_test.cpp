@@ -1,10 +1,10 @@
 // The main frame's commands on a started application with the real
 // libraries: slide shows driven tick by tick, file operations in a
 // temporary folder, window sizes, help pages and drops.
-#include "app/pelora_app.h"
+#include "pelora_app.h"
 #include "command_ids.h"
 #include "main_frame.h"
-#include "testing/test_support.h"
+#include "test_support.h"
 
 #include <QDir>
 #include <QFile>

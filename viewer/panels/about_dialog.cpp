@@ -1,10 +1,10 @@
 #include "about_dialog.h"
 
-#include "app/fixed_text.h"
-#include "app/lumora_binder.h"
-#include "app/resource_library.h"
-#include "app/tessel_binder.h"
-#include "app/wait_cursor.h"
+#include "fixed_text.h"
+#include "lumora_binder.h"
+#include "resource_library.h"
+#include "tessel_binder.h"
+#include "wait_cursor.h"
 #include "dialog_template.h"
 
 #include <QHeaderView>

@@ -3,11 +3,11 @@
 // a picture of every dialog page and toolbox for looking at.
 #include "about_dialog.h"
 
-#include "app/pelora_app.h"
+#include "pelora_app.h"
 #include "dialog_template.h"
-#include "frame/main_frame.h"
+#include "main_frame.h"
 #include "settings_dialog.h"
-#include "testing/test_support.h"
+#include "test_support.h"
 #include "toolbox.h"
 
 #include <QApplication>

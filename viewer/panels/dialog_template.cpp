@@ -1,6 +1,6 @@
 #include "dialog_template.h"
 
-#include "app/resource_library.h"
+#include "resource_library.h"
 
 #include <QWidget>
 

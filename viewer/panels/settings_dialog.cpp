@@ -1,8 +1,8 @@
 #include "settings_dialog.h"
 
-#include "app/fixed_text.h"
-#include "app/property.h"
-#include "app/resource_library.h"
+#include "fixed_text.h"
+#include "property.h"
+#include "resource_library.h"
 #include "dialog_template.h"
 
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 // whose page the user opened can be taken over.
 #pragma once
 
-#include "app/settings_record.h"
-#include "app/work_area.h"
+#include "settings_record.h"
+#include "work_area.h"
 
 #include <QDialog>
 #include <QElapsedTimer>

@@ -3,11 +3,11 @@
 // setting from the registry to the gesture library's flags.
 #include "settings_dialog.h"
 
-#include "app/pelora_app.h"
-#include "app/property.h"
+#include "pelora_app.h"
+#include "property.h"
 #include "dialog_template.h"
-#include "frame/main_frame.h"
-#include "testing/test_support.h"
+#include "main_frame.h"
+#include "test_support.h"
 
 #include <QApplication>
 #include <QCheckBox>

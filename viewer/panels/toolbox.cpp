@@ -1,11 +1,11 @@
 #include "toolbox.h"
 
-#include "app/lumora_binder.h"
-#include "app/resource_library.h"
-#include "app/tessel_binder.h"
-#include "app/wait_cursor.h"
-#include "browse/image_manager.h"
-#include "browse/reverse_buffer.h"
+#include "lumora_binder.h"
+#include "resource_library.h"
+#include "tessel_binder.h"
+#include "wait_cursor.h"
+#include "image_manager.h"
+#include "reverse_buffer.h"
 #include "dialog_template.h"
 
 #include <QEvent>

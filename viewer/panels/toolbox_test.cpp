@@ -2,11 +2,11 @@
 // image list and the real history ring of the utility library.
 #include "toolbox.h"
 
-#include "app/pelora_app.h"
+#include "pelora_app.h"
 #include "dialog_template.h"
-#include "frame/main_frame.h"
-#include "frame/command_ids.h"
-#include "testing/test_support.h"
+#include "main_frame.h"
+#include "command_ids.h"
+#include "test_support.h"
 #include "toolbox_owner.h"
 
 #include <QApplication>

@@ -2,12 +2,12 @@
 // size: the fixture of the picture-display tests.
 #pragma once
 
-#include "frame/child_frame.h"
-#include "frame/main_frame.h"
-#include "testing/picture_window.h"
-#include "testing/test_support.h"
-#include "views/image_view.h"
-#include "views/side_panel.h"
+#include "child_frame.h"
+#include "main_frame.h"
+#include "picture_window.h"
+#include "test_support.h"
+#include "image_view.h"
+#include "side_panel.h"
 
 #include <QCoreApplication>
 #include <QDir>

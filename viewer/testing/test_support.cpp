@@ -1,8 +1,8 @@
 #include "test_support.h"
 
-#include "app/etcetera.h"
-#include "app/lining_up.h"
-#include "app/work_area.h"
+#include "etcetera.h"
+#include "lining_up.h"
+#include "work_area.h"
 
 #include <QApplication>
 #include <QDir>

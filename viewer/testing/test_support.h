@@ -3,7 +3,7 @@
 // message boxes.
 #pragma once
 
-#include "app/pelora_app.h"
+#include "pelora_app.h"
 
 #include <QList>
 #include <QString>

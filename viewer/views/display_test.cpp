@@ -1,9 +1,9 @@
 // The image view on real pictures: fitting, the visible span of a zoomed
 // picture, gamma and saturation of the display copy, and renders of every
 // layout on the bundled samples.
-#include "testing/display_fixture.h"
+#include "display_fixture.h"
 
-#include "app/lumora_binder.h"
+#include "lumora_binder.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,8 +1,8 @@
 #include "image_view.h"
 
-#include "app/lumora_binder.h"
-#include "app/settings_record.h"
-#include "app/tessel_binder.h"
+#include "lumora_binder.h"
+#include "settings_record.h"
+#include "tessel_binder.h"
 #include "display_geometry.h"
 
 #include <QKeyEvent>

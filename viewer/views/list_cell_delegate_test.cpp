@@ -1,6 +1,6 @@
 // The metadata list's cell delegate draws exactly what the style's own cell
 // drawing gives, pixel for pixel, in every state a cell is seen in.
-#include "views/list_cell_delegate.h"
+#include "list_cell_delegate.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,10 +1,10 @@
 #include "side_panel.h"
 
-#include "app/lumora_binder.h"
-#include "app/pelora_app.h"
+#include "lumora_binder.h"
+#include "pelora_app.h"
 #include "display_geometry.h"
 #include "file_info.h"
-#include "frame/child_frame.h"
+#include "child_frame.h"
 #include "image_view.h"
 #include "list_cell_delegate.h"
 

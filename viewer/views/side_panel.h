@@ -5,7 +5,7 @@
 // bar far enough switches the layout.
 #pragma once
 
-#include "panels/exif_manager.h"
+#include "exif_manager.h"
 #include "split_view.h"
 
 #include <QWidget>

@@ -1,8 +1,8 @@
 // The side panel on real files: the file-information texts, the metadata
 // list grouped by directory, the histogram, and the layout a drag of the
 // splitter bar leads to.
-#include "testing/display_fixture.h"
-#include "views/file_info.h"
+#include "display_fixture.h"
+#include "file_info.h"
 
 #include <QScreen>
 #include <QSplitter>

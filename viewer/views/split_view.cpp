@@ -1,9 +1,9 @@
 #include "split_view.h"
 
-#include "app/lumora_binder.h"
-#include "app/pelora_app.h"
-#include "app/resource_library.h"
-#include "app/tessel_binder.h"
+#include "lumora_binder.h"
+#include "pelora_app.h"
+#include "resource_library.h"
+#include "tessel_binder.h"
 #include "display_geometry.h"
 
 #include <QDeadlineTimer>

@@ -7,8 +7,8 @@
 // press, paint, end marker) hand a view's stroke input and track drawing to it.
 #pragma once
 
-#include "frame/picture_record.h"
-#include "panels/gesture_overlay.h" // gesture overlay: the base of this object
+#include "picture_record.h"
+#include "gesture_overlay.h" // gesture overlay: the base of this object
 
 #include <QFont>
 #include <QList>

@@ -4,7 +4,7 @@
 // long HTML page, and the HTML page with a reduced copy of the picture.
 #pragma once
 
-#include "frame/picture_record.h"
+#include "picture_record.h"
 
 #include "kestra.h"
 

@@ -1,10 +1,10 @@
 #include "gesture_overlay.h"
 
-#include "app/resource_library.h"
-#include "app/settings_record.h"
-#include "browse/image_manager.h"
-#include "browse/reverse_buffer.h"
-#include "frame/main_frame.h"
+#include "resource_library.h"
+#include "settings_record.h"
+#include "image_manager.h"
+#include "reverse_buffer.h"
+#include "main_frame.h"
 #include "gesture_command.h"
 
 #include <QCursor>

@@ -2,9 +2,9 @@
 // pelora --version: prints "pelora a.b.c.d" and exits.
 // pelora --screenshot FILE [PATH]: renders the main window once the start
 // request has been handled, saves it as FILE (PNG), prints FILE and exits.
-#include "app/etcetera.h"
-#include "app/pelora_app.h"
-#include "frame/main_frame.h"
+#include "etcetera.h"
+#include "pelora_app.h"
+#include "main_frame.h"
 
 #include <QApplication>
 #include <QTextStream>

@@ -1,9 +1,9 @@
 // The metadata manager's reports through the real metadata library: the
 // export flags and the records they lead to, the files written, the reduced
 // copy of the picture, and names that are not safe as they stand.
-#include "testing/display_fixture.h"
+#include "display_fixture.h"
 
-#include "panels/exif_manager.h"
+#include "exif_manager.h"
 
 #include <QTextStream>
 

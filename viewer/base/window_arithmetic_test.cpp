@@ -3,7 +3,7 @@
 #include "lining_up.h"
 #include "property.h"
 #include "tessel_binder.h"
-#include "testing/test_support.h"
+#include "test_support.h"
 #include "work_area.h"
 
 namespace pelora::viewer {

@@ -1,11 +1,11 @@
 #include "gesture_command.h"
 
-#include "app/settings_record.h"
-#include "app/wait_cursor.h"
-#include "frame/child_frame.h"
-#include "frame/command_ids.h"
-#include "frame/main_frame.h"
-#include "views/display_geometry.h"
+#include "settings_record.h"
+#include "wait_cursor.h"
+#include "child_frame.h"
+#include "command_ids.h"
+#include "main_frame.h"
+#include "display_geometry.h"
 #include "gesture_overlay.h"
 #include "toolbox_owner.h"
 

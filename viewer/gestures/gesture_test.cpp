@@ -7,7 +7,7 @@
 #include "toolbox.h"
 #include "toolbox_owner.h"
 #include "stroke_generator.h"
-#include "testing/display_fixture.h"
+#include "display_fixture.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,12 +1,12 @@
 #include "exif_manager.h"
 
-#include "app/etcetera.h"
-#include "app/fixed_text.h"
-#include "app/kestra_binder.h"
-#include "app/lumora_binder.h"
-#include "app/resource_library.h"
-#include "app/settings_record.h"
-#include "app/wait_cursor.h"
+#include "etcetera.h"
+#include "fixed_text.h"
+#include "kestra_binder.h"
+#include "lumora_binder.h"
+#include "resource_library.h"
+#include "settings_record.h"
+#include "wait_cursor.h"
 
 #include <QDateTime>
 #include <QDir>

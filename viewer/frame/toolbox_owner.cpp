@@ -1,14 +1,14 @@
 #include "toolbox_owner.h"
 
-#include "app/pelora_app.h"
-#include "app/wait_cursor.h"
-#include "frame/child_frame.h"
-#include "frame/command_ids.h"
-#include "frame/command_rules.h"
-#include "frame/main_frame.h"
+#include "pelora_app.h"
+#include "wait_cursor.h"
+#include "child_frame.h"
+#include "command_ids.h"
+#include "command_rules.h"
+#include "main_frame.h"
 #include "toolbox.h"
-#include "views/image_view.h"
-#include "views/side_panel.h"
+#include "image_view.h"
+#include "side_panel.h"
 
 #include <QMenuBar>
 #include <QToolBar>
