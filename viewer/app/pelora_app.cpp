@@ -129,6 +129,8 @@ bool CPeloraApp::InitInstance()
 
     // 6. The settings store.
     property_ = std::make_unique<CProperty>(etcetera_);
+    services_ = std::unique_ptr<ViewerServices>(new ViewerServices{
+        etcetera_, lumora_, kestra_, corvel_, *property_, resources_, modules_[ModuleProgram]});
     property_->configureGestures = [this](const GestureGroup& gesture) { ConfigureGestures(gesture); };
     installSettingsSheet(*property_, resources_, [this] { return static_cast<QWidget*>(mainFrame_.get()); });
 
@@ -153,7 +155,7 @@ bool CPeloraApp::InitInstance()
     ConfigureGestures(property_->settings().gesture);
 
     // 12. The main frame.
-    mainFrame_ = std::make_unique<CMainFrame>(*this);
+    mainFrame_ = std::make_unique<CMainFrame>(*services_, appCommands());
     if (!mainFrame_->LoadFrame()) {
         mainFrame_.reset();
         return false;
@@ -320,6 +322,21 @@ void CPeloraApp::ConfigureGestures(const GestureGroup& gesture)
     // Drawing and straight-line flags, and the tolerant bit when chosen.
     init.flags = CProperty::gestureFlags(gesture);
     corvel_.cor().corInitialize(&init);
+}
+
+AppCommands CPeloraApp::appCommands()
+{
+    AppCommands commands;
+    commands.about = [this] { OnAppAbout(); };
+    commands.settings = [this] { OnSettings(); };
+    commands.lineUp = [this] { OnLineUp(); };
+    commands.openHelpTopic = [this](int topic) { OpenHelpTopic(topic); };
+    commands.instanceWindowCount = [this] { return instanceWindowCount(); };
+    commands.takePreparedStartPicture = [this](const QString& path, const PreloadGeometry& geometry) {
+        return takePreparedStartPicture(path, geometry);
+    };
+    commands.takeStartPicture = [this](const QString& path) { return takeStartPicture(path); };
+    return commands;
 }
 
 void CPeloraApp::OnAppAbout()

@@ -11,8 +11,10 @@
 #include "kestra_binder.h"
 #include "lining_up.h"
 #include "lumora_binder.h"
+#include "main_frame.h"
 #include "property.h"
 #include "resource_library.h"
+#include "services.h"
 
 #include <QKeySequence>
 #include <QString>
@@ -72,6 +74,9 @@ public:
     CProperty* property() { return property_.get(); }
     const CResourceLibrary& resources() const { return resources_; }
     CMainFrame* mainFrame() { return mainFrame_.get(); }
+    // What the windows use of the application; valid once InitInstance has
+    // made the settings store.
+    ViewerServices& services() { return *services_; }
     const std::array<std::string, 10>& moduleTable() const { return modules_; }
     const StartRequest& startRequest() const { return startRequest_; }
     int instancesAtStart() const { return instancesAtStart_; }
@@ -106,6 +111,8 @@ public:
     std::optional<PreloadGeometry> rememberedStartGeometry() const;
 
 private:
+    // The frame's way to the commands and the start picture above it.
+    AppCommands appCommands();
     bool refuse(int id, bool startupBox);
     void beginStartDecode(const StartRequest& request);
     void showFrameBeforeWaiting();
@@ -126,6 +133,7 @@ private:
     std::unique_ptr<CStartDecode> startDecode_;
     QString startDecodePath_;
     std::unique_ptr<CProperty> property_;
+    std::unique_ptr<ViewerServices> services_;
     QList<MenuItem> childMenu_;
     QHash<int, QList<QKeySequence>> childAccelerators_;
     StartRequest startRequest_;

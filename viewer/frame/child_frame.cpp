@@ -1,6 +1,10 @@
 #include "child_frame.h"
 
-#include "pelora_app.h"
+#include "etcetera.h"
+#include "lumora_binder.h"
+#include "main_frame.h"
+#include "property.h"
+#include "resource_library.h"
 #include "wait_cursor.h"
 #include "exif_manager.h"
 #include "display_geometry.h"
@@ -63,9 +67,11 @@ int CChildFrame::rememberedReduction()
     return rememberedReductionPercent;
 }
 
-CChildFrame::CChildFrame(CPeloraApp& app, const QFont& menuFont, int layout, QWidget* parent)
-    : QWidget(parent), Layout(layout), app_(app),
-      shared_(app.etcetera(), app.lumora(), app.resources(), menuFont, app)
+CChildFrame::CChildFrame(ViewerServices& services, CMainFrame* main, const QFont& menuFont, int layout,
+                         QWidget* parent)
+    : QWidget(parent), Layout(layout), services_(services), main_(main),
+      shared_(services.etcetera, services.lumora, services.resources, menuFont, services.corvel,
+              services.property.settings(), [main] { return main; })
 {
     workArea = primaryWorkArea();
     // The reductions are measured against the work area: read it again when
@@ -75,8 +81,8 @@ CChildFrame::CChildFrame(CPeloraApp& app, const QFont& menuFont, int layout, QWi
     splitter_ = new QSplitter(Qt::Horizontal, this);
     splitter_->setChildrenCollapsible(true);
     splitter_->setHandleWidth(6);
-    side_ = new CSplitView1(shared_, app_, *this, splitter_);
-    image_ = new CSplitView2(shared_, app_.property()->settings(), [this] { return Layout; }, splitter_);
+    side_ = new CSplitView1(shared_, services_, *this, splitter_);
+    image_ = new CSplitView2(shared_, services_.property.settings(), [this] { return Layout; }, splitter_);
     splitter_->addWidget(side_);
     splitter_->addWidget(image_);
     // Gesture overlay: strokes drawn on either view.
@@ -90,7 +96,7 @@ CChildFrame::CChildFrame(CPeloraApp& app, const QFont& menuFont, int layout, QWi
     side_->focusToolboxes = image_->focusToolboxes;
     side_->ZoomPercent = ZoomFit;
     picture = PictureRecord{};
-    ahead_ = std::make_unique<CDecodeAhead>(app_.lumora(), app_.etcetera());
+    ahead_ = std::make_unique<CDecodeAhead>(services_.lumora, services_.etcetera);
     aheadStarter_ = std::make_unique<AfterPaint>([this] {
         aheadStartPosted_ = false;
         ahead_->start();
@@ -104,7 +110,7 @@ CChildFrame::~CChildFrame()
     delete splitter_;
     splitter_ = nullptr;
     if (picture.Image != nullptr)
-        app_.lumora().lum().lumDestroyImage(picture.Image);
+        services_.lumora.lum().lumDestroyImage(picture.Image);
 }
 
 void CChildFrame::resizeEvent(QResizeEvent* event)
@@ -136,7 +142,7 @@ void CChildFrame::ApplyLayout()
 void CChildFrame::clearPicture(bool keepPath)
 {
     if (picture.Image != nullptr)
-        app_.lumora().lum().lumDestroyImage(picture.Image);
+        services_.lumora.lum().lumDestroyImage(picture.Image);
     PictureRecord cleared;
     if (keepPath) {
         cleared.Path = picture.Path;
@@ -148,7 +154,7 @@ void CChildFrame::clearPicture(bool keepPath)
 void CChildFrame::adoptPicture(const PreparedPicture& prepared)
 {
     if (picture.Image != nullptr)
-        app_.lumora().lum().lumDestroyImage(picture.Image);
+        services_.lumora.lum().lumDestroyImage(picture.Image);
     picture.Image = prepared.image;
     picture.LoadScale = prepared.loadScale;
     picture.LoadedWidth = prepared.loadedWidth;
@@ -213,9 +219,24 @@ void CChildFrame::startDecodeAheadAfterPaint()
     static_cast<AfterPaint*>(aheadStarter_.get())->post();
 }
 
+std::optional<PreparedPicture> CChildFrame::startPicturePrepared(const QString& path,
+                                                                 const PreloadGeometry& geometry)
+{
+    if (main_ == nullptr || !main_->appCommands().takePreparedStartPicture)
+        return std::nullopt;
+    return main_->appCommands().takePreparedStartPicture(path, geometry);
+}
+
+LumHandle* CChildFrame::startPicture(const QString& path)
+{
+    if (main_ == nullptr || !main_->appCommands().takeStartPicture)
+        return nullptr;
+    return main_->appCommands().takeStartPicture(path);
+}
+
 int CChildFrame::LoadPicture(int zoomPercent)
 {
-    const auto& lum = app_.lumora().lum();
+    const auto& lum = services_.lumora.lum();
     // Decode ahead: a picture prepared for this zoom and window is what
     // ReducePicture would make of the file, so it is taken as it stands.
     // The picture the program was started on may have been reduced for this
@@ -223,14 +244,14 @@ int CChildFrame::LoadPicture(int zoomPercent)
     const PreloadGeometry geometry = preloadGeometry(zoomPercent);
     std::optional<PreparedPicture> ready = ahead_->take(picture.Path, geometry);
     if (!ready)
-        ready = app_.takePreparedStartPicture(picture.Path, geometry);
+        ready = startPicturePrepared(picture.Path, geometry);
     if (ready) {
         adoptPicture(*ready);
         rememberedReductionPercent = ready->reductionPercent;
         return 0;
     }
     // The picture the program was started on has been decoding since then.
-    if (LumHandle* started = app_.takeStartPicture(picture.Path)) {
+    if (LumHandle* started = startPicture(picture.Path)) {
         int32_t w = 0, h = 0, depth = 0;
         lum.lumGetImageData(started, &w, &h, &depth);
         return ReducePicture(zoomPercent, started, w, h, depth);
@@ -256,7 +277,7 @@ int CChildFrame::LoadPicture(int zoomPercent)
 int CChildFrame::ReducePicture(int zoomPercent, LumHandle* loaded, int w, int h, int depth)
 {
     WaitCursor busy;
-    const auto& lum = app_.lumora().lum();
+    const auto& lum = services_.lumora.lum();
     if (loaded != nullptr)
         rememberedReductionPercent = 0;
 
@@ -442,13 +463,13 @@ bool CChildFrame::runCommand(int command)
 void CChildFrame::copyToClipboard()
 {
     QWidget* main = window();
-    if (app_.lumora().lum().lumSetClipboardImage(windowValue(main), picture.Image) != 0)
-        app_.etcetera().ErrorBoxById(main, 3704, BoxExclamation);
+    if (services_.lumora.lum().lumSetClipboardImage(windowValue(main), picture.Image) != 0)
+        services_.etcetera.ErrorBoxById(main, 3704, BoxExclamation);
 }
 
 void CChildFrame::exportMetadata(int command)
 {
-    const MetadataGroup& metadata = app_.property()->settings().metadata;
+    const MetadataGroup& metadata = services_.property.settings().metadata;
     uint32_t flags = 0;
     if (command != 4005) {
         flags = static_cast<uint32_t>(metadata.ExifFormat) | (metadata.ExifMetaData != 0 ? 0x1u : 0x4001u);

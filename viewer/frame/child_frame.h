@@ -9,6 +9,7 @@
 #include "decode_ahead.h"
 #include "image_manager.h"
 #include "picture_record.h"
+#include "services.h"
 #include "split_view.h"
 
 #include <QWidget>
@@ -20,14 +21,16 @@ class QSplitter;
 
 namespace pelora::viewer {
 
-class CPeloraApp;
+class CMainFrame;
 class CSplitView1;
 class CSplitView2;
 
 class CChildFrame : public QWidget {
 public:
-    // layout: the main frame's Pane copy.
-    CChildFrame(CPeloraApp& app, const QFont& menuFont, int layout, QWidget* parent = nullptr);
+    // main: the frame the picture window serves (its list, history and the
+    // start picture); layout: the main frame's Pane copy.
+    CChildFrame(ViewerServices& services, CMainFrame* main, const QFont& menuFont, int layout,
+                QWidget* parent = nullptr);
     ~CChildFrame() override;
 
     int32_t Created = 0;
@@ -92,10 +95,15 @@ private:
     void copyToClipboard();
     void exportMetadata(int command);
     void clearPicture(bool keepPath);
+    // The picture the program was started on, from the application through
+    // the main frame; nothing without one.
+    std::optional<PreparedPicture> startPicturePrepared(const QString& path, const PreloadGeometry& geometry);
+    LumHandle* startPicture(const QString& path);
     // The record takes over prepared.image (the old image is destroyed).
     void adoptPicture(const PreparedPicture& prepared);
 
-    CPeloraApp& app_;
+    ViewerServices& services_;
+    CMainFrame* main_;
     CSplitView shared_;
     QSplitter* splitter_ = nullptr;
     CSplitView1* side_ = nullptr;

@@ -1,7 +1,6 @@
 #include "main_frame.h"
 
 #include "etcetera.h"
-#include "pelora_app.h"
 #include "property.h"
 #include "resource_library.h"
 #include "wait_cursor.h"
@@ -39,8 +38,9 @@ constexpr int FindLimit = 100000;
 
 } // namespace
 
-CMainFrame::CMainFrame(CPeloraApp& app)
-    : app_(app), images_(app.etcetera(), app.lumora()), history_(app.etcetera())
+CMainFrame::CMainFrame(ViewerServices& services, AppCommands app)
+    : services_(services), app_(std::move(app)), images_(services.etcetera, services.lumora),
+      history_(services.etcetera)
 {
     // The title is what other copies recognise this window by.
     setWindowTitle(QStringLiteral("Pelora"));
@@ -51,11 +51,11 @@ CMainFrame::CMainFrame(CPeloraApp& app)
     client->setAutoFillBackground(true);
     client->setAcceptDrops(false);
     setCentralWidget(client);
-    pane_ = app_.property() != nullptr ? app_.property()->settings().window.Pane : 0;
+    pane_ = services_.property.settings().window.Pane;
     slideTimer_ = std::make_unique<QtSlideShowTimer>(this, [this](int id) { SlideShowStep(id); });
 
     chooseFolder = [this](const QString& title, const QString& initial) -> std::optional<QString> {
-        const auto show = app_.etcetera().tes().tesShowDirListBox;
+        const auto show = services_.etcetera.tes().tesShowDirListBox;
         if (show == nullptr)
             return std::nullopt;
         const QByteArray titleBytes = title.toUtf8();
@@ -76,14 +76,14 @@ CMainFrame::CMainFrame(CPeloraApp& app)
         return QString::fromUtf8(folder, static_cast<qsizetype>(strnlen(folder, TES_MAX_PATH - 1)));
     };
     confirm = [this](int question, const QString& fileName, const QString& folder) {
-        const QByteArray format = app_.resources().string(question).toUtf8();
+        const QByteArray format = services_.resources.string(question).toUtf8();
         const QByteArray name = fileName.toUtf8();
         const QByteArray where = folder.toUtf8();
         const QString text = QString::asprintf(format.constData(), name.constData(), where.constData());
         return QMessageBox::question(this, QStringLiteral("Pelora"), text) == QMessageBox::Yes;
     };
 
-    toolboxes_ = std::make_unique<CToolboxes>(*this, app_);
+    toolboxes_ = std::make_unique<CToolboxes>(*this, services_);
     handlers_ = {
         {command::CopyToFolder, [this] { FileOperation(command::CopyToFolder); }},
         {command::Delete, [this] { FileOperation(command::Delete); }},
@@ -120,9 +120,9 @@ CMainFrame::CMainFrame(CPeloraApp& app)
         {command::SizeLarge, [this] { resizeTo(1); }},
         {command::SizeFull, [this] { resizeTo(2); }},
         {command::SizeUser, [this] { resizeTo(3); }},
-        {command::About, [this] { app_.OnAppAbout(); }},
-        {command::Settings, [this] { app_.OnSettings(); }},
-        {command::LineUp, [this] { app_.OnLineUp(); }},
+        {command::About, [this] { app_.about(); }},
+        {command::Settings, [this] { app_.settings(); }},
+        {command::LineUp, [this] { app_.lineUp(); }},
         {command::Exit, [this] { close(); }},
     };
 }
@@ -141,10 +141,10 @@ void CMainFrame::setSlideShowTimer(std::unique_ptr<SlideShowTimer> timer)
 bool CMainFrame::LoadFrame()
 {
     ApplyLook();
-    const CResourceLibrary& resources = app_.resources();
+    const CResourceLibrary& resources = services_.resources;
     const QList<MenuItem> menu = resources.menu(201);
     if (menu.isEmpty()) {
-        app_.etcetera().ErrorBoxById(this, 3700, BoxStop);
+        services_.etcetera.ErrorBoxById(this, 3700, BoxStop);
         return false;
     }
     menuFont_ = QApplication::font();
@@ -152,13 +152,13 @@ bool CMainFrame::LoadFrame()
     buildActions();
     buildMenuBar(menu);
     menuBar()->setFont(menuFont_);
-    menuBar()->setVisible(app_.property()->settings().Menubar == 5);
+    menuBar()->setVisible(services_.property.settings().Menubar == 5);
     if (!buildToolbar()) {
-        app_.etcetera().ErrorBoxById(this, 3702, BoxStop);
+        services_.etcetera.ErrorBoxById(this, 3702, BoxStop);
         return false;
     }
     if (!buildStatusBar()) {
-        app_.etcetera().ErrorBoxById(this, 3701, BoxStop);
+        services_.etcetera.ErrorBoxById(this, 3701, BoxStop);
         return false;
     }
     resetStatusBar();
@@ -187,7 +187,7 @@ QAction* CMainFrame::ensureAction(int id, const QString& text, bool checkable)
 
 void CMainFrame::buildActions()
 {
-    const CResourceLibrary& resources = app_.resources();
+    const CResourceLibrary& resources = services_.resources;
     std::function<void(const QList<MenuItem>&)> collect = [&](const QList<MenuItem>& items) {
         for (const MenuItem& item : items) {
             if (item.kind == MenuItem::Kind::Popup)
@@ -207,7 +207,7 @@ void CMainFrame::buildActions()
 // (arrows, Space, Page Up/Down, Home/End), so without the swap they do nothing.
 void CMainFrame::useCommandTables(int id)
 {
-    const CResourceLibrary& resources = app_.resources();
+    const CResourceLibrary& resources = services_.resources;
     const QHash<int, QList<QKeySequence>> keys = resources.accelerators(id);
     for (auto it = actions_.cbegin(); it != actions_.cend(); ++it)
         it.value()->setShortcuts(keys.value(it.key()));
@@ -254,7 +254,7 @@ void CMainFrame::buildMenuBar(const QList<MenuItem>& items)
 
 bool CMainFrame::buildToolbar()
 {
-    const CResourceLibrary& resources = app_.resources();
+    const CResourceLibrary& resources = services_.resources;
     const Toolbar bar = resources.toolbar(203);
     const QList<QPixmap> images = resources.bitmapStrip(bar.bitmap, bar.tile);
     if (bar.buttons.isEmpty() || images.isEmpty())
@@ -274,13 +274,13 @@ bool CMainFrame::buildToolbar()
         action->setToolTip(button.tip);
         toolbar_->addAction(action);
     }
-    toolbar_->setVisible(app_.property()->settings().Toolbar == 5);
+    toolbar_->setVisible(services_.property.settings().Toolbar == 5);
     return true;
 }
 
 bool CMainFrame::buildStatusBar()
 {
-    const CResourceLibrary& resources = app_.resources();
+    const CResourceLibrary& resources = services_.resources;
     statusIcons24_ = resources.bitmapStrip(228, 24);
     statusIcons16_ = resources.bitmapStrip(229, 16);
     QStatusBar* bar = statusBar();
@@ -399,7 +399,7 @@ bool CMainFrame::runCommand(int command)
 void CMainFrame::ApplyLook()
 {
     WaitCursor wait;
-    applyLook(app_.property()->settings().window.ApplicationLook);
+    applyLook(services_.property.settings().window.ApplicationLook);
     update();
 }
 
@@ -411,7 +411,7 @@ void CMainFrame::switchInputMethodOff()
 void CMainFrame::Start(const StartRequest& request)
 {
     request_ = request;
-    const SettingsRecord& settings = app_.property()->settings();
+    const SettingsRecord& settings = services_.property.settings();
     if (settings.folder.ShowFolderDialog == 1 && request_.mode == StartRequest::AskForFolder) {
         if (settings.StartUp == 1)
             openHelp(help::GettingStarted);
@@ -426,13 +426,13 @@ void CMainFrame::Start(const StartRequest& request)
 
 void CMainFrame::OnOpenFolder()
 {
-    const auto folder = chooseFolder(app_.resources().string(3615), app_.property()->GetFolder());
+    const auto folder = chooseFolder(services_.resources.string(3615), services_.property.GetFolder());
     if (!folder)
         return;
     if (request_.mode == StartRequest::OpenFolder)
         request_.mode = StartRequest::AskForFolder;
     if (OpenFolder(*folder) == 0)
-        app_.property()->SetFolder(*folder);
+        services_.property.SetFolder(*folder);
 }
 
 int CMainFrame::OpenFolder(const QString& folder)
@@ -453,7 +453,7 @@ int CMainFrame::OpenFolder(const QString& folder)
         ~RefreshToolboxes() { toolboxes.RefreshAll(); }
     } refreshToolboxes{*toolboxes_};
     if (images_.Count == 0) {
-        app_.etcetera().ErrorBoxById(this, 3718, BoxInformation);
+        services_.etcetera.ErrorBoxById(this, 3718, BoxInformation);
         resetStatusBar();
         return 3718;
     }
@@ -464,7 +464,7 @@ int CMainFrame::OpenFolder(const QString& folder)
     if (request_.mode == StartRequest::OpenFolder && !request_.fileName.isEmpty()) {
         if (findAndShow(request_.fileName))
             return 0;
-        app_.etcetera().ErrorBoxById(this, 3719, BoxStop);
+        services_.etcetera.ErrorBoxById(this, 3719, BoxStop);
         closeRequested_ = true;
         close();
         return 3719;
@@ -474,7 +474,7 @@ int CMainFrame::OpenFolder(const QString& folder)
         history_.Record(node->Index);
         return 0;
     }
-    app_.etcetera().ErrorBoxById(this, 3707, BoxExclamation);
+    services_.etcetera.ErrorBoxById(this, 3707, BoxExclamation);
     resetStatusBar();
     return 3707;
 }
@@ -525,7 +525,7 @@ void CMainFrame::createChildFrame()
         auto* layout = new QVBoxLayout(client);
         layout->setContentsMargins(0, 0, 0, 0);
     }
-    child_ = new CChildFrame(app_, menuFont_, pane_, client);
+    child_ = new CChildFrame(services_, this, menuFont_, pane_, client);
     child_->StatusBarHeight = statusBar()->height();
     child_->setPane = [this](int layout) { pane_ = layout; };
     child_->statusChanged = [this] { showPicturePanes(); };
@@ -596,8 +596,8 @@ void CMainFrame::FileOperation(int commandId)
     QString destination;
     if (commandId == command::CopyToFolder || commandId == command::MoveToFolder) {
         kind = commandId == command::CopyToFolder ? FileOperationKind::Copy : FileOperationKind::Move;
-        const auto chosen = chooseFolder(app_.resources().string(commandId == command::CopyToFolder ? 3614 : 3616),
-                                         app_.property()->GetFolder());
+        const auto chosen = chooseFolder(services_.resources.string(commandId == command::CopyToFolder ? 3614 : 3616),
+                                         services_.property.GetFolder());
         if (!chosen)
             return;
         destination = *chosen;
@@ -613,7 +613,7 @@ void CMainFrame::FileOperation(int commandId)
         if (kind != FileOperationKind::Copy)
             ShowNode(node, true);
     } else if (result != FileOperationCancelled) {
-        app_.etcetera().ErrorBoxById(this, messageForFileOperation(result), BoxExclamation);
+        services_.etcetera.ErrorBoxById(this, messageForFileOperation(result), BoxExclamation);
     }
     switchInputMethodOff();
 }
@@ -637,7 +637,7 @@ void CMainFrame::StartSlideShow(int commandId)
         ShowNode(node, false);
     }
     if (slideShowMode_ != SlideModeIdle)
-        slideTimer_->start(start.timerId, app_.property()->settings().view.ViewTimerElapse);
+        slideTimer_->start(start.timerId, services_.property.settings().view.ViewTimerElapse);
 }
 
 void CMainFrame::SlideShowStep(int id)
@@ -665,12 +665,12 @@ void CMainFrame::StopSlideShow()
 
 void CMainFrame::openHelp(int topic)
 {
-    app_.OpenHelpTopic(topic);
+    app_.openHelpTopic(topic);
 }
 
 void CMainFrame::resizeTo(int sizeMode)
 {
-    const WindowRect rect = app_.property()->GetSizedWindowRect(sizeMode);
+    const WindowRect rect = services_.property.GetSizedWindowRect(sizeMode);
     showNormal();
     move(rect.left, rect.top);
     resize(rect.width(), rect.height());
@@ -681,7 +681,7 @@ void CMainFrame::toggleMenuBar()
 {
     const bool show = !menuBar()->isVisibleTo(this);
     menuBar()->setVisible(show);
-    app_.property()->settings().Menubar = show ? 5 : 0;
+    services_.property.settings().Menubar = show ? 5 : 0;
 }
 
 void CMainFrame::toggleToolbar()
@@ -690,7 +690,7 @@ void CMainFrame::toggleToolbar()
         return;
     const bool show = !toolbar_->isVisibleTo(this);
     toolbar_->setVisible(show);
-    app_.property()->settings().Toolbar = show ? 5 : 0;
+    services_.property.settings().Toolbar = show ? 5 : 0;
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event)

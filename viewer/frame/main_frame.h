@@ -5,10 +5,12 @@
 #pragma once
 
 #include "image_manager.h"
+#include "preloader.h"
 #include "reverse_buffer.h"
 #include "command_rules.h"
 #include "file_operation.h"
 #include "slide_show.h"
+#include "services.h"
 #include "start_request.h"
 
 #include <QFont>
@@ -31,13 +33,27 @@ class QToolBar;
 namespace pelora::viewer {
 
 class CChildFrame;
-class CPeloraApp;
 class CToolboxes;
 struct MenuItem;
 
+// What the frame asks of the application above it: the commands that belong
+// to the whole program (About, settings, line-up, help), the count of running
+// copies, and the picture the program was started on.
+struct AppCommands {
+    std::function<void()> about;
+    std::function<void()> settings;
+    std::function<void()> lineUp;
+    std::function<void(int topic)> openHelpTopic;
+    std::function<int()> instanceWindowCount;
+    // The start picture reduced for geometry, or whole; see CPeloraApp.
+    std::function<std::optional<PreparedPicture>(const QString& path, const PreloadGeometry& geometry)>
+        takePreparedStartPicture;
+    std::function<LumHandle*(const QString& path)> takeStartPicture;
+};
+
 class CMainFrame : public QMainWindow {
 public:
-    explicit CMainFrame(CPeloraApp& app);
+    CMainFrame(ViewerServices& services, AppCommands app);
     ~CMainFrame() override;
 
     // Builds menus, toolbar and status bar from resources 201 and 203; false
@@ -78,6 +94,7 @@ public:
     // The three toolbox windows (created on demand by OpenToolbox).
     CToolboxes& toolboxes() { return *toolboxes_; }
     bool closeRequested() const { return closeRequested_; }
+    const AppCommands& appCommands() const { return app_; }
 
     // The folder chooser (the utility library's folder dialog unless
     // replaced); empty when the user cancels.
@@ -116,7 +133,8 @@ private:
     void createChildFrame();
     void showPicturePanes();
 
-    CPeloraApp& app_;
+    ViewerServices& services_;
+    AppCommands app_;
     CImageManager images_;
     CReverseBuffer history_;
     QToolBar* toolbar_ = nullptr;

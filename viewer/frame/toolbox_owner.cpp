@@ -1,6 +1,9 @@
 #include "toolbox_owner.h"
 
-#include "pelora_app.h"
+#include "etcetera.h"
+#include "lumora_binder.h"
+#include "resource_library.h"
+#include "services.h"
 #include "wait_cursor.h"
 #include "child_frame.h"
 #include "command_ids.h"
@@ -23,7 +26,7 @@ constexpr int SidePanelWidth = 710;
 
 } // namespace
 
-CToolboxes::CToolboxes(CMainFrame& frame, CPeloraApp& app) : frame_(frame), app_(app) {}
+CToolboxes::CToolboxes(CMainFrame& frame, ViewerServices& services) : frame_(frame), services_(services) {}
 
 CToolboxes::~CToolboxes()
 {
@@ -102,13 +105,13 @@ void CToolboxes::OpenToolbox(int which, int kind)
         host.stepHistory = [this](int n) { frame_.StepHistory(n); };
         host.runCommand = [this](int command) { frame_.runCommand(command); };
         host.focusMainFrame = [this] { frame_.activateWindow(); };
-        const CResourceLibrary& resources = app_.resources();
+        const CResourceLibrary& resources = services_.resources;
         switch (which) {
         case A:
             a_ = new CDlgToolboxA(resources, host, frame_.images().Count, frame_.images().CurrentIndex + 1, &frame_);
             break;
         case B:
-            b_ = new CDlgToolboxB(resources, host, app_.etcetera(), app_.lumora(), frame_.menuFont(),
+            b_ = new CDlgToolboxB(resources, host, services_.etcetera, services_.lumora, frame_.menuFont(),
                                   frame_.images().CurrentIndex, &frame_);
             break;
         case C:

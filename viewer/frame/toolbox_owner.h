@@ -14,14 +14,14 @@ class CDlgToolboxA;
 class CDlgToolboxB;
 class CDlgToolboxC;
 class CMainFrame;
-class CPeloraApp;
+struct ViewerServices;
 
 class CToolboxes {
 public:
     enum Which { A = 0, B = 1, C = 2 };
     enum Kind { Hide = 0, Open = 1, Replace = 2 };
 
-    CToolboxes(CMainFrame& frame, CPeloraApp& app);
+    CToolboxes(CMainFrame& frame, ViewerServices& services);
     ~CToolboxes();
     CToolboxes(const CToolboxes&) = delete;
     CToolboxes& operator=(const CToolboxes&) = delete;
@@ -55,7 +55,7 @@ private:
     // as if no toolbox were shown (C itself may be).
     std::array<bool, 6> slideShowChoices() const;
     CMainFrame& frame_;
-    CPeloraApp& app_;
+    ViewerServices& services_;
     QPointer<CDlgToolboxA> a_;
     QPointer<CDlgToolboxB> b_;
     QPointer<CDlgToolboxC> c_;

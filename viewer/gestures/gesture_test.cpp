@@ -53,7 +53,7 @@ protected:
         gesture.RQ_WipeTracks = wipeTracks;
         gesture.RQ_PointSize = 0;
         app->ConfigureGestures(gesture);
-        frame = std::make_unique<CChildFrame>(*app, main().menuFont(), layout);
+        frame = std::make_unique<CChildFrame>(app->services(), app->mainFrame(), main().menuFont(), layout);
         frame->resize(1400, 900);
         frame->show();
         frame->ApplyLayout();

@@ -23,7 +23,8 @@ protected:
     void makeView(int width, int height, int pictureWidth, int pictureHeight, float loadScale = 1.0f)
     {
         writePictureFolder();
-        shared = std::make_unique<CSplitView>(app->etcetera(), app->lumora(), app->resources(), QFont(), *app);
+        shared = std::make_unique<CSplitView>(app->etcetera(), app->lumora(), app->resources(), QFont(), app->corvel(),
+                                              app->property()->settings(), [this] { return app->mainFrame(); });
         record.Image = app->lumora().lum().lumCreateImage(0, pictureWidth, pictureHeight, 24, 0);
         ASSERT_NE(record.Image, nullptr);
         record.Depth = 24;

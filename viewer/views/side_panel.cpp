@@ -1,7 +1,11 @@
 #include "side_panel.h"
 
 #include "lumora_binder.h"
-#include "pelora_app.h"
+#include "etcetera.h"
+#include "kestra_binder.h"
+#include "property.h"
+#include "resource_library.h"
+#include "services.h"
 #include "display_geometry.h"
 #include "file_info.h"
 #include "child_frame.h"
@@ -51,10 +55,10 @@ QString format(const QString& text, Args... args)
 
 } // namespace
 
-CSplitView1::CSplitView1(CSplitView& shared, CPeloraApp& app, CChildFrame& frame, QWidget* parent)
-    : QWidget(parent), shared_(shared), app_(app), frame_(frame),
-      exif_(app.kestra(), app.lumora(), app.etcetera(), app.resources(), app.property()->settings(),
-            app.moduleTable()[CPeloraApp::ModuleProgram])
+CSplitView1::CSplitView1(CSplitView& shared, ViewerServices& services, CChildFrame& frame, QWidget* parent)
+    : QWidget(parent), shared_(shared), services_(services), frame_(frame),
+      exif_(services.kestra, services.lumora, services.etcetera, services.resources, services.property.settings(),
+            services.programPath)
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setAutoFillBackground(true);
@@ -68,7 +72,7 @@ CSplitView1::~CSplitView1()
 
 void CSplitView1::buildForm()
 {
-    form_ = app_.resources().loadForm(FormId, this);
+    form_ = services_.resources.loadForm(FormId, this);
     if (form_ == nullptr)
         form_ = std::make_unique<QWidget>(this);
     form_->setGeometry(0, 0, 705, std::max(height(), 600));
@@ -87,8 +91,8 @@ void CSplitView1::buildForm()
     list_->setIconSize(QSize(16, 16));
     list_->setUniformRowHeights(true);
     list_->setItemDelegate(new CListCellDelegate(list_));
-    listIcons_ = app_.resources().bitmapStrip(ListIconBitmap, 16);
-    strips_ = app_.resources().bitmapStrip(StripBitmap, 345);
+    listIcons_ = services_.resources.bitmapStrip(ListIconBitmap, 16);
+    strips_ = services_.resources.bitmapStrip(StripBitmap, 345);
     installEventFilter(this);
     list_->installEventFilter(this);
     for (int id = 2058; id <= 2061; ++id) {
@@ -141,8 +145,8 @@ void CSplitView1::setFrameColumns(int frameWidth)
 
 void CSplitView1::FillFileInfo(const QString& path, int width, int height, int depth)
 {
-    const CResourceLibrary& r = app_.resources();
-    const auto& tes = app_.etcetera().tes();
+    const CResourceLibrary& r = services_.resources;
+    const auto& tes = services_.etcetera.tes();
     const QByteArray file = path.toUtf8();
     const qsizetype slash = path.lastIndexOf(u'/');
     const QString nameText = format(r.string(3620), path.mid(slash + 1).toUtf8().constData());
@@ -283,7 +287,7 @@ void CSplitView1::countHistogramNow()
     if (Picture == nullptr || Picture->Image == nullptr)
         return;
     LumHistogram counted{};
-    const int32_t result = app_.lumora().lum().lumGetHistogram(reinterpret_cast<uint64_t>(this), Picture->Image,
+    const int32_t result = services_.lumora.lum().lumGetHistogram(reinterpret_cast<uint64_t>(this), Picture->Image,
                                                               &counted, nullptr);
     keepHistogram(counted, result);
 }
@@ -296,7 +300,7 @@ void CSplitView1::countHistogramBeside(LumHandle* image, const std::function<voi
     int32_t counting = -1;
     std::jthread counter;
     const auto count = [this, image, &counted, &counting] {
-        counting = app_.lumora().lum().lumGetHistogram(reinterpret_cast<uint64_t>(this), image, &counted, nullptr);
+        counting = services_.lumora.lum().lumGetHistogram(reinterpret_cast<uint64_t>(this), image, &counted, nullptr);
     };
     try {
         counter = std::jthread(count);
@@ -439,7 +443,7 @@ void CSplitView1::paintEvent(QPaintEvent*)
                 transform.angle = display.Rotation;
                 transform.outWidth = display.DisplayWidth;
                 transform.outHeight = display.DisplayHeight;
-                display.Image = shared_.BuildDisplayImage(this, app_.property()->settings().view.Gamma, 0,
+                display.Image = shared_.BuildDisplayImage(this, services_.property.settings().view.Gamma, 0,
                                                           display.DisplayWidth, display.DisplayHeight,
                                                           transform, Picture->Image);
                 display.Left = PictureLeft;
@@ -449,7 +453,7 @@ void CSplitView1::paintEvent(QPaintEvent*)
                 Redraw = 0;
             }
             if (display.Image != nullptr)
-                app_.lumora().lum().lumDrawImage(reinterpret_cast<uint64_t>(&painter), display.Left, display.Top,
+                services_.lumora.lum().lumDrawImage(reinterpret_cast<uint64_t>(&painter), display.Left, display.Top,
                                                  display.Right - display.Left, display.Bottom - display.Top, 0, 0,
                                                  0xCC0020, display.Image);
         }

@@ -21,13 +21,13 @@ class QTreeWidgetItem;
 namespace pelora::viewer {
 
 class CChildFrame;
-class CPeloraApp;
+struct ViewerServices;
 
 class CSplitView1 : public QWidget {
 public:
     static constexpr int FormId = 260;
 
-    CSplitView1(CSplitView& shared, CPeloraApp& app, CChildFrame& frame, QWidget* parent = nullptr);
+    CSplitView1(CSplitView& shared, ViewerServices& services, CChildFrame& frame, QWidget* parent = nullptr);
     ~CSplitView1() override;
 
     int32_t Initialized = 0;
@@ -90,7 +90,7 @@ private:
     int layout() const;
 
     CSplitView& shared_;
-    CPeloraApp& app_;
+    ViewerServices& services_;
     CChildFrame& frame_;
     CExifManager exif_;
     std::unique_ptr<QWidget> form_;

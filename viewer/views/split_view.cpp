@@ -1,7 +1,6 @@
 #include "split_view.h"
 
 #include "lumora_binder.h"
-#include "pelora_app.h"
 #include "resource_library.h"
 #include "tessel_binder.h"
 #include "display_geometry.h"
@@ -25,8 +24,9 @@ uint64_t windowValue(QWidget* window)
 } // namespace
 
 CSplitView::CSplitView(const CTessel& tessel, const CLumora& lumora, const CResourceLibrary& resources,
-                       const QFont& menuFont, CPeloraApp& app)
-    : CChiefRQ(app.corvel(), app.property()->settings(), resources, [&app] { return app.mainFrame(); }),
+                       const QFont& menuFont, const CCorvel& corvel, SettingsRecord& settings,
+                       std::function<CMainFrame*()> mainFrame)
+    : CChiefRQ(corvel, settings, resources, std::move(mainFrame)),
       tessel_(tessel), lumora_(lumora), labelFont_(menuFont), messageFont_(menuFont)
 {
     labelFont_.setPixelSize(11);

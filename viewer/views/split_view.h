@@ -22,10 +22,12 @@ class QWidget;
 
 namespace pelora::viewer {
 
+class CCorvel;
 class CLumora;
-class CPeloraApp;
+class CMainFrame;
 class CResourceLibrary;
 class CTessel;
+struct SettingsRecord;
 
 // Display state of one view: the whole picture after zoom and rotation.
 struct DisplayState {
@@ -39,10 +41,11 @@ struct DisplayState {
 class CSplitView : public CChiefRQ { // gesture overlay
 public:
     // Seeds the utility library's generator, as the random slide show and
-    // the random saturation draw from it. app: the gesture overlay's stroke
-    // library and settings.
+    // the random saturation draw from it. corvel, settings and mainFrame:
+    // the gesture overlay's stroke library, settings and frame.
     CSplitView(const CTessel& tessel, const CLumora& lumora, const CResourceLibrary& resources,
-               const QFont& menuFont, CPeloraApp& app);
+               const QFont& menuFont, const CCorvel& corvel, SettingsRecord& settings,
+               std::function<CMainFrame*()> mainFrame);
     ~CSplitView();
     CSplitView(const CSplitView&) = delete;
     CSplitView& operator=(const CSplitView&) = delete;
