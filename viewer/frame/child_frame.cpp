@@ -81,7 +81,8 @@ CChildFrame::CChildFrame(ViewerServices& services, CMainFrame* main, const QFont
     splitter_ = new QSplitter(Qt::Horizontal, this);
     splitter_->setChildrenCollapsible(true);
     splitter_->setHandleWidth(6);
-    side_ = new CSplitView1(shared_, services_, *this, splitter_);
+    side_ = new CSplitView1(
+        shared_, services_, *this, [this] { return Layout; }, [this](int layout) { ChangeLayout(layout); }, splitter_);
     image_ = new CSplitView2(shared_, services_.property.settings(), [this] { return Layout; }, splitter_);
     splitter_->addWidget(side_);
     splitter_->addWidget(image_);
@@ -127,6 +128,16 @@ void CChildFrame::resizeEvent(QResizeEvent* event)
     side_->setFrameColumns(ClientWidth);
     if (placeToolboxes)
         placeToolboxes();
+}
+
+void CChildFrame::ChangeLayout(int layout)
+{
+    Layout = layout;
+    if (layout == 1)
+        side_->setFocus();
+    else
+        image_->setFocus();
+    ApplyLayout();
 }
 
 void CChildFrame::ApplyLayout()

@@ -55,6 +55,9 @@ public:
     int ZoomStep(int direction) const;
     void Rotate(int command);
     void ApplyLayout();
+    // The side panel asks for another layout (its splitter bar was dragged):
+    // the view that keeps the picture takes the focus, then both are laid out.
+    void ChangeLayout(int layout);
     void setSlideShowMode(int mode);
     // Both views rebuild their display copies at the next paint.
     void redrawViews();

@@ -8,7 +8,6 @@
 #include "services.h"
 #include "display_geometry.h"
 #include "file_info.h"
-#include "child_frame.h"
 #include "image_view.h"
 #include "list_cell_delegate.h"
 
@@ -55,8 +54,11 @@ QString format(const QString& text, Args... args)
 
 } // namespace
 
-CSplitView1::CSplitView1(CSplitView& shared, ViewerServices& services, CChildFrame& frame, QWidget* parent)
-    : QWidget(parent), shared_(shared), services_(services), frame_(frame),
+CSplitView1::CSplitView1(CSplitView& shared, ViewerServices& services, const QWidget& frame,
+                         std::function<int()> frameLayout, std::function<void(int layout)> layoutChangeRequested,
+                         QWidget* parent)
+    : QWidget(parent), shared_(shared), services_(services), frame_(frame), frameLayout_(std::move(frameLayout)),
+      layoutChangeRequested_(std::move(layoutChangeRequested)),
       exif_(services.kestra, services.lumora, services.etcetera, services.resources, services.property.settings(),
             services.programPath)
 {
@@ -118,7 +120,7 @@ QString CSplitView1::controlText(int id) const
 
 int CSplitView1::layout() const
 {
-    return frame_.Layout;
+    return frameLayout_();
 }
 
 void CSplitView1::destroyDisplayImage()
@@ -371,16 +373,10 @@ void CSplitView1::resizeEvent(QResizeEvent* event)
         return;
     form_->resize(705, height());
     const int w = width(), h = height();
-    const int snapped = snapLayout(frame_.Layout, FrameWidth, FrameWidth == frame_.width(), w, ClientWidth, Columns);
-    if (snapped != frame_.Layout) {
-        frame_.Layout = snapped;
-        if (snapped == 1)
-            setFocus();
-        else
-            frame_.imageView()->setFocus();
-        frame_.ApplyLayout();
-    }
-    const int l = frame_.Layout;
+    const int snapped = snapLayout(layout(), FrameWidth, FrameWidth == frame_.width(), w, ClientWidth, Columns);
+    if (snapped != layout())
+        layoutChangeRequested_(snapped);
+    const int l = layout();
     if (l != 2) {
         list_->resize(l == 1 ? 688 : 338, std::max(0, h - 196));
         const int c = l == 1 ? 329 : 154;

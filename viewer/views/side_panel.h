@@ -20,14 +20,18 @@ class QTreeWidgetItem;
 
 namespace pelora::viewer {
 
-class CChildFrame;
 struct ViewerServices;
 
 class CSplitView1 : public QWidget {
 public:
     static constexpr int FormId = 260;
 
-    CSplitView1(CSplitView& shared, ViewerServices& services, CChildFrame& frame, QWidget* parent = nullptr);
+    // frame: the picture window the panel sits in, whose width decides where
+    // a dragged splitter bar snaps. frameLayout reads the window's layout;
+    // layoutChangeRequested asks the window for another one when the bar
+    // was dragged far enough (the window applies it; the panel only reports).
+    CSplitView1(CSplitView& shared, ViewerServices& services, const QWidget& frame, std::function<int()> frameLayout,
+                std::function<void(int layout)> layoutChangeRequested, QWidget* parent = nullptr);
     ~CSplitView1() override;
 
     int32_t Initialized = 0;
@@ -91,7 +95,9 @@ private:
 
     CSplitView& shared_;
     ViewerServices& services_;
-    CChildFrame& frame_;
+    const QWidget& frame_;
+    std::function<int()> frameLayout_;
+    std::function<void(int layout)> layoutChangeRequested_;
     CExifManager exif_;
     std::unique_ptr<QWidget> form_;
     QTreeWidget* list_ = nullptr;
