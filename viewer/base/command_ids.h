@@ -69,3 +69,15 @@ namespace pelora::viewer::help {
 // Context help topics: contents, gestures, getting started.
 enum : int { Contents = 0x20000, Gestures = 0x20001, GettingStarted = 0x20002 };
 } // namespace pelora::viewer::help
+
+namespace pelora::viewer::command {
+// Commands only a stroke runs: no menu, key or button offers them, so they
+// stay out of the resource library's range.
+enum : int {
+    CloseToolboxJump = 20001,
+    CloseToolboxHistory = 20002,
+    CloseToolboxSlideShow = 20003,
+    ShowMenuBar = 20004,
+    HideMenuBar = 20005,
+};
+} // namespace pelora::viewer::command

@@ -7,6 +7,7 @@
 #include "resource_library.h"
 #include "wait_cursor.h"
 #include "exif_manager.h"
+#include "command_ids.h"
 #include "display_geometry.h"
 #include "image_view.h"
 #include "side_panel.h"
@@ -70,8 +71,8 @@ int CChildFrame::rememberedReduction()
 CChildFrame::CChildFrame(ViewerServices& services, CMainFrame* main, const QFont& menuFont, int layout,
                          QWidget* parent)
     : QWidget(parent), Layout(layout), services_(services), main_(main),
-      shared_(services.etcetera, services.lumora, services.resources, menuFont, services.corvel,
-              services.property.settings(), [main] { return main; })
+      shared_(services.etcetera, services.lumora, services.resources, menuFont),
+      overlay_(std::make_unique<CChiefRQ>(services.corvel, services.property.settings(), services.resources))
 {
     workArea = primaryWorkArea();
     // The reductions are measured against the work area: read it again when
@@ -86,9 +87,12 @@ CChildFrame::CChildFrame(ViewerServices& services, CMainFrame* main, const QFont
     image_ = new CSplitView2(shared_, services_.property.settings(), [this] { return Layout; }, splitter_);
     splitter_->addWidget(side_);
     splitter_->addWidget(image_);
-    // Gesture overlay: strokes drawn on either view.
-    shared_.attachView(side_, GestureSidePanel, this);
-    shared_.attachView(image_->viewport(), GestureImageView, this);
+    // Gesture overlay: strokes drawn on either view run their command here.
+    shared_.attachOverlay(overlay_.get());
+    overlay_->attachView(side_, GestureSidePanel);
+    overlay_->attachView(image_->viewport(), GestureImageView);
+    overlay_->runCommand = [this](int command) { return runGestureCommand(command); };
+    overlay_->context = [this] { return main_ != nullptr ? main_->gestureContext() : GestureContext{}; };
     splitter_->setStretchFactor(1, 1);
     image_->focusToolboxes = [this] {
         if (focusToolboxes)
@@ -448,6 +452,28 @@ bool CChildFrame::enabled(int command, bool* checked) const
         return true;
     }
     return false;
+}
+
+bool CChildFrame::runGestureCommand(int id)
+{
+    switch (id) {
+    case command::ZoomIn:
+    case command::ZoomOut:
+        SetZoom(ZoomStep(id));
+        return true;
+    case command::ZoomFit:
+        SetZoom(ZoomFit);
+        return true;
+    // A rotation the picture window refuses (nothing loaded, a slide show)
+    // still counts as the stroke's command.
+    case command::RotateLeft:
+    case command::RotateRight:
+    case command::RotateHalf:
+        runCommand(id);
+        return true;
+    default:
+        return main_ != nullptr && main_->runGestureCommand(id);
+    }
 }
 
 bool CChildFrame::runCommand(int command)

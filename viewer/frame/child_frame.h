@@ -7,6 +7,7 @@
 
 #include "work_area.h"
 #include "decode_ahead.h"
+#include "gesture_overlay.h"
 #include "image_manager.h"
 #include "picture_record.h"
 #include "services.h"
@@ -42,6 +43,8 @@ public:
     WorkArea workArea;
 
     CSplitView& splitView() { return shared_; }
+    // The stroke overlay over both views.
+    CChiefRQ& strokeOverlay() { return *overlay_; }
     CSplitView1* sidePanel() const { return side_; }
     CSplitView2* imageView() const { return image_; }
     // The neighbours prepared ahead; the display benchmark empties it to time
@@ -66,6 +69,9 @@ public:
     bool handles(int command) const;
     bool enabled(int command, bool* checked = nullptr) const;
     bool runCommand(int command);
+    // A stroke's command: zoom and rotation here, the rest by the main
+    // frame; true when it ran.
+    bool runGestureCommand(int command);
 
     // Status panes 1 and 2: the text and icon index each shows now; changed
     // tells whether the icon differs from the one last given.
@@ -108,6 +114,7 @@ private:
     ViewerServices& services_;
     CMainFrame* main_;
     CSplitView shared_;
+    std::unique_ptr<CChiefRQ> overlay_;
     QSplitter* splitter_ = nullptr;
     CSplitView1* side_ = nullptr;
     CSplitView2* image_ = nullptr;

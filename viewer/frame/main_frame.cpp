@@ -396,6 +396,83 @@ bool CMainFrame::runCommand(int command)
     return true;
 }
 
+bool CMainFrame::runGestureCommand(int commandId)
+{
+    using namespace command;
+    const auto closeToolbox = [this](int which) {
+        if (!toolboxes_->isOpen(which))
+            return false;
+        // The frame's own close keeps its account of the toolboxes right; the
+        // window is destroyed once the stroke's release is over.
+        toolboxes_->OpenToolbox(which, CToolboxes::Hide);
+        activateWindow();
+        setFocus();
+        return true;
+    };
+    // Opening runs the frame's own command, which creates and places the
+    // toolbox; until the toolboxes exist that command runs nothing.
+    const auto openToolbox = [this](bool allowed, int id) {
+        if (!allowed || closeRequested_)
+            return false;
+        WaitCursor wait;
+        return runCommand(id);
+    };
+    const auto showMenuBar = [this](bool show) {
+        menuBar()->setVisible(show);
+        services_.property.settings().Menubar = show ? 5 : 0;
+        return true;
+    };
+    const bool historyToolboxOpen = toolboxes_->isOpen(CToolboxes::B);
+    switch (commandId) {
+    case CloseToolboxJump:
+        return closeToolbox(CToolboxes::A);
+    case CloseToolboxHistory:
+        return closeToolbox(CToolboxes::B);
+    case CloseToolboxSlideShow:
+        return closeToolbox(CToolboxes::C);
+    case ToolboxHistory:
+        return openToolbox(history_.Pushes > 1, commandId);
+    case ToolboxJump:
+        return openToolbox(images_.Count > 4, commandId);
+    case ToolboxSlideShow:
+        return openToolbox(true, commandId);
+    case ShowMenuBar:
+        return showMenuBar(true);
+    case HideMenuBar:
+        return showMenuBar(false);
+    case HistoryBack:
+    case HistoryForward:
+        if (historyToolboxOpen)
+            return false;
+        runCommand(commandId);
+        return true;
+    case First:
+    case Last:
+    case Back1:
+    case Back5:
+    case Back10:
+    case Forward1:
+    case Forward5:
+    case Forward10:
+        if (historyToolboxOpen)
+            return false;
+        // The navigation itself, without the menu's enabling rules.
+        handlers_.value(commandId)();
+        return true;
+    default:
+        return false;
+    }
+}
+
+GestureContext CMainFrame::gestureContext() const
+{
+    GestureContext where;
+    if (images_.Count > 0)
+        where.pictureNumber = images_.CurrentIndex + 1;
+    where.historyMark = !history_.canStepBack() ? 0 : !history_.canStepForward() ? 1 : -1;
+    return where;
+}
+
 void CMainFrame::ApplyLook()
 {
     WaitCursor wait;

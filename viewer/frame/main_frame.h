@@ -9,6 +9,7 @@
 #include "reverse_buffer.h"
 #include "command_rules.h"
 #include "file_operation.h"
+#include "gesture_overlay.h"
 #include "slide_show.h"
 #include "services.h"
 #include "start_request.h"
@@ -77,6 +78,12 @@ public:
 
     // Runs a command as if chosen from a menu; false when it is disabled.
     bool runCommand(int command);
+    // A stroke's command (the gesture table's): strokes step through the
+    // list beside an open jump or slide-show toolbox and while a slide show
+    // runs, where the menu commands are disabled, so they are judged by
+    // their own conditions. True when it ran.
+    bool runGestureCommand(int command);
+    GestureContext gestureContext() const;
     CommandStatus status(int command) const { return commandStatus(command, frameState()); }
     FrameState frameState() const;
     void updateCommandStates();

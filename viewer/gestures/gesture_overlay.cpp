@@ -2,10 +2,6 @@
 
 #include "resource_library.h"
 #include "settings_record.h"
-#include "image_manager.h"
-#include "reverse_buffer.h"
-#include "main_frame.h"
-#include "gesture_command.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -104,7 +100,7 @@ void paintShape(QPainter& painter, const CorResult& result, const QList<Sample>&
     painter.setPen(QPen(QColor(255, 153, 0), 2, Qt::SolidLine));
     painter.setBrush(Qt::NoBrush);
     QPolygon line;
-    if (result.type & 0x80) {
+    if (result.type & COR_SHAPE_CIRCLE) {
         for (int i = 0; i <= 24; ++i) {
             const double angle = static_cast<double>(i) * 0.261799387;
             line << QPoint(truncated(std::cos(angle) * result.coef[2] + result.coef[0]),
@@ -153,10 +149,8 @@ void paintSamples(QPainter& painter, const QList<Sample>& track, int pointSize)
 
 } // namespace
 
-CChiefRQ::CChiefRQ(const CCorvel& bound, SettingsRecord& settings, const CResourceLibrary& resources,
-                   std::function<CMainFrame*()> mainFrame)
-    : CCorvel(folderOf(bound.modulePath())), settings_(settings), resources_(resources),
-      mainFrame_(std::move(mainFrame))
+CChiefRQ::CChiefRQ(const CCorvel& bound, SettingsRecord& settings, const CResourceLibrary& resources)
+    : CCorvel(folderOf(bound.modulePath())), settings_(settings), resources_(resources)
 {
     messageIcons = resources.bitmapStrip(MessageIconBitmap, 16);
     markerIcons = resources.bitmapStrip(MarkerIconBitmap, 24);
@@ -175,11 +169,11 @@ bool CChiefRQ::drawTracks() const
     return settings_.gesture.RQ_DrawTracks != 0;
 }
 
-void CChiefRQ::attachView(QWidget* window, int viewKind, CChildFrame* frame)
+void CChiefRQ::attachView(QWidget* window, int viewKind)
 {
     if (window == nullptr)
         return;
-    views_.append({window, viewKind, frame});
+    views_.append({window, viewKind});
     window->installEventFilter(this);
     connect(window, &QObject::destroyed, this, [this, window] {
         views_.removeIf([window](const View& v) { return v.window == window; });
@@ -218,9 +212,9 @@ bool CChiefRQ::eventFilter(QObject* watched, QEvent* event)
         if (tracking != 1 || view.window != strokeWindow_)
             break;
         if (mouse->button() == Qt::LeftButton)
-            Release(view.window, view.frame, keyStateWord(*mouse), view.kind);
+            Release(view.window, keyStateWord(*mouse), view.kind);
         else if (mouse->button() == Qt::RightButton)
-            Release(view.window, nullptr, 0, view.kind);
+            Release(view.window, 0, view.kind, true);
         else
             break;
         if (commandResult != 0 && drawTracks() && settings_.gesture.RQ_WipeTracks != 0)
@@ -231,6 +225,14 @@ bool CChiefRQ::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return false;
+}
+
+// The press goes to the window the event filter saw it arrive on.
+int CChiefRQ::press(const QSize& client, const QPoint& point, const QRect& area)
+{
+    QWidget* window = pressWindow_;
+    pressWindow_ = nullptr;
+    return Press(window, point, area, client);
 }
 
 int CChiefRQ::Press(QWidget* window, const QPoint& point, const QRect& area, const QSize& client)
@@ -279,7 +281,7 @@ void CChiefRQ::confine()
         QCursor::setPos(inside);
 }
 
-int CChiefRQ::Release(QWidget* window, CChildFrame* frame, int keyFlags, int viewKind)
+int CChiefRQ::Release(QWidget* window, int keyFlags, int viewKind, bool rightButton)
 {
     const auto& lib = cor();
     const int32_t stopped = lib.corStop != nullptr ? lib.corStop(windowValue(window)) : -1;
@@ -287,10 +289,10 @@ int CChiefRQ::Release(QWidget* window, CChildFrame* frame, int keyFlags, int vie
     if (lib.corGetResult != nullptr)
         lib.corGetResult(&result);
     if (result.error == 0) {
-        CMainFrame* main = mainFrame_ ? mainFrame_() : nullptr;
-        commandResult = GestureCommand(main, frame, viewKind, result, keyFlags, settings_);
-        if (commandResult == GestureRanCommand &&
-            (result.type == 1 || result.type == 257 || result.type == 1027 || result.type == 1795))
+        const int command = gestureCommand(result, keyFlags, viewKind);
+        const bool runs = command != 0 && !(rightButton && gestureNeedsPictureWindow(command));
+        commandResult = runs && runCommand && runCommand(command) ? gestureOutcome(command) : GestureNothing;
+        if (commandResult == GestureRanCommand && gestureNavigates(command))
             SetOverlayState(OverlayShapeAndMarker);
         else if (commandResult == GestureRanHistory)
             SetOverlayState(OverlayShapeAndLabel);
@@ -425,21 +427,14 @@ void CChiefRQ::PaintOverlay(QPainter& painter, const QFont& labelFont, const QFo
         const QPoint at = besideEnd(track);
         if (labelIcons.size() > 2)
             painter.drawPixmap(at, labelIcons[2]);
-        CMainFrame* main = mainFrame_ ? mainFrame_() : nullptr;
-        int number = 0;
-        if (main != nullptr && main->images().Count > 0)
-            number = main->images().CurrentIndex + 1;
+        const GestureContext where = context ? context() : GestureContext{};
         painter.setFont(labelFont);
         painter.setPen(Qt::black);
         painter.setBackgroundMode(Qt::TransparentMode);
         painter.drawText(QRect(at.x() + 2, at.y() + 12, 200, 40), Qt::AlignLeft | Qt::AlignTop,
-                         QString::asprintf("%d", number));
-        if (main != nullptr) {
-            const CReverseBuffer& history = main->history();
-            const int mark = !history.canStepBack() ? 0 : !history.canStepForward() ? 1 : -1;
-            if (mark >= 0 && mark < labelIcons.size())
-                painter.drawPixmap(at + QPoint(0, 25), labelIcons[mark]);
-        }
+                         QString::asprintf("%d", where.pictureNumber));
+        if (where.historyMark >= 0 && where.historyMark < labelIcons.size())
+            painter.drawPixmap(at + QPoint(0, 25), labelIcons[where.historyMark]);
     }
 
     if (showMessage && !track.isEmpty()) {

@@ -1,8 +1,8 @@
 // CChiefRQ: the viewer's side of the stroke library. It starts and stops
-// sampling on the button messages of the two views, hands a recognised shape
-// to the gesture command, and paints the overlay: the sampled points, the
-// fitted shape, the end-of-list marker, the picture-number label or the
-// error box.
+// sampling on the button messages of the two views, looks a recognised shape
+// up in the gesture table and has the frame run the command found, and paints
+// the overlay: the sampled points, the fitted shape, the end-of-list marker,
+// the picture-number label or the error box.
 //
 // One object serves both views of a child frame. The views keep their own
 // mouse handlers; the overlay watches their button and move events through an
@@ -11,6 +11,8 @@
 #pragma once
 
 #include "corvel_binder.h"
+#include "gesture_table.h"
+#include "stroke_overlay.h"
 
 #include <QFont>
 #include <QList>
@@ -27,21 +29,13 @@ class QWidget;
 
 namespace pelora::viewer {
 
-class CChildFrame;
-class CMainFrame;
 class CResourceLibrary;
 struct SettingsRecord;
 
-// View kinds as the gesture command receives them.
-enum GestureView : int { GestureSidePanel = 1, GestureImageView = 2 };
-
-// Command outcomes of a stroke.
-enum GestureOutcome : int {
-    GestureNothing = 0,
-    GestureRanCommand = 1000, // navigation, zoom or rotation
-    GestureRanPanel = 1002,
-    GestureRanHistory = 1003,
-    GestureNotRecognised = -1000,
+// What the picture-number label shows, as the frame tells it.
+struct GestureContext {
+    int pictureNumber = 0; // 1-based; 0 for an empty list
+    int historyMark = -1;  // 0 at the history's start, 1 at its end, -1 elsewhere
 };
 
 // Overlay display states set after a stroke.
@@ -55,7 +49,7 @@ enum OverlayState : int {
     OverlayShapeAndLabel = 1027,
 };
 
-class CChiefRQ : public CCorvel, public QObject {
+class CChiefRQ : public CCorvel, public QObject, public StrokeOverlay {
 public:
     static constexpr int WipeTimerId = 5000;
     static constexpr int WipePeriodMs = 5000;
@@ -63,9 +57,7 @@ public:
     // Binds the stroke library from the folder the application bound it
     // from, so both binders hold the one copy of its process-wide state.
     // Icons come from bitmaps 224 (messages), 225 (markers), 226 (labels).
-    // mainFrame: the frame whose list, history and bars the strokes steer.
-    CChiefRQ(const CCorvel& bound, SettingsRecord& settings, const CResourceLibrary& resources,
-             std::function<CMainFrame*()> mainFrame);
+    CChiefRQ(const CCorvel& bound, SettingsRecord& settings, const CResourceLibrary& resources);
     ~CChiefRQ() override;
 
     int32_t tracking = 0;
@@ -83,16 +75,30 @@ public:
     QList<QPixmap> markerIcons;
     QList<QPixmap> labelIcons;
 
-    // Watches window (the widget the view paints on) for strokes; frame is
-    // handed to the gesture command on a left-button release.
-    void attachView(QWidget* window, int viewKind, CChildFrame* frame);
+    // Runs the command a stroke chose through the frame's command path; true
+    // when it ran. Unset: no stroke runs anything.
+    std::function<bool(int command)> runCommand;
+    // The list position and history ends the picture-number label shows.
+    std::function<GestureContext()> context;
+
+    // Watches window (the widget the view paints on) for strokes.
+    void attachView(QWidget* window, int viewKind);
+
+    // The views' side (StrokeOverlay).
+    void clearOverlay() override { ClearFlags(); }
+    int press(const QSize& client, const QPoint& point, const QRect& area) override;
+    void paintOverlay(QPainter& painter, const QFont& labelFont, const QFont& messageFont) const override
+    {
+        PaintOverlay(painter, labelFont, messageFont);
+    }
+    void setEndMarker(int marker) override { markerImage = marker; }
 
     // Left button down at point: 0 when a stroke started, 1 otherwise. The
     // point must lie strictly inside area (client pixels of window).
     int Press(QWidget* window, const QPoint& point, const QRect& area, const QSize& client);
-    // Ends the stroke; frame is null (and keys 0) for a right-button release.
-    // Returns corStop's value.
-    int Release(QWidget* window, CChildFrame* frame, int keyFlags, int viewKind);
+    // Ends the stroke; a right-button release comes with keys 0 and
+    // rightButton set. Returns corStop's value.
+    int Release(QWidget* window, int keyFlags, int viewKind, bool rightButton = false);
     void SetOverlayState(int state);
     // The six flags to 0, except that a stroke still being sampled keeps its
     // tracking flag (only its release may end it).
@@ -112,7 +118,6 @@ private:
     struct View {
         QWidget* window = nullptr;
         int kind = 0;
-        CChildFrame* frame = nullptr;
     };
     const View* viewOf(QObject* object) const;
     void startWipe(QWidget* window);
@@ -121,7 +126,6 @@ private:
 
     SettingsRecord& settings_;
     const CResourceLibrary& resources_;
-    std::function<CMainFrame*()> mainFrame_;
     QList<View> views_;
     QRect confinement_; // screen pixels, right and bottom inclusive
     QWidget* strokeWindow_ = nullptr;

@@ -23,8 +23,7 @@ protected:
     void makeView(int width, int height, int pictureWidth, int pictureHeight, float loadScale = 1.0f)
     {
         writePictureFolder();
-        shared = std::make_unique<CSplitView>(app->etcetera(), app->lumora(), app->resources(), QFont(), app->corvel(),
-                                              app->property()->settings(), [this] { return app->mainFrame(); });
+        shared = std::make_unique<CSplitView>(app->etcetera(), app->lumora(), app->resources(), QFont());
         record.Image = app->lumora().lum().lumCreateImage(0, pictureWidth, pictureHeight, 24, 0);
         ASSERT_NE(record.Image, nullptr);
         record.Depth = 24;
@@ -334,7 +333,7 @@ TEST_F(StrokeOverPicture, PictureStaysOnScreenUnderTheLiveTrack)
         // A track along a row above the centre.
         const int row = centre.y() - 60;
         pressAt(window, QPoint(centre.x() - 100, row));
-        ASSERT_EQ(frame->splitView().tracking, 1);
+        ASSERT_EQ(frame->strokeOverlay().tracking, 1);
         for (int x = centre.x() - 100; x <= centre.x() + 100; x += 10)
             tickAt(window, QPoint(x, row));
         EXPECT_EQ(layout == 0 ? frame->imageView()->DrawPicture : frame->sidePanel()->DrawPicture, 0);
@@ -342,7 +341,7 @@ TEST_F(StrokeOverPicture, PictureStaysOnScreenUnderTheLiveTrack)
 
         // The track is drawn, and every pixel away from it is as it was.
         CorSamplingPosition sample{};
-        frame->splitView().cor().corGetSamplingPosition(1, &sample);
+        frame->strokeOverlay().cor().corGetSamplingPosition(1, &sample);
         ASSERT_GE(sample.count, 3);
         EXPECT_EQ(live.pixelColor(window->mapTo(frame.get(), QPoint(sample.x, sample.y))), QColor(Qt::white));
         const int trackTop = window->mapTo(frame.get(), QPoint(0, row)).y() - 8;
@@ -354,7 +353,7 @@ TEST_F(StrokeOverPicture, PictureStaysOnScreenUnderTheLiveTrack)
         EXPECT_EQ(changed, 0);
 
         cancelAt(window, QPoint(centre.x() + 100, row));
-        EXPECT_EQ(frame->splitView().tracking, 0);
+        EXPECT_EQ(frame->strokeOverlay().tracking, 0);
         frame.reset();
         app.reset();
     }

@@ -24,10 +24,8 @@ uint64_t windowValue(QWidget* window)
 } // namespace
 
 CSplitView::CSplitView(const CTessel& tessel, const CLumora& lumora, const CResourceLibrary& resources,
-                       const QFont& menuFont, const CCorvel& corvel, SettingsRecord& settings,
-                       std::function<CMainFrame*()> mainFrame)
-    : CChiefRQ(corvel, settings, resources, std::move(mainFrame)),
-      tessel_(tessel), lumora_(lumora), labelFont_(menuFont), messageFont_(menuFont)
+                       const QFont& menuFont)
+    : tessel_(tessel), lumora_(lumora), labelFont_(menuFont), messageFont_(menuFont)
 {
     labelFont_.setPixelSize(11);
     messageFont_.setPixelSize(14);
@@ -113,17 +111,27 @@ void CSplitView::drawSlideShowBadge(QPainter& painter, int mode, int x) const
         painter.drawPixmap(x - 10, 8, slideShowBadges_[index]);
 }
 
-// Gesture overlay: the press goes to the window the overlay saw it arrive on.
+void CSplitView::clearOverlay()
+{
+    if (overlay_ != nullptr)
+        overlay_->clearOverlay();
+}
+
 int CSplitView::press(const QSize& client, const QPoint& point, const QRect& area)
 {
-    QWidget* window = pressWindow_;
-    pressWindow_ = nullptr;
-    return Press(window, point, area, client);
+    return overlay_ != nullptr ? overlay_->press(client, point, area) : 1;
 }
 
 void CSplitView::paintOverlay(QPainter& painter) const
 {
-    PaintOverlay(painter, labelFont_, messageFont_);
+    if (overlay_ != nullptr)
+        overlay_->paintOverlay(painter, labelFont_, messageFont_);
+}
+
+void CSplitView::setEndMarker(int marker)
+{
+    if (overlay_ != nullptr)
+        overlay_->setEndMarker(marker);
 }
 
 } // namespace pelora::viewer

@@ -3,12 +3,13 @@
 // slide-show badges) and the picture-building operations: fitting a picture
 // into an area and building a display copy with gamma and saturation.
 //
-// Its base is the gesture overlay: the overlay entry points below (clear,
-// press, paint, end marker) hand a view's stroke input and track drawing to it.
+// The stroke overlay is attached to it: the overlay entry points below (clear,
+// press, paint, end marker) hand a view's stroke input and track drawing to
+// it, and do nothing while none is attached.
 #pragma once
 
 #include "picture_record.h"
-#include "gesture_overlay.h" // gesture overlay: the base of this object
+#include "stroke_overlay.h"
 
 #include <QFont>
 #include <QList>
@@ -22,12 +23,9 @@ class QWidget;
 
 namespace pelora::viewer {
 
-class CCorvel;
 class CLumora;
-class CMainFrame;
 class CResourceLibrary;
 class CTessel;
-struct SettingsRecord;
 
 // Display state of one view: the whole picture after zoom and rotation.
 struct DisplayState {
@@ -38,14 +36,12 @@ struct DisplayState {
     LumHandle* Image = nullptr;
 };
 
-class CSplitView : public CChiefRQ { // gesture overlay
+class CSplitView {
 public:
     // Seeds the utility library's generator, as the random slide show and
-    // the random saturation draw from it. corvel, settings and mainFrame:
-    // the gesture overlay's stroke library, settings and frame.
+    // the random saturation draw from it.
     CSplitView(const CTessel& tessel, const CLumora& lumora, const CResourceLibrary& resources,
-               const QFont& menuFont, const CCorvel& corvel, SettingsRecord& settings,
-               std::function<CMainFrame*()> mainFrame);
+               const QFont& menuFont);
     ~CSplitView();
     CSplitView(const CSplitView&) = delete;
     CSplitView& operator=(const CSplitView&) = delete;
@@ -69,13 +65,15 @@ public:
     // The slide-show badge of the mode, drawn at (x - 10, 8).
     void drawSlideShowBadge(QPainter& painter, int mode, int x) const;
 
-    // Gesture overlay entry points (the overlay is CChiefRQ).
-    void clearOverlay() { ClearFlags(); }
+    // Stroke overlay entry points; overlay is the picture window's (it
+    // outlives the views).
+    void attachOverlay(StrokeOverlay* overlay) { overlay_ = overlay; }
+    void clearOverlay();
     // Returns the new DrawPicture value: 0 when a stroke started.
     int press(const QSize& client, const QPoint& point, const QRect& area);
     void paintOverlay(QPainter& painter) const;
     // 0 the last picture, 1 the first, 2 any other.
-    void setEndMarker(int marker) { markerImage = marker; }
+    void setEndMarker(int marker);
 
 private:
     const CTessel& tessel_;
@@ -84,6 +82,7 @@ private:
     QFont messageFont_;
     QList<QPixmap> stateBadges_;
     QList<QPixmap> slideShowBadges_;
+    StrokeOverlay* overlay_ = nullptr;
 };
 
 } // namespace pelora::viewer

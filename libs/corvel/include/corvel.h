@@ -56,6 +56,28 @@ typedef enum CorError {
 #define COR_TYPE_NONE (-1)
 #define COR_TYPE_UNSUPPORTED 255
 
+/* Named shape codes, for hosts that map strokes to commands. */
+#define COR_SHAPE_LINE_RIGHT 0
+#define COR_SHAPE_LINE_LEFT 256
+#define COR_SHAPE_LINE_DOWN 512
+#define COR_SHAPE_LINE_UP 768
+#define COR_SHAPE_SLANT_UP_RIGHT 1
+#define COR_SHAPE_SLANT_DOWN_LEFT 257
+#define COR_SHAPE_SLANT_DOWN_RIGHT 513
+#define COR_SHAPE_SLANT_UP_LEFT 769
+#define COR_SHAPE_ARCH 2                 /* one bend, falling then rising, left to right */
+#define COR_SHAPE_DIP 514                /* one bend, rising then falling, left to right */
+#define COR_SHAPE_BULGE_LEFT_DOWNWARD 1026
+#define COR_SHAPE_BULGE_RIGHT_DOWNWARD 1538
+#define COR_SHAPE_WAVE 3                 /* two bends (-, +, -), left to right */
+#define COR_SHAPE_ZIGZAG_DOWNWARD 1027   /* two bends (-, +, -), drawn downward */
+#define COR_SHAPE_ZIGZAG_UPWARD 1795     /* two bends (+, -, +), drawn upward */
+#define COR_SHAPE_CIRCLE 0x80            /* set in every circle code */
+#define COR_SHAPE_CIRCLE_CLOCKWISE 128
+#define COR_SHAPE_CIRCLE_OTHER 1152
+#define COR_SHAPE_CIRCLE_DOWN_FIRST 0x1000 /* with the start-direction flag: the first quarter runs downward */
+#define COR_SHAPE_CIRCLE_UP_FIRST 0x2000
+
 /* Option flags of CorInitialization.flags. */
 #define COR_FLAG_LINE_MODE_MASK 0xFFu      /* line mode 0 to 3; any other value rejects the call */
 #define COR_FLAG_STRAIGHT 0x100u           /* straight-line detection (line mode 0 only) */
