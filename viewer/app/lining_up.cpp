@@ -12,8 +12,9 @@ namespace {
 constexpr double Pi = std::numbers::pi;
 constexpr double Radius = 120.0;
 
-// The design compares angles to three decimals: (angle - x) x 1000
-// truncated toward zero is 0.
+// Angles compare to three decimals, so that the steps of a turn summed in
+// floating point still meet the quarter marks: (angle - x) x 1000 truncated
+// toward zero is 0.
 bool sameAngle(double angle, double x)
 {
     return static_cast<long long>((angle - x) * 1000.0) == 0;

@@ -9,9 +9,10 @@
 
 namespace pelora::viewer {
 
-// The design's 22 slots, then the codec filter export that the folder scan
-// and the About dialog read the installed decoders from, and the reduced load
-// the picture window and the decode-ahead cache load large pictures with.
+// The 22 picture operations the viewer calls, then the codec filter export
+// that the folder scan and the About dialog read the installed decoders from,
+// and the reduced load the picture window and the decode-ahead cache load
+// large pictures with.
 #define PELORA_LUMORA_SLOTS(X)                                                                   \
     X(lumAdjustContrast) X(lumAdjustGamma) X(lumAdjustGamma2) X(lumAdjustQuality) X(lumCopy)     \
     X(lumDecolor) X(lumFilter) X(lumRotate) X(lumAttachImage) X(lumCreateImage)                  \

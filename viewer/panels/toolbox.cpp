@@ -30,8 +30,7 @@ constexpr int SlideShowBitmap = 230;
 constexpr int SlideShowBadgeWidth = 4;
 constexpr int BadgeTop = 18;
 constexpr int StripSpacing = 72;
-constexpr uint32_t CopyNearestNoUndo = 0x80000100u;
-constexpr uint32_t PlainCopy = 0xCC0020u;
+constexpr uint32_t CopyNearestNoUndo = LUM_MODE_NO_UNDO | LUM_COPY_NEAREST;
 
 // Colours of the toolboxes, as the platform writes them (0x00BBGGRR).
 const QColor PositionGreen = fromColorRef(0x00FF00);
@@ -305,7 +304,7 @@ QImage CDlgToolboxB::makeTile(const ImageNode* node) const
     QImage image(TileSize, TileSize, QImage::Format_RGB32);
     image.fill(Qt::black);
     QPainter painter(&image);
-    lum.lumDrawImage(reinterpret_cast<uint64_t>(&painter), 0, 0, TileSize, TileSize, 0, 0, PlainCopy, tile.handle);
+    lum.lumDrawImage(reinterpret_cast<uint64_t>(&painter), 0, 0, TileSize, TileSize, 0, 0, LUM_ROP_COPY, tile.handle);
     return image;
 }
 

@@ -14,12 +14,11 @@
 namespace pelora::viewer {
 
 namespace {
-// The design keeps the last scroll positions per process, not per view: the
+// The last scroll positions belong to the process, not to one view: the
 // scroll messages and the arrow keys each remember where they last left the
 // picture, and a rebuild is only needed when the position really moved.
 int lastScrollX = 0, lastScrollY = 0;
 int lastKeyX = 0, lastKeyY = 0;
-constexpr uint32_t PlainCopy = 0xCC0020;
 } // namespace
 
 CSplitView2::CSplitView2(CSplitView& shared, const SettingsRecord& settings, std::function<int()> layout,
@@ -162,7 +161,7 @@ void CSplitView2::DrawPictureArea(QPainter& painter)
     fill(QRegion(inside).intersected(client).subtracted(QRegion(shown)), Qt::black);
     if (!shown.isEmpty())
         shared_.lumora().lum().lumDrawImage(reinterpret_cast<uint64_t>(&painter), shown.x(), shown.y(), shown.width(),
-                                            shown.height(), pictureArea_.x(), pictureArea_.y(), PlainCopy,
+                                            shown.height(), pictureArea_.x(), pictureArea_.y(), LUM_ROP_COPY,
                                             display.Image);
 }
 

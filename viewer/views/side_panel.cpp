@@ -451,7 +451,7 @@ void CSplitView1::paintEvent(QPaintEvent*)
             if (display.Image != nullptr)
                 services_.lumora.lum().lumDrawImage(reinterpret_cast<uint64_t>(&painter), display.Left, display.Top,
                                                  display.Right - display.Left, display.Bottom - display.Top, 0, 0,
-                                                 0xCC0020, display.Image);
+                                                 LUM_ROP_COPY, display.Image);
         }
         paintHistogram(painter);
         if (SlideShowMode != 0)

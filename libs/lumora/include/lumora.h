@@ -279,11 +279,18 @@ int32_t lumSaveImage(uint32_t flags, LumHandle* handle, const char* path,
                      const LumCallback* quality);
 /* Frees the handle, its picture and its history. Always 0; NULL is allowed. */
 int32_t lumDestroyImage(LumHandle* handle);
+/* Raster operations of lumDrawImage. */
+#define LUM_ROP_COPY 0xCC0020u
+#define LUM_ROP_AND 0x8800C6u
+#define LUM_ROP_OR 0xEE0086u
+#define LUM_ROP_XOR 0x660046u
+#define LUM_ROP_INVERTED_COPY 0x330008u
+#define LUM_ROP_INVERT_DESTINATION 0x550009u
+#define LUM_ROP_BLACK 0x000042u
+#define LUM_ROP_WHITE 0xFF0062u
 /* Paints the width x height block of the picture at (sourceX, sourceY) to
  * (x, y) of the QPainter* carried in deviceContext, unscaled, with a raster
- * operation (0xCC0020 plain copy, 0x8800C6 AND, 0xEE0086 OR, 0x660046 XOR,
- * 0x330008 inverted copy, 0x550009 invert destination, 0x000042 black,
- * 0xFF0062 white). Nonzero on success; 0 for a null painter or handle. */
+ * operation (LUM_ROP_*). Nonzero on success; 0 for a null painter or handle. */
 int32_t lumDrawImage(uint64_t deviceContext, int32_t x, int32_t y, int32_t width, int32_t height,
                      int32_t sourceX, int32_t sourceY, uint32_t rasterOperation,
                      LumHandle* handle);
