@@ -1,6 +1,6 @@
 #include "toolbox.h"
 
-#include "lumora_binder.h"
+#include "lumora_picture.h"
 #include "resource_library.h"
 #include "tessel_binder.h"
 #include "wait_cursor.h"
@@ -37,17 +37,6 @@ const QColor PositionGreen = fromColorRef(0x00FF00);
 const QColor LightGrey = fromColorRef(0xD3D3D3);
 const QColor LabelBack = fromColorRef(0xA9A9A9);
 const QColor LabelText = fromColorRef(0xFAFAFF);
-
-// A picture handle given back to the library however the scope ends.
-struct HandleGuard {
-    const CLumora& lumora;
-    LumHandle* handle;
-    ~HandleGuard()
-    {
-        if (handle != nullptr)
-            lumora.lum().lumDestroyImage(handle);
-    }
-};
 
 } // namespace
 
@@ -284,27 +273,27 @@ QImage CDlgToolboxB::makeTile(const ImageNode* node) const
     if (node == nullptr || host_.images == nullptr)
         return badgeTile(node);
     const QByteArray path = (host_.images->FolderName + node->Name).toUtf8();
-    HandleGuard picture{lumora_, lum.lumLoadImage(0, path.constData())};
-    if (picture.handle == nullptr)
+    const LumoraPicture picture = ownPicture(lum, lum.lumLoadImage(0, path.constData()));
+    if (picture == nullptr)
         return badgeTile(node);
     int32_t width = 0, height = 0, depth = 0;
-    lum.lumGetImageData(picture.handle, &width, &height, &depth);
+    lum.lumGetImageData(picture.get(), &width, &height, &depth);
     const float scaleX = width > 69 ? static_cast<float>(TileSize) / static_cast<float>(width) : 1.0f;
     const float scaleY = height > 69 ? static_cast<float>(TileSize) / static_cast<float>(height) : 1.0f;
     const float scale = std::min(scaleX, scaleY);
     LumTransform transform = wholePictureTransform(width, height, depth, scale);
-    lum.lumCopy(0, LUM_COPY_MEASURE, &transform, picture.handle, picture.handle, nullptr);
-    HandleGuard tile{lumora_, lum.lumCreateImage(0, TileSize, TileSize, depth, 0)};
-    if (tile.handle == nullptr)
+    lum.lumCopy(0, LUM_COPY_MEASURE, &transform, picture.get(), picture.get(), nullptr);
+    const LumoraPicture tile = ownPicture(lum, lum.lumCreateImage(0, TileSize, TileSize, depth, 0));
+    if (tile == nullptr)
         return badgeTile(node);
     transform.destX = (TileSize - transform.outWidth) / 2;
     transform.destY = (TileSize - transform.outHeight) / 2;
-    lum.lumCopy(0, CopyNearestNoUndo, &transform, picture.handle, tile.handle, nullptr);
+    lum.lumCopy(0, CopyNearestNoUndo, &transform, picture.get(), tile.get(), nullptr);
 
     QImage image(TileSize, TileSize, QImage::Format_RGB32);
     image.fill(Qt::black);
     QPainter painter(&image);
-    lum.lumDrawImage(reinterpret_cast<uint64_t>(&painter), 0, 0, TileSize, TileSize, 0, 0, LUM_ROP_COPY, tile.handle);
+    lum.lumDrawImage(reinterpret_cast<uint64_t>(&painter), 0, 0, TileSize, TileSize, 0, 0, LUM_ROP_COPY, tile.get());
     return image;
 }
 

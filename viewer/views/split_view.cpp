@@ -1,6 +1,6 @@
 #include "split_view.h"
 
-#include "lumora_binder.h"
+#include "lumora_picture.h"
 #include "resource_library.h"
 #include "tessel_binder.h"
 #include "display_geometry.h"
@@ -71,13 +71,10 @@ LumHandle* CSplitView::BuildDisplayImage(QWidget* window, int gamma, int saturat
     if (transform.outWidth <= 0 && transform.outHeight <= 0)
         return nullptr;
     const auto& lum = lumora_.lum();
-    LumHandle* image = lum.lumCreateImage(0, width, height, transform.depth, 0);
-    if (image == nullptr)
+    LumoraPicture copy = ownPicture(lum, lum.lumCreateImage(0, width, height, transform.depth, 0));
+    LumHandle* image = copy.get();
+    if (image == nullptr || lum.lumCopy(windowValue(window), 0, &transform, source, image, nullptr) < 0)
         return nullptr;
-    if (lum.lumCopy(windowValue(window), 0, &transform, source, image, nullptr) < 0) {
-        lum.lumDestroyImage(image);
-        return nullptr;
-    }
     // Gamma and saturation change only this copy, so they keep no history;
     // a failure leaves the copied picture as it is.
     if (gamma != 10) {
@@ -95,7 +92,7 @@ LumHandle* CSplitView::BuildDisplayImage(QWidget* window, int gamma, int saturat
         params.bottom = height;
         lum.lumAdjustQuality(windowValue(window), LUM_MODE_NO_UNDO, &params, image, nullptr);
     }
-    return image;
+    return copy.release();
 }
 
 void CSplitView::drawStateBadge(QPainter& painter, int x, int y) const
