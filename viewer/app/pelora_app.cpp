@@ -1,5 +1,6 @@
 #include "pelora_app.h"
 
+#include "message_ids.h"
 #include "child_frame.h"
 #include "command_ids.h"
 #include "main_frame.h"
@@ -105,17 +106,17 @@ bool CPeloraApp::InitInstance()
     const QList<InstanceWindow> others = collectInstances(options_.instanceFolder);
     instancesAtStart_ = static_cast<int>(others.size());
     if (others.size() >= MaxInstances) {
-        etcetera_.ErrorBox(nullptr, 3732, resources_.string(3732), BoxStop);
+        etcetera_.ErrorBox(nullptr, message::TooManyWindows, resources_.string(message::TooManyWindows), BoxStop);
         return false;
     }
 
     // 3. The four libraries.
     if (!etcetera_.isLoaded() || !lumora_.isLoaded() || !kestra_.isLoaded() || !corvel_.isLoaded())
-        return refuse(3731, true);
+        return refuse(message::LibraryMissing, true);
 
     // 4. The resources themselves.
     if (!resourcesLoaded)
-        return refuse(3720, true);
+        return refuse(message::ResourcesMismatch, true);
 
     // 5. Program and resources must agree in major and minor version. The
     //    files checked are the ones actually running and loaded.
@@ -125,7 +126,7 @@ bool CPeloraApp::InitInstance()
     etcetera_.tes().tesGetFileVersion(resources_.modulePath().c_str(), &resourceMajor, &resourceMinor,
                                       nullptr, nullptr);
     if (programMajor != resourceMajor || programMinor != resourceMinor)
-        return refuse(3720, false);
+        return refuse(message::ResourcesMismatch, false);
 
     // 6. The settings store.
     property_ = std::make_unique<CProperty>(etcetera_);
@@ -143,7 +144,7 @@ bool CPeloraApp::InitInstance()
     const QByteArray textLibraryName = textLibrary.toUtf8();
     const char* name = textLibraryName.constData();
     if (kestra_.kes().kesInitialize == nullptr || kestra_.kes().kesInitialize(&name) != 0)
-        return refuse(3731, false);
+        return refuse(message::LibraryMissing, false);
     kestraAttached_ = true;
 
     // 9. The framework's own profile key.
@@ -350,7 +351,7 @@ void CPeloraApp::OnSettings()
     if (property_ == nullptr)
         return;
     if (property_->EditSettings() != 0)
-        etcetera_.ErrorBoxById(mainFrame_.get(), 3617, BoxInformation);
+        etcetera_.ErrorBoxById(mainFrame_.get(), message::LookAtNextStart, BoxInformation);
     if (mainFrame_)
         mainFrame_->update();
 }

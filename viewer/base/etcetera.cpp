@@ -1,5 +1,6 @@
 #include "etcetera.h"
 
+#include "message_ids.h"
 #include "resource_library.h"
 
 #include <QMessageBox>
@@ -69,7 +70,7 @@ void CEtcetera::StartupErrorBox(QWidget* owner, int id) const
     bool found = false;
     QString text = resources_.isLoaded() ? resources_.string(id, &found) : QString();
     if (!found || text.isEmpty()) {
-        text = id == 3720 ? QStringLiteral("This system can't read characters from the resource !!")
+        text = id == message::ResourcesMismatch ? QStringLiteral("This system can't read characters from the resource !!")
                           : QStringLiteral("This system can't start !!");
     }
     ErrorBox(owner, id, text, BoxStop);

@@ -1,5 +1,7 @@
 #include "file_operation.h"
 
+#include "message_ids.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -126,17 +128,17 @@ int messageForFileOperation(int result)
     case FileOperationCancelled:
         return 0;
     case FileOperationSameFile:
-        return 3728;
+        return message::AlreadyInFolder;
     case FileOperationStopped:
-        return 3729;
+        return message::FileOperationStopped;
     case FileOperationAccessDenied:
-        return 3725;
+        return message::FileNotPermitted;
     case FileOperationInvalidPath:
-        return 3727;
+        return message::PathNotValid;
     case FileOperationDestinationIsFile:
-        return 3726;
+        return message::DestinationIsFile;
     default:
-        return 3730;
+        return message::FileOperationFailed;
     }
 }
 
