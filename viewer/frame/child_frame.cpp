@@ -102,6 +102,11 @@ CChildFrame::CChildFrame(ViewerServices& services, CMainFrame* main, const QFont
     side_->ZoomPercent = ZoomFit;
     picture = PictureRecord{};
     ahead_ = std::make_unique<CDecodeAhead>(services_.lumora, services_.etcetera);
+    source_ = std::make_unique<CPictureSource>(services_.lumora.lum(), *ahead_);
+    if (main_ != nullptr) {
+        source_->takePreparedStart = main_->appCommands().takePreparedStartPicture;
+        source_->takeWholeStart = main_->appCommands().takeStartPicture;
+    }
     aheadStarter_ = std::make_unique<AfterPaint>([this] {
         aheadStartPosted_ = false;
         ahead_->start();
@@ -234,50 +239,13 @@ void CChildFrame::startDecodeAheadAfterPaint()
     static_cast<AfterPaint*>(aheadStarter_.get())->post();
 }
 
-std::optional<PreparedPicture> CChildFrame::startPicturePrepared(const QString& path,
-                                                                 const PreloadGeometry& geometry)
-{
-    if (main_ == nullptr || !main_->appCommands().takePreparedStartPicture)
-        return std::nullopt;
-    return main_->appCommands().takePreparedStartPicture(path, geometry);
-}
-
-LumHandle* CChildFrame::startPicture(const QString& path)
-{
-    if (main_ == nullptr || !main_->appCommands().takeStartPicture)
-        return nullptr;
-    return main_->appCommands().takeStartPicture(path);
-}
-
 int CChildFrame::LoadPicture(int zoomPercent)
 {
-    const auto& lum = services_.lumora.lum();
-    // Decode ahead: a picture prepared for this zoom and window is what
-    // ReducePicture would make of the file, so it is taken as it stands.
-    // The picture the program was started on may have been reduced for this
-    // geometry while the program started, likewise.
-    const PreloadGeometry geometry = preloadGeometry(zoomPercent);
-    std::optional<PreparedPicture> ready = ahead_->take(picture.Path, geometry);
-    if (!ready)
-        ready = startPicturePrepared(picture.Path, geometry);
-    if (ready) {
-        adoptPicture(*ready);
-        rememberedReductionPercent = ready->reductionPercent;
-        return 0;
-    }
-    // The picture the program was started on has been decoding since then.
-    if (LumHandle* started = startPicture(picture.Path)) {
-        int32_t w = 0, h = 0, depth = 0;
-        lum.lumGetImageData(started, &w, &h, &depth);
-        return ReducePicture(zoomPercent, started, w, h, depth);
-    }
-    // Otherwise the file is decoded and reduced in one pass, to what
-    // ReducePicture would make of the freshly loaded picture.
-    // The main window is left enabled: the load runs inside one turn of the
-    // event loop, so input made meanwhile waits in the queue either way, and
-    // disabling and enabling the window would repaint every widget in it.
-    WaitCursor busy;
-    const LoadOutcome outcome = loadForGeometry(lum, picture.Path, preloadGeometry(zoomPercent));
+    return holdPicture(source_->take(picture.Path, preloadGeometry(zoomPercent), windowValue(this)));
+}
+
+int CChildFrame::holdPicture(const LoadOutcome& outcome)
+{
     if (outcome.decoded)
         rememberedReductionPercent = outcome.picture.image != nullptr ? outcome.picture.reductionPercent : 0;
     if (outcome.picture.image == nullptr) {
@@ -293,46 +261,35 @@ int CChildFrame::ReducePicture(int zoomPercent, LumHandle* loaded, int w, int h,
 {
     WaitCursor busy;
     const auto& lum = services_.lumora.lum();
+    // A freshly loaded picture always replaces the copy in memory, even when
+    // its factor truncates to the remembered one.
     if (loaded != nullptr)
-        rememberedReductionPercent = 0;
+        return holdPicture({reduceWhole(lum, windowValue(this), loaded, w, h, depth, preloadGeometry(zoomPercent)),
+                            true});
 
     const std::optional<float> factor =
         reductionFactor(zoomPercent, w, h, workArea.right, workArea.bottom, ClientWidth, ClientHeight);
     if (factor) {
         const float s = *factor;
         const int percent = static_cast<int>(s * 100.0f);
-        // The same factor as the copy in memory: nothing to do. A freshly
-        // loaded picture always replaces it, even when its factor truncates
-        // to the remembered one.
-        if (loaded == nullptr && percent == rememberedReductionPercent)
+        // The same factor as the copy in memory: nothing to do.
+        if (percent == rememberedReductionPercent)
             return picture.Image != nullptr ? 0 : -1;
-        PreparedPicture reduced;
-        if (loaded != nullptr) {
-            const ScaledCopy copy = scaledCopy(lum, windowValue(this), loaded, w, h, depth, s);
-            lum.lumDestroyImage(loaded);
-            reduced = {.image = copy.image, .fileWidth = w, .fileHeight = h, .depth = depth, .loadScale = s,
-                       .loadedWidth = copy.width, .loadedHeight = copy.height};
-        } else {
-            // The file again, reduced while it decodes.
-            const LoadOutcome outcome = loadAtScale(lum, picture.Path, s);
-            if (!outcome.decoded)
-                return picture.Image != nullptr ? 0 : -1;
-            // The panel's histogram belongs to the copy the picture was
-            // shown with, which goes now.
-            side_->countHistogramNow();
-            reduced = outcome.picture;
-        }
-        if (reduced.image != nullptr) {
-            adoptPicture(reduced);
+        // The file again, reduced while it decodes.
+        const LoadOutcome outcome = loadAtScale(lum, picture.Path, s);
+        if (!outcome.decoded)
+            return picture.Image != nullptr ? 0 : -1;
+        // The panel's histogram belongs to the copy the picture was shown
+        // with, which goes now.
+        side_->countHistogramNow();
+        if (outcome.picture.image != nullptr) {
+            adoptPicture(outcome.picture);
             rememberedReductionPercent = percent;
         } else {
             if (picture.Image != nullptr)
                 lum.lumDestroyImage(picture.Image);
             picture.Image = nullptr;
         }
-    } else if (loaded != nullptr) {
-        adoptPicture({.image = loaded, .fileWidth = w, .fileHeight = h, .depth = depth, .loadScale = 1.0f,
-                      .loadedWidth = w, .loadedHeight = h});
     }
     if (picture.Image == nullptr) {
         clearPicture(true);

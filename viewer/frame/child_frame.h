@@ -7,6 +7,7 @@
 
 #include "work_area.h"
 #include "decode_ahead.h"
+#include "picture_source.h"
 #include "gesture_overlay.h"
 #include "image_manager.h"
 #include "picture_record.h"
@@ -104,10 +105,8 @@ private:
     void copyToClipboard();
     void exportMetadata(int command);
     void clearPicture(bool keepPath);
-    // The picture the program was started on, from the application through
-    // the main frame; nothing without one.
-    std::optional<PreparedPicture> startPicturePrepared(const QString& path, const PreloadGeometry& geometry);
-    LumHandle* startPicture(const QString& path);
+    // Takes over the outcome's picture, or marks the picture unloadable.
+    int holdPicture(const LoadOutcome& outcome);
     // The record takes over prepared.image (the old image is destroyed).
     void adoptPicture(const PreparedPicture& prepared);
 
@@ -128,6 +127,8 @@ private:
         return {zoomPercent, workArea.right, workArea.bottom, ClientWidth, ClientHeight};
     }
     std::unique_ptr<CDecodeAhead> ahead_;
+    // Every load of a picture: the cache above, the start decode, the file.
+    std::unique_ptr<CPictureSource> source_;
     // Starts the planned decode ahead once the window has painted the step.
     std::unique_ptr<QObject> aheadStarter_;
     bool aheadStartPosted_ = false;
