@@ -35,7 +35,7 @@ public:
                 QWidget* parent = nullptr);
     ~CChildFrame() override;
 
-    int32_t Created = 0;
+    bool Created = false;
     PictureRecord picture;
     int32_t SlideShowMode = 0;
     int32_t ClientWidth = 0, ClientHeight = 0;

@@ -60,12 +60,12 @@ public:
     CChiefRQ(const CCorvel& bound, SettingsRecord& settings, const CResourceLibrary& resources);
     ~CChiefRQ() override;
 
-    int32_t tracking = 0;
-    int32_t showPoints = 0;
-    int32_t showCurve = 0;
-    int32_t showMessage = 0;
-    int32_t showMarker = 0;
-    int32_t showLabel = 0;
+    bool tracking = false;
+    bool showPoints = false;
+    bool showCurve = false;
+    bool showMessage = false;
+    bool showMarker = false;
+    bool showLabel = false;
     int32_t viewHeight = 0;
     int32_t viewWidth = 0;
     int32_t commandResult = 0;

@@ -25,10 +25,11 @@ public:
                 QWidget* parent = nullptr);
     ~CSplitView2() override;
 
-    int32_t Initialized = 0;
+    bool Initialized = false;
     int32_t WipeTimer = 0;
-    int32_t Redraw = 1;
-    int32_t DrawPicture = 1;
+    bool Redraw = true;
+    // False while a stroke is sampled over the view.
+    bool DrawPicture = true;
     int32_t SlideShowMode = 0;
     int32_t ClientWidth = 0, ClientHeight = 0;
     int32_t ZoomPercent = 10000;

@@ -34,10 +34,11 @@ public:
                 std::function<void(int layout)> layoutChangeRequested, QWidget* parent = nullptr);
     ~CSplitView1() override;
 
-    int32_t Initialized = 0;
+    bool Initialized = false;
     int32_t WipeTimer = 0;
-    int32_t Redraw = 1;
-    int32_t DrawPicture = 1;
+    bool Redraw = true;
+    // False while a stroke is sampled over the view.
+    bool DrawPicture = true;
     const PictureRecord* Picture = nullptr;
     DisplayState display;
     int32_t AvailableWidth = 0, AvailableHeight = 0;
