@@ -6,6 +6,7 @@
 #include "wait_cursor.h"
 #include "child_frame.h"
 #include "command_ids.h"
+#include "gesture_table.h"
 #include "looks.h"
 #include "toolbox_owner.h"
 #include "image_view.h"
@@ -446,22 +447,14 @@ bool CMainFrame::runGestureCommand(int commandId)
             return false;
         runCommand(commandId);
         return true;
-    case First:
-    case Last:
-    case Back1:
-    case Back5:
-    case Back10:
-    case Forward1:
-    case Forward5:
-    case Forward10:
-        if (historyToolboxOpen)
-            return false;
-        // The navigation itself, without the menu's enabling rules.
-        handlers_.value(commandId)();
-        return true;
     default:
-        return false;
+        break;
     }
+    if (!gestureNavigates(commandId) || historyToolboxOpen)
+        return false;
+    // The navigation itself, without the menu's enabling rules.
+    handlers_.value(commandId)();
+    return true;
 }
 
 GestureContext CMainFrame::gestureContext() const
