@@ -2,7 +2,9 @@
 // registry folder ($TESSEL_REGISTRY_DIR, else $XDG_CONFIG_HOME/tessel, else
 // ~/.config/tessel), looked up on every call so a process can move it.
 //
-// A write is a read-modify-write under an exclusive flock on "<hive>.lock";
+// A write is a read-modify-write under an exclusive flock on "<hive>.lock"
+// (removed again by the writer before it unlocks, so it is there only while
+// someone writes);
 // the new text goes to a temporary file in the same folder, is fsynced and
 // renamed over the hive, and the folder is fsynced. Concurrent writers thus
 // never lose each other's values, and a writer that dies midway leaves the
