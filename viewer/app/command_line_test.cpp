@@ -1,4 +1,5 @@
 #include "command_line.h"
+#include "pelora_app.h"
 #include "program_options.h"
 
 #include <QDir>
@@ -79,6 +80,28 @@ TEST(ProgramOptions, ActionsAndStartArguments)
             EXPECT_EQ(options.screenshot, c.screenshot);
         }
     }
+}
+
+// Where the program is started from decides where its help pages are: beside
+// it in a build tree, under share/ once installed into a prefix.
+TEST(HelpPages, BesideTheProgramOrUnderTheInstalledShareFolder)
+{
+    QTemporaryDir prefix;
+    const QString program = prefix.filePath("lib/pelora");
+    const QString installed = prefix.filePath("share/pelora/help/ENU");
+    ASSERT_TRUE(QDir().mkpath(program) && QDir().mkpath(installed));
+    QFile(installed + "/contents.html").open(QIODevice::WriteOnly);
+
+    AppOptions options;
+    options.libraryFolder = program.toStdString();
+    options.language = QStringLiteral("ENU");
+    CPeloraApp app(options);
+    const int contentsTopic = 0x20000;
+    EXPECT_EQ(app.helpPage(contentsTopic), installed + "/contents.html");
+
+    ASSERT_TRUE(QDir().mkpath(program + "/help/ENU"));
+    QFile(program + "/help/ENU/contents.html").open(QIODevice::WriteOnly);
+    EXPECT_EQ(app.helpPage(contentsTopic), program + "/help/ENU/contents.html");
 }
 
 } // namespace
