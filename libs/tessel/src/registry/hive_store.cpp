@@ -164,6 +164,20 @@ void removeAbandonedTemporaries(const std::string& folder, const std::string& pr
     ::closedir(dir);
 }
 
+// Printable text handed over without its terminating zero, as the viewer
+// passes its texts (the length without the terminator). Stored with the
+// terminator it is written as a quoted string a person can read and edit,
+// instead of as hex(1) bytes, and reads back as the text it is.
+bool isUnterminatedText(uint32_t type, const std::vector<uint8_t>& data)
+{
+    if (type != 1 || data.empty())
+        return false;
+    for (uint8_t c : data)
+        if (c < 0x20 || c == 0x7f)
+            return false;
+    return true;
+}
+
 bool validValueName(std::string_view name)
 {
     for (unsigned char c : name)
@@ -249,6 +263,8 @@ RegStatus writeValue(int32_t root, std::string_view subKey, std::string_view val
     RegDocument document;
     if (const RegStatus loaded = loadHive(hive, document); loaded != RegStatus::Ok)
         return loaded;
+    if (isUnterminatedText(type, data))
+        data.push_back(0);
     RegDocument::setValue(document.key(*key), RegValue{std::string(valueName), type, std::move(data)});
     const std::string text = writeRegDocument(document);
 

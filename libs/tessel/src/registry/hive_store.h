@@ -42,6 +42,9 @@ struct ReadValue {
 };
 
 ReadValue readValue(int32_t root, std::string_view subKey, std::string_view valueName);
+// A string value (type 1) of printable text without its terminating zero is
+// stored with one, so it is kept as readable text; every other value is
+// stored byte for byte.
 RegStatus writeValue(int32_t root, std::string_view subKey, std::string_view valueName,
                      uint32_t type, std::vector<uint8_t> data);
 

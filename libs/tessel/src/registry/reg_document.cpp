@@ -33,17 +33,11 @@ void appendQuoted(std::string& out, std::string_view text)
     out += '"';
 }
 
-// Printable text, with its terminating zero or without one: callers that
-// pass the length without the terminator (as the viewer does for its texts)
-// still get a line a person can read and edit. The quoted form reads back
-// with the terminator.
 bool writableAsString(const RegValue& value)
 {
-    if (value.type != kString)
+    if (value.type != kString || value.data.empty() || value.data.back() != 0)
         return false;
-    const size_t textLength = !value.data.empty() && value.data.back() == 0 ? value.data.size() - 1
-                                                                            : value.data.size();
-    for (size_t i = 0; i < textLength; ++i)
+    for (size_t i = 0; i + 1 < value.data.size(); ++i)
         if (value.data[i] == 0 || isControl(value.data[i]))
             return false;
     return true;
@@ -68,10 +62,8 @@ void appendValue(std::string& out, const RegValue& value)
         appendQuoted(out, value.name);
     out += '=';
     if (writableAsString(value)) {
-        std::string_view text(reinterpret_cast<const char*>(value.data.data()), value.data.size());
-        if (!text.empty() && text.back() == '\0')
-            text.remove_suffix(1);
-        appendQuoted(out, text);
+        appendQuoted(out, std::string_view(reinterpret_cast<const char*>(value.data.data()),
+                                           value.data.size() - 1));
     } else if (value.type == kDword && value.data.size() == 4) {
         char text[16];
         const uint32_t v = uint32_t{value.data[0]} | uint32_t{value.data[1]} << 8 |

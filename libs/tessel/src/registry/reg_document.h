@@ -10,10 +10,9 @@
 //   "Count"=dword:00000010              4-byte dword (type 4)
 //   @=hex(7):61,00,00                   any other type or form, as bytes
 //
-// Strings escape only '\' and '"'. A string value of printable text is
-// written quoted whether or not it ends in its terminating zero, and reads
-// back with one; a string value with control characters or zeros inside is
-// written as hex(1) so its bytes come back unchanged. Both forms are read.
+// Strings escape only '\' and '"'; a string value that is not exactly text
+// plus one terminating zero, or holds control characters, is written as
+// hex(1) so its bytes come back unchanged.
 #ifndef TESSEL_REGISTRY_REG_DOCUMENT_H
 #define TESSEL_REGISTRY_REG_DOCUMENT_H
 
