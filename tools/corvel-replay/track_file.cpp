@@ -1,6 +1,7 @@
 #include "track_file.h"
 
 #include <charconv>
+#include <string>
 
 namespace corvel::replay {
 
@@ -46,6 +47,8 @@ TrackParse parseTracks(std::string_view text)
         ++lineNumber;
         const size_t newline = text.find('\n');
         std::string_view line = text.substr(0, newline);
+        if (line.size() > kLongestLine)
+            return {std::nullopt, {lineNumber, "line longer than " + std::to_string(kLongestLine) + " characters"}};
         text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
 
         if (isBlank(line)) {

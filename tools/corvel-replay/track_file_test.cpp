@@ -168,7 +168,7 @@ TEST(Tool, ClassifiesTheBundledSamplesAsNamed)
 TEST(Tool, ReportsUsageAndBadInput)
 {
     EXPECT_NE(runTool("").find("usage: corvel-replay"), std::string::npos);
-    EXPECT_NE(runTool("/no/such/file").find("cannot read"), std::string::npos);
+    EXPECT_NE(runTool("/no/such/file").find("/no/such/file: No such file or directory"), std::string::npos);
     EXPECT_NE(runTool("- --flags 4 < /dev/null").find("line mode"), std::string::npos);
     EXPECT_NE(runTool("- < /dev/null; printf 'a b c\\n' | " + std::string(PELORA_BIN_DIR) + "/corvel-replay -").find("-:1: expected three integers"), std::string::npos);
 }

@@ -125,14 +125,15 @@ TEST_F(PeloraExif, FailuresNameTheFileAndTheResult) {
     writeFile(folder_ / "plain.txt", {'h', 'i'});
     Outcome r = run(quote((folder_ / "plain.txt").string()) + " " + quote(picture_));
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("plain.txt: cannot read its Exif entries (result -103)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("plain.txt: cannot read its Exif entries: neither an Exif JPEG nor a TIFF file (result -103)"),
+              std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Make: Canon"), std::string::npos); // the other file is still listed
 
     r = run("--thumbnail " + quote((folder_ / "t.jpg").string()) + " " + quote((folder_ / "missing.jpg").string()));
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("missing.jpg: cannot read its Exif entries (result -1)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("missing.jpg: cannot open: No such file or directory"), std::string::npos) << r.out;
 
-    EXPECT_EQ(run("").status, 1);
+    EXPECT_EQ(run("").status, 2);
     std::string noText = std::string(PELORA_EXIF) + " --text /nonexistent.so " + quote(picture_) + " >/dev/null 2>&1";
     EXPECT_EQ(WEXITSTATUS(std::system(noText.c_str())), 1);
 }

@@ -353,7 +353,15 @@ QString CPeloraApp::helpPage(int topic) const
     const char* page = topic == help::Gestures         ? "gestures.html"
                        : topic == help::GettingStarted ? "getting-started.html"
                                                        : "contents.html";
-    return QString::fromStdString(options_.libraryFolder) + "/help/" + options_.language + "/" + page;
+    // Beside the program in a build tree; installed, the program sits in
+    // <prefix>/lib/pelora and the pages in <prefix>/share/pelora/help, as a
+    // distribution keeps architecture-independent files. Both are found from
+    // the program's own folder, so the tree works under any prefix.
+    const QString folder = QString::fromStdString(options_.libraryFolder);
+    const QString relative = QStringLiteral("/help/") + options_.language + u'/' + QLatin1String(page);
+    const QString beside = folder + relative;
+    const QString installed = QDir::cleanPath(folder + QStringLiteral("/../../share/pelora") + relative);
+    return !QFileInfo::exists(beside) && QFileInfo::exists(installed) ? installed : beside;
 }
 
 void CPeloraApp::OpenHelpTopic(int topic)

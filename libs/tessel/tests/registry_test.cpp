@@ -70,13 +70,17 @@ TEST_F(Registry, EveryTypeAndAwkwardTextComesBackByteForByte)
         const char* name;
         uint32_t type;
         std::vector<uint8_t> bytes;
+        std::vector<uint8_t> readBack = {}; // when it differs from bytes
     };
     const std::vector<Case> cases = {
         {"Plain", TES_REG_SZ, text("/home/me/Pictures")},
         {"Quotes \"and\" \\slashes\\", TES_REG_SZ, text("say \"hi\" C:\\path\\")},
         {"LineBreaks", TES_REG_SZ, text("one\r\ntwo\nthree")},
         {"NonAscii", TES_REG_SZ, text("写真 Ärger ✓")},
-        {"Unterminated", TES_REG_SZ, text("abc", false)},
+        // Printable text given without its terminator is stored as text and
+        // comes back terminated.
+        {"Unterminated", TES_REG_SZ, text("abc", false), text("abc")},
+        {"UnterminatedControl", TES_REG_SZ, text("a\tb", false)},
         {"EmptyString", TES_REG_SZ, text("")},
         {"Expand", TES_REG_EXPAND_SZ, text("$HOME/x")},
         {"Binary", TES_REG_BINARY, {0, 1, 2, 0xff, '\n', '"'}},
@@ -92,11 +96,18 @@ TEST_F(Registry, EveryTypeAndAwkwardTextComesBackByteForByte)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         int32_t result = -99;
-        EXPECT_EQ(get(c.name, &result), c.bytes);
+        EXPECT_EQ(get(c.name, &result), c.readBack.empty() ? c.bytes : c.readBack);
         EXPECT_EQ(result, TES_OK);
     }
     const std::string file = readWholeFile(hive());
     EXPECT_EQ(file.rfind("REGEDIT4\n", 0), 0u);
+    EXPECT_NE(file.find("\n\"Plain\"=\"/home/me/Pictures\"\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("\n\"Unterminated\"=\"abc\"\n"), std::string::npos);
+    EXPECT_NE(file.find("\n\"NonAscii\"=\"写真 Ärger ✓\"\n"), std::string::npos);
+    EXPECT_NE(file.find("\n\"LineBreaks\"=hex(1):"), std::string::npos);
+    EXPECT_NE(file.find("\n\"UnterminatedControl\"=hex(1):61,09,62\n"), std::string::npos);
+    // No lock file is left once the writers are done.
+    EXPECT_FALSE(std::filesystem::exists(hive() + ".lock"));
     EXPECT_NE(file.find("\"Dword\"=dword:12345678\n"), std::string::npos);
     EXPECT_NE(file.find("\"Quotes \\\"and\\\" \\\\slashes\\\\\"=\"say \\\"hi\\\" C:\\\\path\\\\\"\n"),
               std::string::npos);
@@ -180,6 +191,11 @@ TEST_F(Registry, ReadsContinuedHexLinesAndCrLf)
     // A write keeps the other values.
     ASSERT_EQ(set("y", TES_REG_DWORD, {9, 0, 0, 0}, "A\\B"), TES_OK);
     EXPECT_EQ(get("x", &result, "A\\B"), (std::vector<uint8_t>{'a', 0, 'b', 0, 0}));
+
+    // Text values an earlier version wrote as bytes are still read.
+    std::ofstream(hive(), std::ios::binary | std::ios::trunc)
+        << "REGEDIT4\n\n[A\\B]\n\"Author\"=hex(1):72,6f,6f,74\n";
+    EXPECT_EQ(get("Author", &result, "A\\B"), text("root", false));
 }
 
 // Sixteen processes write their own values into one key at the same time;
@@ -215,6 +231,7 @@ TEST_F(Registry, ConcurrentWritersLoseNothing)
             const std::string name = writerValueName(w, v);
             EXPECT_EQ(get(name.c_str()), text("value of " + name)) << name;
         }
+    EXPECT_FALSE(std::filesystem::exists(hive() + ".lock"));
 }
 
 // A writer killed while its temporary file is being written leaves the hive
