@@ -194,7 +194,11 @@ CAboutPage2::CAboutPage2(const CResourceLibrary& resources, const CTessel& tesse
     : QWidget(parent), resources_(resources), tessel_(tessel)
 {
     instantiateTemplate(resources, InformationTemplate, this);
-    inform = [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); };
+    inform = [this](const QString& text) {
+        QMessageBox box(QMessageBox::Information, windowTitle(), text, QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText); // a path, not markup
+        box.exec();
+    };
 
     SystemFacts facts;
     facts.cpu.size = TES_CPU_SUMMARY_SIZE;

@@ -30,6 +30,7 @@ constexpr int StripBitmap = 232;
 constexpr int PictureLeft = 710, PictureTop = 10;
 constexpr int EmptyRowIcon = 6;
 constexpr int EntryIcon = 5;
+constexpr int GoneString = 3638;
 
 // Pen and gradient colours by channel number (0x00BBGGRR references): they
 // belong to the radio button, not to the colour its histogram counts.
@@ -161,10 +162,18 @@ void CSplitView1::FillFileInfo(const QString& path, int width, int height, int d
     if (QLabel* l = label(2054))
         l->setText(sizeText);
 
+    // A picture moved or deleted since the folder was read stays listed with
+    // its mark; its file has no attributes or times left to show, and the
+    // failed queries' placeholders would read as facts ("ACEHRS", a year 0).
+    uint32_t attributes = 0;
+    const bool present =
+        tes.tesGetFileAttributes != nullptr && tes.tesGetFileAttributes(file.constData(), &attributes) == 0;
     TesSystemTime created{}, accessed{}, written{};
-    if (tes.tesGetFileTime != nullptr)
+    if (present && tes.tesGetFileTime != nullptr)
         tes.tesGetFileTime(7, file.constData(), &created, &accessed, &written);
-    auto timeText = [&r](int id, const TesSystemTime& t) {
+    auto timeText = [&r, present](int id, const TesSystemTime& t) {
+        if (!present)
+            return QString();
         return format(r.string(id), int{t.month}, int{t.day}, int{t.year}, int{t.hour}, int{t.minute},
                       int{t.second});
     };
@@ -172,13 +181,10 @@ void CSplitView1::FillFileInfo(const QString& path, int width, int height, int d
     const QString writtenText = timeText(3628, written);
     const QString accessedText = timeText(3629, accessed);
     if (QLabel* l = label(2055))
-        l->setText(createdText + u'\n' + writtenText + u'\n' + accessedText);
-
-    uint32_t attributes = 0;
-    if (tes.tesGetFileAttributes != nullptr)
-        tes.tesGetFileAttributes(file.constData(), &attributes);
+        l->setText(present ? createdText + u'\n' + writtenText + u'\n' + accessedText : QString());
     if (QLabel* l = label(2051))
-        l->setText(format(r.string(3630), attributeLetters(attributes).toUtf8().constData()));
+        l->setText(present ? format(r.string(3630), attributeLetters(attributes).toUtf8().constData())
+                           : r.string(GoneString));
 
     const QString dimensions = format(r.string(3631), width, height);
     const QString bits = format(r.string(3632), depth);
@@ -461,10 +467,17 @@ void CSplitView1::paintEvent(QPaintEvent*)
     if (l == 2)
         return;
     if (strips_.size() >= 3) {
-        const int wide = l == 1 ? 690 : 340;
         painter.drawPixmap(QPoint(10, 10), strips_[0], QRect(0, 0, 340, 16));
         painter.drawPixmap(QPoint(360, 10), strips_[1], QRect(0, 0, 340, 16));
-        painter.drawPixmap(QPoint(10, 165), strips_[2], QRect(0, 0, std::min(wide, 345), 16));
+        // Under the full-width list of layout 1 the third strip runs 690
+        // pixels: past its own 345 into the strip that follows it in the
+        // list, as a draw wider than one image of an image list does.
+        if (l == 1 && strips_.size() >= 4) {
+            painter.drawPixmap(QPoint(10, 165), strips_[2], QRect(0, 0, 345, 16));
+            painter.drawPixmap(QPoint(10 + 345, 165), strips_[3], QRect(0, 0, 690 - 345, 16));
+        } else {
+            painter.drawPixmap(QPoint(10, 165), strips_[2], QRect(0, 0, 340, 16));
+        }
     }
 }
 
