@@ -620,8 +620,9 @@ void CMainFrame::FileOperation(int commandId)
             node->Flags |= NodeDeleted;
         else if (kind == FileOperationKind::Move)
             node->Flags |= NodeMoved;
-        if (kind != FileOperationKind::Copy)
-            ShowNode(node, true);
+        // Shown again for a copy too: the side panel's facts are those of
+        // the file as it is now, and a deleted or moved one shows as gone.
+        ShowNode(node, true);
     } else if (result != FileOperationCancelled) {
         app_.etcetera().ErrorBoxById(this, messageForFileOperation(result), BoxExclamation);
     }
