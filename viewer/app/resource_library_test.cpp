@@ -2,6 +2,7 @@
 // asks for is there, in both languages, with the same format arguments.
 #include "resource_library.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QWidget>
 
@@ -137,6 +138,34 @@ TEST(ResourceLibrary, HtmlExportLabelsFollowTheirFlags)
                 << id << " " << label.toStdString();
         }
     }
+}
+
+// The gesture rows of a help page: "shape" or "shape keys", in page order.
+QStringList gestureRows(const QString& language)
+{
+    QFile file(QStringLiteral(PELORA_SOURCE_DIR "/resources/pelora/%1/help/gestures.html").arg(language));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << language.toStdString();
+    const QString page = QString::fromUtf8(file.readAll());
+    static const QRegularExpression row(QStringLiteral("<tr data-shape=\"(\\d+)\"(?: data-keys=\"([^\"]+)\")?>"));
+    QStringList rows;
+    for (auto it = row.globalMatch(page); it.hasNext();) {
+        const auto match = it.next();
+        rows << (match.captured(1) + u' ' + match.captured(2)).trimmed();
+    }
+    return rows;
+}
+
+// Both help pages describe the same strokes, and those are the strokes that
+// run something: a circle turns the picture, slants step, straight strokes
+// need a key.
+TEST(ResourceLibrary, GestureHelpPagesAgreeWithEachOtherAndTheTable)
+{
+    const QStringList english = gestureRows(QStringLiteral("ENU"));
+    EXPECT_EQ(gestureRows(QStringLiteral("JPN")), english);
+    const QStringList expected = {"257", "1", "513", "769", "1027", "1795", "2", "514", "3", "1026", "1538", "128",
+                                  "256 Ctrl", "0 Ctrl", "256 Shift", "0 Shift", "512 Ctrl", "768 Ctrl",
+                                  "512 Shift+Ctrl", "768 Shift+Ctrl"};
+    EXPECT_EQ(english, expected);
 }
 
 TEST(ResourceLibrary, MenusKeysToolbarAndBitmaps)
