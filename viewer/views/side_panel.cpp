@@ -88,6 +88,7 @@ void CSplitView1::buildForm()
     list_->setIconSize(QSize(16, 16));
     list_->setUniformRowHeights(true);
     list_->setItemDelegate(new CListCellDelegate(list_));
+    stackFileFacts();
     listIcons_ = app_.resources().bitmapStrip(ListIconBitmap, 16);
     strips_ = app_.resources().bitmapStrip(StripBitmap, 345);
     installEventFilter(this);
@@ -100,6 +101,62 @@ void CSplitView1::buildForm()
         }
     }
     Initialized = 1;
+}
+
+void CSplitView1::stackFileFacts()
+{
+    // The file facts sit between the top strips and the third strip, in
+    // rows as high as the font's lines: the form's fixed rows clip the
+    // three time lines of a font with taller lines (Japanese). Where even
+    // that does not fit, the facts' font gets smaller until it does.
+    struct Fact {
+        int id, lines;
+    };
+    static constexpr Fact Facts[] = {{2052, 1}, {2049, 1}, {2054, 1}, {2053, 1}, {2051, 1}, {2055, 3}};
+    constexpr int Top = 28, Bottom = 164, MinimumPointSize = 6;
+    QList<QLabel*> labels;
+    for (const Fact& f : Facts) {
+        QLabel* l = label(f.id);
+        if (l == nullptr || l->font().pointSizeF() <= 0)
+            return;
+        l->ensurePolished(); // the name's bold comes from a style sheet
+        labels << l;
+    }
+    // Measured as the label measures its text.
+    const auto rowHeight = [](const QLabel* l, int lines) {
+        QStringList sample;
+        for (int i = 0; i < lines; ++i)
+            sample << QStringLiteral("Xg");
+        return QFontMetrics(l->font()).size(0, sample.join(u'\n')).height();
+    };
+    const auto needed = [&labels, &rowHeight]() {
+        int total = 0;
+        for (size_t i = 0; i < std::size(Facts); ++i)
+            total += rowHeight(labels[static_cast<qsizetype>(i)], Facts[i].lines);
+        return total;
+    };
+    while (needed() > Bottom - Top) {
+        bool smaller = false;
+        for (QLabel* l : labels) {
+            QFont font = l->font();
+            if (font.pointSizeF() - 0.5 < MinimumPointSize)
+                continue;
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+            l->setFont(font);
+            smaller = true;
+        }
+        if (!smaller)
+            break;
+    }
+    const int spare = std::max(0, Bottom - Top - needed());
+    const int gap = std::min(2, spare / static_cast<int>(std::size(Facts) - 1));
+    int y = Top;
+    for (size_t i = 0; i < std::size(Facts); ++i) {
+        QLabel* l = labels[static_cast<qsizetype>(i)];
+        const int height = rowHeight(l, Facts[i].lines);
+        l->setGeometry(l->x(), y, l->width(), height);
+        y += height + gap;
+    }
 }
 
 QLabel* CSplitView1::label(int id) const
@@ -142,6 +199,8 @@ void CSplitView1::setFrameColumns(int frameWidth)
 
 void CSplitView1::FillFileInfo(const QString& path, int width, int height, int depth)
 {
+    // The panel's font may have changed since the form was laid out.
+    stackFileFacts();
     const CResourceLibrary& r = app_.resources();
     const auto& tes = app_.etcetera().tes();
     const QByteArray file = path.toUtf8();

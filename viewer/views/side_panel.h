@@ -87,6 +87,8 @@ private:
     void countHistogramBeside(LumHandle* image, const std::function<void()>& fill);
     void destroyDisplayImage();
     QLabel* label(int id) const;
+    // Lays the file-fact labels out by their font's line height.
+    void stackFileFacts();
     int layout() const;
 
     CSplitView& shared_;

@@ -4,6 +4,7 @@
 #include "testing/display_fixture.h"
 #include "views/file_info.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QSplitter>
@@ -70,6 +71,36 @@ TEST_F(SidePanel, FileInformationTexts)
     EXPECT_EQ(panel->controlText(2051), QStringLiteral("Moved or deleted"));
     EXPECT_EQ(panel->controlText(2055), QString());
     EXPECT_EQ(exif.InfoValues[3], QString());
+}
+
+// The file facts fit above the third strip whatever the font's line height:
+// the fixed rows of the form clipped the third time line of a taller font.
+TEST_F(SidePanel, FileFactsFitWithATallerFont)
+{
+    const QFont before = QApplication::font();
+    QFont taller = before;
+    taller.setPointSizeF(before.pointSizeF() * 1.4);
+    QApplication::setFont(taller);
+    testing::writePicture(folder + "/a.png", 30, 20);
+    open(1280, 760, 1);
+    ASSERT_EQ(show("a.png"), 0);
+    CSplitView1* panel = frame->sidePanel();
+    QStringList clipped;
+    int lowest = 0;
+    for (int id : {2052, 2049, 2054, 2053, 2051, 2055}) {
+        const QLabel* l = panel->findChild<QLabel*>(QStringLiteral("c%1").arg(id));
+        ASSERT_NE(l, nullptr);
+        EXPECT_GE(l->y(), lowest) << id; // in order, none over another
+        lowest = l->geometry().bottom() + 1;
+        const QSize room = l->contentsRect().size();
+        const QSize needed = QFontMetrics(l->font()).size(0, l->text());
+        if (needed.height() > room.height())
+            clipped << QStringLiteral("%1 needs %2 in %3").arg(id).arg(needed.height()).arg(room.height());
+    }
+    EXPECT_LE(lowest, 165); // above the third strip
+    render("facts-taller-font");
+    QApplication::setFont(before);
+    EXPECT_EQ(clipped.join(u'\n').toStdString(), "");
 }
 
 // Names are text, never markup: every label of the panel shows a file named
