@@ -52,6 +52,13 @@ QString format(const QString& text, Args... args)
 
 } // namespace
 
+QString plainToolTip(const QString& text)
+{
+    // A tip guesses markup from a leading tag; metadata such as "<b>" or a
+    // maker's "<html>" must show as written, line breaks kept.
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(text.toHtmlEscaped());
+}
+
 CSplitView1::CSplitView1(CSplitView& shared, CPeloraApp& app, CChildFrame& frame, QWidget* parent)
     : QWidget(parent), shared_(shared), app_(app), frame_(frame),
       exif_(app.kestra(), app.lumora(), app.etcetera(), app.resources(), app.property()->settings(),
@@ -294,7 +301,7 @@ void CSplitView1::addEntry(int index, uint32_t directory, const QString& name, c
     auto* row = new QTreeWidgetItem(list_);
     row->setText(0, name);
     row->setText(1, listedText(value));
-    row->setToolTip(1, value);
+    row->setToolTip(1, plainToolTip(value));
     if (EntryIcon < listIcons_.size())
         row->setIcon(0, listIcons_[EntryIcon]);
 }

@@ -20,6 +20,10 @@ class QTreeWidgetItem;
 
 namespace pelora::viewer {
 
+// A tool tip that shows text as written (the tip reads text that looks like
+// markup as markup).
+QString plainToolTip(const QString& text);
+
 class CChildFrame;
 class CPeloraApp;
 

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QTextDocument>
 #include <QSplitter>
 #include <QTreeWidget>
 
@@ -117,6 +118,10 @@ TEST_F(SidePanel, FileNamesAreShownAsWritten)
     ASSERT_FALSE(labels.isEmpty());
     for (const QLabel* label : labels)
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    // A tip, too, shows markup-like text as written.
+    QTextDocument tip;
+    tip.setHtml(plainToolTip(QStringLiteral("<b>bold</b> & more\nline")));
+    EXPECT_EQ(tip.toPlainText(), QStringLiteral("<b>bold</b> & more\nline"));
     // What is drawn is as wide as the whole name, not as "&\"x.jpg".
     const QLabel* shown = panel->findChild<QLabel*>(QStringLiteral("c2052"));
     ASSERT_NE(shown, nullptr);
