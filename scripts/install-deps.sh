@@ -16,6 +16,7 @@ packages=(
   clang libclang-rt-14-dev
   binutils file xvfb xauth python3
   desktop-file-utils appstream scdoc dpkg-dev lintian
+  fonts-ipafont-gothic
 )
 
 missing=()

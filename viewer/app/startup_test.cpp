@@ -288,6 +288,19 @@ TEST_F(Startup, AStartWithoutPicturesSaysSo)
     EXPECT_FALSE(app->mainFrame()->closeRequested());
 }
 
+TEST_F(Startup, APathThatDoesNotExistSaysSoNotThatTheFolderIsEmpty)
+{
+    const QString gone = scratch() + "/no-such-folder";
+    for (const QString& path : {gone, gone + "/a.png"}) {
+        SCOPED_TRACE(path.toStdString());
+        boxes.clear();
+        auto app = startApp({path});
+        ASSERT_NE(app, nullptr);
+        EXPECT_EQ(boxCodes(), QList<int>{3722});
+        EXPECT_FALSE(app->resources().string(3722).isEmpty());
+    }
+}
+
 TEST_F(Startup, TheFolderOptionAsksForAFolderExceptOnTheFirstRun)
 {
     const QString folder = pictures({"a.png", "b.png"});

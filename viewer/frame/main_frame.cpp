@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QStatusBar>
@@ -80,7 +81,10 @@ CMainFrame::CMainFrame(CPeloraApp& app)
         const QByteArray name = fileName.toUtf8();
         const QByteArray where = folder.toUtf8();
         const QString text = QString::asprintf(format.constData(), name.constData(), where.constData());
-        return QMessageBox::question(this, QStringLiteral("Pelora"), text) == QMessageBox::Yes;
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Pelora"), text,
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setTextFormat(Qt::PlainText); // the file name as it is written
+        return box.exec() == QMessageBox::Yes;
     };
 
     toolboxes_ = std::make_unique<CToolboxes>(*this, app_);
@@ -453,9 +457,15 @@ int CMainFrame::OpenFolder(const QString& folder)
         ~RefreshToolboxes() { toolboxes.RefreshAll(); }
     } refreshToolboxes{*toolboxes_};
     if (images_.Count == 0) {
-        app_.etcetera().ErrorBoxById(this, 3718, BoxInformation);
+        // A folder or file that is not there is not an empty folder: say
+        // which.
+        const bool missing =
+            (!folder.isEmpty() && !QFileInfo(folder).isDir()) ||
+            (request_.mode == 2 && !request_.fileName.isEmpty() && !QFileInfo::exists(folder + request_.fileName));
+        const int message = missing ? 3722 : 3718;
+        app_.etcetera().ErrorBoxById(this, message, BoxInformation);
         resetStatusBar();
-        return 3718;
+        return message;
     }
     createChildFrame();
     // Toolboxes: A learns the new count.
@@ -610,8 +620,9 @@ void CMainFrame::FileOperation(int commandId)
             node->Flags |= NodeDeleted;
         else if (kind == FileOperationKind::Move)
             node->Flags |= NodeMoved;
-        if (kind != FileOperationKind::Copy)
-            ShowNode(node, true);
+        // Shown again for a copy too: the side panel's facts are those of
+        // the file as it is now, and a deleted or moved one shows as gone.
+        ShowNode(node, true);
     } else if (result != FileOperationCancelled) {
         app_.etcetera().ErrorBoxById(this, messageForFileOperation(result), BoxExclamation);
     }

@@ -291,8 +291,33 @@ TEST_F(Gestures, ArchOverTheSidePanelRunsNothing)
     EXPECT_EQ(lastResult().type, 2);
     EXPECT_EQ(overlay().commandResult, GestureNothing);
     EXPECT_EQ(frame->imageView()->ZoomPercent, 10000);
-    // Overlay 1024 without a command: nothing shown.
+    // Overlay 1024 without a command: no tracks, but a brief note that the
+    // stroke ran nothing, taken away by its own timer.
     EXPECT_EQ(overlay().showPoints + overlay().showCurve + overlay().showMessage, 0);
+    EXPECT_EQ(overlay().noMatchMessage, 3717);
+    QTimer* note = overlay().noMatchTimer(sideWindow());
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isActive());
+    EXPECT_EQ(note->interval(), CChiefRQ::NoMatchPeriodMs);
+    const QImage noted = sideWindow()->grab().toImage();
+    QMetaObject::invokeMethod(note, "timeout", Qt::DirectConnection);
+    EXPECT_EQ(overlay().noMatchMessage, 0);
+    EXPECT_NE(sideWindow()->grab().toImage(), noted); // the note was drawn, and is gone
+}
+
+// A stroke of no known shape is told so, on either view.
+TEST_F(Gestures, AStrokeOfNoShapeGetsABriefNote)
+{
+    openOn(3, 0);
+    draw(imageWindow(), gen::trace(gen::sine(100, 500, 250, 40, 5), 10));
+    ASSERT_EQ(lastResult().error, 0);
+    EXPECT_EQ(lastResult().type, COR_TYPE_UNSUPPORTED);
+    EXPECT_EQ(overlay().commandResult, GestureNothing);
+    EXPECT_EQ(overlay().noMatchMessage, 3716);
+    // The next press starts afresh.
+    press(imageWindow(), QPoint(300, 300));
+    EXPECT_EQ(overlay().noMatchMessage, 0);
+    release(imageWindow(), QPoint(300, 300));
 }
 
 TEST_F(Gestures, RotationStrokesOnBothViews)
