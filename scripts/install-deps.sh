@@ -15,7 +15,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libjpeg-turbo-progs
   clang libclang-rt-14-dev
   binutils file xvfb xauth python3
-  xdotool openbox
+  xdotool openbox x11-utils
   desktop-file-utils appstream scdoc dpkg-dev
 )
 
