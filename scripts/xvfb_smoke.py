@@ -242,7 +242,7 @@ class Smoke:
         order = [257, 1, 769, 513, 2, 514, 3, 1026, 1538, 128, 1152, 1027, 1795]
         order += [code for code in strokes if code not in order]
         before = s0
-        self.redrawn = 0
+        self.redrawn = []
         for code in order:
             what, after = expected.get(code, ("no command", before))
             # A hand redraws a stroke the viewer did not recognise; so does
@@ -265,7 +265,7 @@ class Smoke:
                 except Failure:
                     if last:
                         raise
-                    self.redrawn += 1
+                    self.redrawn.append(code)
         if before != s0:
             raise Failure("the strokes did not end on the first picture")
 
@@ -312,9 +312,10 @@ class Smoke:
             run("xdotool", "windowactivate", "--sync", w, env=self.env)
             self.key("ctrl+q")
             poll("pelora to end", lambda: process.poll() is not None)
-        print(f"xvfb smoke: {len(strokes)} strokes ({self.redrawn} drawn again), keys, right click and "
-              f"line-up passed in "
-              f"{time.monotonic() - started:.1f} s; screenshots in {self.shots}")
+        again = f"drawn again: {', '.join(map(str, self.redrawn))}" if self.redrawn else "none drawn again"
+        kept = f"; screenshots in {self.shots}" if os.environ.get("PELORA_RENDER_DIR") else ""
+        print(f"xvfb smoke: keys, {len(strokes)} strokes ({again}), right click and line-up passed in "
+              f"{time.monotonic() - started:.1f} s{kept}")
 
     def stop(self):
         for process in reversed(self.processes):
