@@ -261,12 +261,11 @@ TEST_F(Input, PictureWindowStartsWithThePointerOverThePicture)
 {
     addPictures(2);
     start();
-    const QPoint expected = child()->mapToGlobal(QPoint(child()->width() / 2, child()->height() / 3));
-    // The window is sized after the folder opened; the pointer was placed
-    // for the size it had then, so compare with a fresh folder.
+    // The fixture resized the window after the folder opened: open it again
+    // in the window as it is now.
+    QCursor::setPos(0, 0);
     frame->OpenFolder(folder);
     EXPECT_EQ(QCursor::pos(), child()->mapToGlobal(QPoint(child()->width() / 2, child()->height() / 3)));
-    EXPECT_EQ(QCursor::pos(), expected);
 }
 
 TEST_F(Input, APictureWindowThatCannotBeMadeIsReported)
