@@ -17,6 +17,7 @@ packages=(
   binutils file xvfb xauth python3
   desktop-file-utils appstream scdoc dpkg-dev lintian
   fonts-ipafont-gothic
+  xdotool openbox x11-utils
 )
 
 missing=()

@@ -37,9 +37,7 @@ bool isInstanceReply(const QByteArray& line)
 void applyCommand(QWidget* window, const QByteArray& line)
 {
     const QList<QByteArray> parts = line.trimmed().split(' ');
-    if (parts.value(0) == "MINIMISE") {
-        window->showMinimized();
-    } else if (parts.value(0) == "PLACE" && parts.size() == 5) {
+    if (parts.value(0) == "PLACE" && parts.size() == 5) {
         window->showNormal();
         window->move(parts[1].toInt(), parts[2].toInt());
         window->resize(parts[3].toInt(), parts[4].toInt());
@@ -166,6 +164,11 @@ bool someInstanceListens(const QString& folder)
     return std::any_of(names.cbegin(), names.cend(), [&dir](const QString& name) { return listening(dir.filePath(name)); });
 }
 
+int listedInstances(const QString& folder)
+{
+    return static_cast<int>(std::min<qsizetype>(socketNames(QDir(folder)).size(), MaxInstances));
+}
+
 QList<InstanceWindow> collectInstances(const QString& folder, const InstanceServer* own)
 {
     QList<InstanceWindow> found;
@@ -187,14 +190,6 @@ QList<InstanceWindow> collectInstances(const QString& folder, const InstanceServ
             QFile::remove(path);
     }
     return found;
-}
-
-void minimiseInstance(const InstanceWindow& instance)
-{
-    if (instance.localWindow != nullptr)
-        applyCommand(instance.localWindow, "MINIMISE\n");
-    else
-        exchange(instance.socketPath, "MINIMISE\n", false, nullptr);
 }
 
 void placeInstance(const InstanceWindow& instance, int left, int top, int width, int height)

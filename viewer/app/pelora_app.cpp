@@ -343,6 +343,11 @@ int CPeloraApp::instanceWindowCount() const
     return static_cast<int>(collectInstances(options_.instanceFolder, instanceServer_.get()).size());
 }
 
+int CPeloraApp::listedInstanceCount() const
+{
+    return listedInstances(options_.instanceFolder);
+}
+
 void CPeloraApp::OnLineUp()
 {
     liningUp_.LineUpInstances(options_.instanceFolder, instanceServer_.get());

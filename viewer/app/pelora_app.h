@@ -83,6 +83,8 @@ public:
     void OnSettings();
     void OnLineUp();
     int instanceWindowCount() const;
+    // The copies whose sockets are listed, without asking any of them.
+    int listedInstanceCount() const;
     // Opens context help topic 0x20000 to 0x20002.
     void OpenHelpTopic(int topic);
     QString helpPage(int topic) const;

@@ -2,12 +2,14 @@
 
 #include "app/pelora_app.h"
 #include "app/wait_cursor.h"
+#include "command_ids.h"
 #include "panels/exif_manager.h"
 #include "views/display_geometry.h"
 #include "views/image_view.h"
 #include "views/side_panel.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -88,6 +90,13 @@ CChildFrame::CChildFrame(CPeloraApp& app, const QFont& menuFont, int layout, QWi
             focusToolboxes();
     };
     side_->focusToolboxes = image_->focusToolboxes;
+    // Ctrl+wheel over the picture zooms as the zoom keys do.
+    image_->runCommand = [this](int command) { runCommand(command); };
+    // The zoom a pane shows follows the size of either view, and the views
+    // take their new sizes one after the other: the panes are written once
+    // both have theirs.
+    side_->installEventFilter(this);
+    image_->installEventFilter(this);
     side_->ZoomPercent = ZoomFit;
     picture = PictureRecord{};
     ahead_ = std::make_unique<CDecodeAhead>(app_.lumora(), app_.etcetera());
@@ -123,8 +132,44 @@ void CChildFrame::resizeEvent(QResizeEvent* event)
         placeToolboxes();
 }
 
+bool CChildFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && (watched == side_ || watched == image_))
+        refreshStatusSoon();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CChildFrame::refreshStatusSoon()
+{
+    if (statusRefreshPosted_)
+        return;
+    statusRefreshPosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            statusRefreshPosted_ = false;
+            if (statusChanged)
+                statusChanged();
+        },
+        Qt::QueuedConnection);
+}
+
+void CChildFrame::contextMenuEvent(QContextMenuEvent* event)
+{
+    // A right click anywhere on the picture (either view, the metadata list)
+    // ends a running slide show; it opens no menu then. Otherwise the main
+    // frame's menu opens as anywhere in its window.
+    if (SlideShowMode != 0 && event->reason() == QContextMenuEvent::Mouse && stopSlideShow) {
+        stopSlideShow();
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
 void CChildFrame::ApplyLayout()
 {
+    refreshStatusSoon();
     if (setPane)
         setPane(Layout);
     const LayoutColumns columns = layoutColumns(Layout, ClientWidth);
@@ -190,10 +235,7 @@ int CChildFrame::ShowPicture(CImageManager& list, ImageNode* node, bool reload)
     // same turn of the event loop.
     image_->viewport()->repaint();
     side_->ShowPictureInfo(&picture, node->SavedRotation);
-    if (Layout == 1)
-        side_->setFocus();
-    else
-        image_->setFocus();
+    focusActivePane();
     if (statusChanged)
         statusChanged();
     // Decode ahead: while this picture shows, prepare where the user heads.
@@ -203,6 +245,14 @@ int CChildFrame::ShowPicture(CImageManager& list, ImageNode* node, bool reload)
                  SlideShowMode);
     startDecodeAheadAfterPaint();
     return result;
+}
+
+void CChildFrame::focusActivePane()
+{
+    if (Layout == 1)
+        side_->setFocus();
+    else
+        image_->setFocus();
 }
 
 void CChildFrame::startDecodeAheadAfterPaint()
@@ -392,7 +442,8 @@ CChildFrame::Pane CChildFrame::zoomPane()
 bool CChildFrame::handles(int command) const
 {
     return command == 57634 || (command >= 4005 && command <= 4007) || (command >= 4019 && command <= 4029) ||
-           (command >= 4041 && command <= 4044) || (command >= 4052 && command <= 4054);
+           command == command::ClearOverlay || (command >= 4041 && command <= 4044) ||
+           (command >= 4052 && command <= 4054) || command == command::ZoomIn || command == command::ZoomOut;
 }
 
 bool CChildFrame::enabled(int command, bool* checked) const
@@ -410,6 +461,12 @@ bool CChildFrame::enabled(int command, bool* checked) const
             *checked = image_->ZoomPercent == ZoomCommands[command - 4019];
         return loaded && idle && Layout != 1;
     }
+    // The zoom steps follow the zoom commands' rule: the side panel alone
+    // (layout 1) never zooms.
+    if (command == command::ZoomIn || command == command::ZoomOut)
+        return loaded && idle && Layout != 1;
+    if (command == command::ClearOverlay)
+        return loaded && idle;
     if (command >= 4052 && command <= 4054) {
         if (checked != nullptr)
             *checked = Layout == command - 4052;
@@ -428,6 +485,13 @@ bool CChildFrame::runCommand(int command)
         exportMetadata(command);
     else if (command >= 4019 && command <= 4029)
         SetZoom(ZoomCommands[command - 4019]);
+    else if (command == command::ZoomIn || command == command::ZoomOut)
+        SetZoom(ZoomStep(command));
+    else if (command == command::ClearOverlay) {
+        shared_.clearOverlay();
+        image_->viewport()->update();
+        side_->update();
+    }
     else if (command >= 4041 && command <= 4044)
         Rotate(command);
     else {

@@ -53,6 +53,8 @@ public:
     void Rotate(int command);
     void ApplyLayout();
     void setSlideShowMode(int mode);
+    // The keys go to the image view, or to the side panel when it is alone.
+    void focusActivePane();
     // Both views rebuild their display copies at the next paint.
     void redrawViews();
 
@@ -81,12 +83,16 @@ public:
     std::function<void()> placeToolboxes;
     // Ctrl+Tab in either view: the focus goes to each toolbox in turn.
     std::function<void()> focusToolboxes;
+    // A right click on the picture window while a slide show runs.
+    std::function<void()> stopSlideShow;
 
     static void resetRememberedReduction();
     static int rememberedReduction();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void copyToClipboard();
@@ -114,6 +120,9 @@ private:
     std::unique_ptr<QObject> aheadStarter_;
     bool aheadStartPosted_ = false;
     void startDecodeAheadAfterPaint();
+    // Writes the status panes once the current turn of the event loop is over.
+    void refreshStatusSoon();
+    bool statusRefreshPosted_ = false;
 };
 
 } // namespace pelora::viewer

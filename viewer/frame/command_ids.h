@@ -34,6 +34,7 @@ enum : int {
     Back1 = 4035,
     Back5 = 4036,
     Back10 = 4037,
+    ClearOverlay = 4038,
     ToolboxJump = 4039,
     ToolboxHistory = 4040,
     RotateUpright = 4041,

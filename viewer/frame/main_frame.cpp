@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
@@ -125,7 +126,7 @@ CMainFrame::CMainFrame(CPeloraApp& app)
         {command::SizeFull, [this] { resizeTo(2); }},
         {command::SizeUser, [this] { resizeTo(3); }},
         {command::About, [this] { app_.OnAppAbout(); }},
-        {command::Settings, [this] { app_.OnSettings(); }},
+        {command::Settings, [this] { editSettings(); }},
         {command::LineUp, [this] { app_.OnLineUp(); }},
         {command::Exit, [this] { close(); }},
     };
@@ -362,6 +363,10 @@ FrameState CMainFrame::frameState() const
 
 void CMainFrame::updateCommandStates()
 {
+    // The line-up key works only while its command is enabled, so the other
+    // copies are counted here too; this count only lists their sockets (the
+    // command itself asks each copy before it moves any).
+    instanceWindows_ = app_.listedInstanceCount();
     const FrameState state = frameState();
     for (auto it = actions_.cbegin(); it != actions_.cend(); ++it) {
         // Picture window: its own commands follow its rules.
@@ -467,7 +472,8 @@ int CMainFrame::OpenFolder(const QString& folder)
         resetStatusBar();
         return message;
     }
-    createChildFrame();
+    if (!createChildFrame())
+        return 3703;
     // Toolboxes: A learns the new count.
     toolboxes_->TellCount(images_.Count);
     history_.Reset();
@@ -524,18 +530,32 @@ int CMainFrame::ShowNode(ImageNode* node, bool reload)
         toolboxes_->TellPosition(node->Index + 1);
     }
     setEnabled(true);
+    // A disabled window gives its focus away; the picture's pane takes the
+    // keys again (a toolbox that has them keeps them: it is another window).
+    if (child_ != nullptr)
+        child_->focusActivePane();
     return result;
 }
 
-// Picture window: one per opened folder, filling the client area.
-void CMainFrame::createChildFrame()
+// Picture window: one per opened folder, filling the client area. A window
+// that cannot be made is reported with the exception's own text; the frame
+// then stays without one.
+bool CMainFrame::createChildFrame()
 {
     QWidget* client = centralWidget();
     if (client->layout() == nullptr) {
         auto* layout = new QVBoxLayout(client);
         layout->setContentsMargins(0, 0, 0, 0);
     }
-    child_ = new CChildFrame(app_, menuFont_, pane_, client);
+    try {
+        child_ = makeChildFrame ? makeChildFrame(client)
+                                : new CChildFrame(app_, menuFont_, pane_, client);
+    } catch (const std::exception& exception) {
+        app_.etcetera().ExceptionErrorBox(this, -1000, exception);
+        child_ = nullptr;
+    }
+    if (child_ == nullptr)
+        return false;
     child_->StatusBarHeight = statusBar()->height();
     child_->setPane = [this](int layout) { pane_ = layout; };
     child_->statusChanged = [this] { showPicturePanes(); };
@@ -544,9 +564,15 @@ void CMainFrame::createChildFrame()
     child_->imageView()->focusToolboxes = [this] { toolboxes_->FocusInTurn(); };
     child_->sidePanel()->focusToolboxes = [this] { toolboxes_->FocusInTurn(); };
     child_->imageView()->stopSlideShow = [this] { StopSlideShow(); };
+    child_->stopSlideShow = [this] { StopSlideShow(); };
     client->layout()->addWidget(child_);
     child_->show();
+    client->layout()->activate();
+    // The pointer starts over the picture, where strokes are drawn: at the
+    // window's horizontal centre, a third of the way down.
+    QCursor::setPos(child_->mapToGlobal(QPoint(child_->width() / 2, child_->height() / 3)));
     useCommandTables(200);
+    return true;
 }
 
 // Picture window: status panes 1 (rotation) and 2 (zoom); an icon is only
@@ -686,6 +712,15 @@ void CMainFrame::resizeTo(int sizeMode)
     move(rect.left, rect.top);
     resize(rect.width(), rect.height());
     update();
+}
+
+void CMainFrame::editSettings()
+{
+    app_.OnSettings();
+    // The gamma and the other display settings show only in a rebuilt copy
+    // of the picture.
+    if (child_ != nullptr)
+        child_->redrawViews();
 }
 
 void CMainFrame::toggleMenuBar()

@@ -84,6 +84,9 @@ public:
     std::function<std::optional<QString>(const QString& title, const QString& initial)> chooseFolder;
     // Yes/no questions of the file commands.
     ConfirmFunction confirm;
+    // Makes the picture window in the client area (a CChildFrame unless
+    // replaced); it may throw, and the folder then opens without one.
+    std::function<CChildFrame*(QWidget* client)> makeChildFrame;
     void setSlideShowTimer(std::unique_ptr<SlideShowTimer> timer);
 
 protected:
@@ -113,7 +116,8 @@ private:
     void switchInputMethodOff();
     bool findAndShow(const QString& fileName);
     // Picture window: made for each opened folder; its status panes.
-    void createChildFrame();
+    bool createChildFrame();
+    void editSettings();
     void showPicturePanes();
 
     CPeloraApp& app_;

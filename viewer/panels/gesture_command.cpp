@@ -37,12 +37,14 @@ int closeToolbox(CMainFrame* main, int which)
     return GestureRanPanel;
 }
 
-// Opening runs the main frame's own command, which creates and places the
-// toolbox; until the toolboxes exist that command runs nothing.
-int openByCommand(CMainFrame& main, int command)
+// Opening does what the main frame's command does (create, place, focus),
+// but a stroke asks only that the frame be ready: the menu's rules (no other
+// toolbox shown, no slide show) are not the stroke's.
+int openToolbox(CMainFrame& main, int which)
 {
     WaitCursor wait;
-    return main.runCommand(command) ? GestureRanPanel : GestureNothing;
+    main.toolboxes().OpenToolbox(which, CToolboxes::Open);
+    return GestureRanPanel;
 }
 
 bool mainFrameReady(const CMainFrame* main)
@@ -100,15 +102,15 @@ int GestureCommand(CMainFrame* main, CChildFrame* frame, int viewKind, const Cor
             break;
         case 256:
             if (keyFlags == KeysShift && mainFrameReady(main) && main->history().Pushes > 1)
-                return openByCommand(*main, command::ToolboxHistory);
+                return openToolbox(*main, CToolboxes::B);
             if (keyFlags == KeysCtrl && mainFrameReady(main) && main->images().Count > 4)
-                return openByCommand(*main, command::ToolboxJump);
+                return openToolbox(*main, CToolboxes::A);
             break;
         case 512:
             if (keyFlags == KeysShiftCtrl)
                 return setMenuBar(main, settings, true);
             if (keyFlags == KeysCtrl && mainFrameReady(main))
-                return openByCommand(*main, command::ToolboxSlideShow);
+                return openToolbox(*main, CToolboxes::C);
             break;
         case 768:
             if (keyFlags == KeysShiftCtrl)

@@ -447,7 +447,9 @@ TEST_F(Gestures, OpenHistoryToolboxKeepsNavigationStrokesOff)
 // The opening rows run the main frame's toolbox commands, which create and
 // place the toolboxes; a command the frame does not run makes the stroke run
 // nothing.
-TEST_F(Gestures, ToolboxOpeningStrokesRunTheMainFrameCommands)
+// A stroke needs only a ready main frame: each toolbox opens although the one
+// opened before it disables the menu commands (no toolbox may be shown).
+TEST_F(Gestures, ToolboxOpeningStrokesNeedOnlyAReadyMainFrame)
 {
     openOn(30, 0);
     goTo(5);
@@ -457,15 +459,17 @@ TEST_F(Gestures, ToolboxOpeningStrokesRunTheMainFrameCommands)
         Qt::KeyboardModifiers keys;
         int shape;
         int command;
-    } rows[] = {{straight(400, 250, 100, 250), Qt::ShiftModifier, 256, 4040},
-                {straight(400, 250, 100, 250), Qt::ControlModifier, 256, 4039},
-                {straight(250, 100, 250, 400), Qt::ControlModifier, 512, 4017}};
+        int toolbox;
+    } rows[] = {{straight(400, 250, 100, 250), Qt::ShiftModifier, 256, 4040, CToolboxes::B},
+                {straight(400, 250, 100, 250), Qt::ControlModifier, 256, 4039, CToolboxes::A},
+                {straight(250, 100, 250, 400), Qt::ControlModifier, 512, 4017, CToolboxes::C}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.command);
-        const bool ran = main().status(row.command).enabled;
         draw(imageWindow(), row.track, row.keys);
         EXPECT_EQ(lastResult().type, row.shape);
-        EXPECT_EQ(overlay().commandResult, ran ? GestureRanPanel : GestureNothing);
+        EXPECT_EQ(overlay().commandResult, GestureRanPanel);
+        EXPECT_TRUE(main().toolboxes().isOpen(row.toolbox));
+        EXPECT_FALSE(main().status(row.command).enabled);
     }
 }
 

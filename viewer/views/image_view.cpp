@@ -10,6 +10,9 @@
 #include <QPainter>
 #include <QRegion>
 #include <QScrollBar>
+#include <QWheelEvent>
+
+#include <cstdlib>
 
 namespace pelora::viewer {
 
@@ -222,6 +225,59 @@ void CSplitView2::scrollByKey(int key)
     viewport()->update();
 }
 
+bool CSplitView2::scrollsWithKey(int key) const
+{
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right: return hasScrollBar(Qt::Horizontal);
+    case Qt::Key_Up:
+    case Qt::Key_Down: return hasScrollBar(Qt::Vertical);
+    default: return false;
+    }
+}
+
+namespace {
+
+bool isArrow(int key)
+{
+    return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+}
+
+bool plainKey(const QKeyEvent& event)
+{
+    return (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+} // namespace
+
+bool CSplitView2::event(QEvent* event)
+{
+    // Left and Right are also the keys of the next and previous picture.
+    // While the picture is wider than the view they scroll it instead; the
+    // shortcut is asked first, so the view claims the key before it.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (isArrow(key->key()) && plainKey(*key) && scrollsWithKey(key->key())) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void CSplitView2::keyPressEvent(QKeyEvent* event)
+{
+    // One press, one scroll: by a tenth of the scroll limit, never by the
+    // scroll area's own line step besides (a press that is not a scroll, on
+    // a picture that fits, does nothing here).
+    if (isArrow(event->key()) && plainKey(*event)) {
+        scrollByKey(event->key());
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
 void CSplitView2::keyReleaseEvent(QKeyEvent* event)
 {
     switch (event->key()) {
@@ -229,7 +285,9 @@ void CSplitView2::keyReleaseEvent(QKeyEvent* event)
     case Qt::Key_Right:
     case Qt::Key_Up:
     case Qt::Key_Down:
-        scrollByKey(event->key());
+        // The press did the work; a release after a step must not scroll
+        // the picture the step brought.
+        event->accept();
         return;
     case Qt::Key_Tab:
         if ((event->modifiers() & Qt::ControlModifier) != 0 && focusToolboxes)
@@ -238,6 +296,24 @@ void CSplitView2::keyReleaseEvent(QKeyEvent* event)
         return;
     default:
         QAbstractScrollArea::keyReleaseEvent(event);
+    }
+}
+
+void CSplitView2::wheelEvent(QWheelEvent* event)
+{
+    if ((event->modifiers() & Qt::ControlModifier) == 0) {
+        zoomWheel_ = 0;
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    // One zoom step per notch (120); finer wheels add up to one.
+    event->accept();
+    zoomWheel_ += event->angleDelta().y();
+    while (std::abs(zoomWheel_) >= 120) {
+        const bool in = zoomWheel_ > 0;
+        zoomWheel_ += in ? -120 : 120;
+        if (runCommand)
+            runCommand(in ? ZoomIn : ZoomOut);
     }
 }
 

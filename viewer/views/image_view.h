@@ -51,10 +51,18 @@ public:
     std::function<void()> stopSlideShow;
     // Ctrl+Tab: the toolboxes take the focus in turn.
     std::function<void()> focusToolboxes;
+    // Runs a picture-window command (Ctrl+wheel: the zoom steps).
+    std::function<void(int command)> runCommand;
 
     bool hasScrollBar(Qt::Orientation orientation) const;
+    // Whether the arrow key scrolls the picture here rather than going to the
+    // stepping commands: the picture is larger than the view along its axis.
+    bool scrollsWithKey(int key) const;
 
 protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -76,6 +84,8 @@ private:
     int timerHandle_ = 0;
     // The part of the display image the picture copy wrote (image pixels).
     QRect pictureArea_;
+    // Wheel turns with Ctrl held, until they add up to one notch.
+    int zoomWheel_ = 0;
 };
 
 } // namespace pelora::viewer
