@@ -97,12 +97,15 @@ typedef struct KesTextEntry {
  * by room for RawCapacity value bytes. Tag, Type and Count are exactly as
  * stored in the file (not byte-swapped). The library writes
  * min(RawCapacity, Count x element size, 65536) bytes behind the header, in
- * file byte order; unsupported types have element size 0. */
+ * file byte order; unsupported types have element size 0.
+ * Cut is 0 when the value's bytes are in the file. A value that runs past
+ * the end of the file is cut: Cut is then 1 + the number of its bytes the
+ * file holds, and only those are written (at most RawCapacity of them). */
 typedef struct KesRawEntry {
     uint16_t ByteOrder; /* 0x4949 "II" or 0x4D4D "MM" */
     uint16_t Tag;
     uint16_t Type;
-    uint16_t Reserved;
+    uint16_t Cut;
     uint32_t Count;
     /* value bytes follow */
 } KesRawEntry;

@@ -10,9 +10,9 @@
 namespace kestra {
 
 namespace {
-// Large enough for a JPEG's whole APP1 segment (at most 64 KiB) behind the
-// usual APP0 and for the first directories of most TIFF files.
-constexpr size_t kHeadSize = 128 * 1024;
+// A kept stretch larger than this is read piece by piece instead: only a
+// damaged or unusual file asks for so much, and its reads stay bounded.
+constexpr uint64_t kMaxWindow = 4u * 1024 * 1024;
 } // namespace
 
 FileSource::~FileSource() {
@@ -29,15 +29,6 @@ bool FileSource::open(const std::string& path) {
     }
     fd_ = fd;
     size_ = static_cast<uint64_t>(st.st_size);
-    head_.resize(static_cast<size_t>(std::min<uint64_t>(size_, kHeadSize)));
-    size_t got = 0;
-    while (got < head_.size()) {
-        ssize_t n = ::pread(fd_, head_.data() + got, head_.size() - got, static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
-    head_.resize(got);
     return true;
 }
 
@@ -47,6 +38,27 @@ void FileSource::openBytes(std::span<const uint8_t> bytes) {
     inMemory_ = true;
 }
 
+size_t FileSource::readFile(uint64_t position, uint8_t* out, size_t wanted) const {
+    size_t got = 0;
+    while (got < wanted) {
+        ssize_t n = ::pread(fd_, out + got, wanted - got, static_cast<off_t>(position + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    return got;
+}
+
+void FileSource::prefetch(uint64_t position, uint64_t length) const {
+    if (inMemory_ || position >= size_) return;
+    length = std::min(length, size_ - position);
+    if (position >= windowAt_ && position + length <= windowAt_ + window_.size()) return;
+    if (length > kMaxWindow) return;
+    window_.resize(static_cast<size_t>(length));
+    window_.resize(readFile(position, window_.data(), window_.size()));
+    windowAt_ = position;
+}
+
 size_t FileSource::read(uint64_t position, std::span<uint8_t> out) const {
     if (position >= size_ || out.empty()) return 0;
     size_t wanted = static_cast<size_t>(std::min<uint64_t>(out.size(), size_ - position));
@@ -54,18 +66,11 @@ size_t FileSource::read(uint64_t position, std::span<uint8_t> out) const {
         std::memcpy(out.data(), bytes_.data() + position, wanted);
         return wanted;
     }
-    if (position + wanted <= head_.size()) {
-        std::memcpy(out.data(), head_.data() + position, wanted);
+    if (position >= windowAt_ && position - windowAt_ + wanted <= window_.size()) {
+        std::memcpy(out.data(), window_.data() + (position - windowAt_), wanted);
         return wanted;
     }
-    size_t got = 0;
-    while (got < wanted) {
-        ssize_t n = ::pread(fd_, out.data() + got, wanted - got, static_cast<off_t>(position + got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
-    return got;
+    return readFile(position, out.data(), wanted);
 }
 
 } // namespace kestra

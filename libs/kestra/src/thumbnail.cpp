@@ -93,21 +93,21 @@ int32_t ThumbnailCapture::addEntry(uint16_t tag, uint16_t type, uint32_t count, 
     return 0;
 }
 
-int32_t ThumbnailCapture::readCompressed(const FileSource& file, uint64_t base, Thumbnail& out) {
-    uint64_t at = base + (offsets_.empty() ? 0 : offsets_[0]);
+int32_t ThumbnailCapture::readCompressed(const TiffBytes& data, Thumbnail& out) {
+    uint64_t at = offsets_.empty() ? 0 : offsets_[0];
     uint64_t size = byteCounts_.empty() ? 0 : byteCounts_[0];
     // Checked before allocating: a count the file cannot hold is a
     // truncated preview whatever memory there is.
-    if (at > file.size() || size > file.size() - at) return KES_THUMBNAIL_TRUNCATED;
+    if (at > data.size() || size > data.size() - at) return KES_THUMBNAIL_TRUNCATED;
     if (size > kMaxThumbnail) return KES_NO_MEMORY;
     std::vector<uint8_t> bytes(size);
-    if (!file.readExact(at, bytes)) return KES_THUMBNAIL_TRUNCATED;
+    if (!data.readExact(at, bytes)) return KES_THUMBNAIL_TRUNCATED;
     out.bytes = std::move(bytes);
     out.compression = compression_;
     return 0;
 }
 
-int32_t ThumbnailCapture::assembleUncompressed(const FileSource& file, uint64_t base, Thumbnail& out) {
+int32_t ThumbnailCapture::assembleUncompressed(const TiffBytes& data, Thumbnail& out) {
     uint64_t total = dataPosition_;
     for (uint32_t c : byteCounts_) total += c;
     if (total > kMaxThumbnail) return KES_NO_MEMORY;
@@ -119,7 +119,7 @@ int32_t ThumbnailCapture::assembleUncompressed(const FileSource& file, uint64_t 
     uint64_t running = dataPosition_;
     for (size_t k = 0; k < strips; ++k) {
         std::span<uint8_t> target(bytes.data() + running, byteCounts_[k]);
-        size_t got = file.read(base + offsets_[k], target);
+        size_t got = data.read(offsets_[k], target);
         running += byteCounts_[k];
         if (got < target.size()) break; // the rest stays zero
     }
@@ -140,8 +140,8 @@ int32_t ThumbnailCapture::assembleUncompressed(const FileSource& file, uint64_t 
     return 0;
 }
 
-int32_t ThumbnailCapture::finish(const FileSource& file, uint64_t base, Thumbnail& out) {
-    int32_t result = compression_ == 1 ? assembleUncompressed(file, base, out) : readCompressed(file, base, out);
+int32_t ThumbnailCapture::finish(const TiffBytes& data, Thumbnail& out) {
+    int32_t result = compression_ == 1 ? assembleUncompressed(data, out) : readCompressed(data, out);
     offsets_.clear();
     byteCounts_.clear();
     return result;
