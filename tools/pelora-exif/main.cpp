@@ -4,6 +4,8 @@
 //   pelora-exif [options] FILE...
 //     (default)        one line per entry: Section  Tag  Name: Text
 //     --raw            the raw record: byte order, type, count, value bytes
+//                      (and, for a value cut by the end of the file, how
+//                      many of its bytes the file holds)
 //     --numbers        plain numbers without units
 //     --csv OUT        write the CSV report (one FILE)
 //     --html OUT       write the HTML report (one FILE); --long for the long form
@@ -138,7 +140,9 @@ int printRaw(const std::string& file, bool haveTexts) {
         auto swap16 = [be](uint16_t v) { return be ? uint16_t(v >> 8 | v << 8) : v; };
         const uint16_t tag = swap16(e.Tag), type = swap16(e.Type);
         const uint32_t count = be ? __builtin_bswap32(e.Count) : e.Count;
-        const size_t bytes = std::min<uint64_t>(uint64_t{count} * elementSize(type), 65536);
+        const uint64_t declared = uint64_t{count} * elementSize(type);
+        // A cut value: only the bytes the file holds follow the header.
+        const size_t bytes = std::min<uint64_t>(e.Cut ? e.Cut - 1u : declared, 65536);
         char head[160];
         std::snprintf(head, sizeof head, "%s  0x%04x  %s  %s(%u) x%u:", index < kinds.size() ? sectionName(kinds[index]) : "-",
                       tag, be ? "MM" : "II", typeName(type), type, count);
@@ -149,6 +153,11 @@ int printRaw(const std::string& file, bool haveTexts) {
             out += ' ';
             out += kHex[b >> 4];
             out += kHex[b & 15];
+        }
+        if (e.Cut) {
+            char note[96];
+            std::snprintf(note, sizeof note, " (cut: %zu of %llu bytes in the file)", bytes, (unsigned long long)declared);
+            out += note;
         }
         out += '\n';
         if (r == KES_END) break;
