@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,8 +16,27 @@ namespace {
 constexpr uint64_t kMaxWindow = 4u * 1024 * 1024;
 } // namespace
 
+namespace {
+// The kept stretch's storage outlives each parse: a parse per picture would
+// otherwise allocate, clear, fault in and free tens of kilobytes every time.
+struct Spare {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t capacity = 0;
+};
+thread_local Spare spareWindow;
+} // namespace
+
+FileSource::FileSource() {
+    window_ = std::move(spareWindow.bytes);
+    windowCapacity_ = window_ ? spareWindow.capacity : 0;
+}
+
 FileSource::~FileSource() {
     if (fd_ >= 0) ::close(fd_);
+    if (windowCapacity_ > spareWindow.capacity || !spareWindow.bytes) {
+        spareWindow.bytes = std::move(window_);
+        spareWindow.capacity = windowCapacity_;
+    }
 }
 
 bool FileSource::open(const std::string& path) {
@@ -52,10 +72,15 @@ size_t FileSource::readFile(uint64_t position, uint8_t* out, size_t wanted) cons
 void FileSource::prefetch(uint64_t position, uint64_t length) const {
     if (inMemory_ || position >= size_) return;
     length = std::min(length, size_ - position);
-    if (position >= windowAt_ && position + length <= windowAt_ + window_.size()) return;
+    if (position >= windowAt_ && position + length <= windowAt_ + windowSize_) return;
     if (length > kMaxWindow) return;
-    window_.resize(static_cast<size_t>(length));
-    window_.resize(readFile(position, window_.data(), window_.size()));
+    if (length > windowCapacity_) {
+        // Whole pages at least: the next file's block most often fits.
+        const size_t capacity = static_cast<size_t>(std::max<uint64_t>(length, 64 * 1024));
+        window_ = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+        windowCapacity_ = capacity;
+    }
+    windowSize_ = readFile(position, window_.get(), static_cast<size_t>(length));
     windowAt_ = position;
 }
 
@@ -66,8 +91,8 @@ size_t FileSource::read(uint64_t position, std::span<uint8_t> out) const {
         std::memcpy(out.data(), bytes_.data() + position, wanted);
         return wanted;
     }
-    if (position >= windowAt_ && position - windowAt_ + wanted <= window_.size()) {
-        std::memcpy(out.data(), window_.data() + (position - windowAt_), wanted);
+    if (position >= windowAt_ && position - windowAt_ + wanted <= windowSize_) {
+        std::memcpy(out.data(), window_.get() + (position - windowAt_), wanted);
         return wanted;
     }
     return readFile(position, out.data(), wanted);

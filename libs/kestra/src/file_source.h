@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,7 +17,7 @@ namespace kestra {
 
 class FileSource {
 public:
-    FileSource() = default;
+    FileSource();
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
     ~FileSource();
@@ -48,7 +49,9 @@ private:
     uint64_t size_ = 0;
     std::span<const uint8_t> bytes_;
     bool inMemory_ = false;
-    mutable std::vector<uint8_t> window_;
+    mutable std::unique_ptr<uint8_t[]> window_;
+    mutable size_t windowCapacity_ = 0;
+    mutable size_t windowSize_ = 0;
     mutable uint64_t windowAt_ = 0;
 };
 

@@ -22,12 +22,14 @@ void ThumbnailCapture::start(bool enabled, uint32_t directoryOffset, uint16_t by
     directoryOffset_ = directoryOffset;
     byteOrder_ = byteOrder;
     bigEndian_ = byteOrder == kBigEndian;
-    assembly_.assign(kAssemblySize, 0);
+    entryPosition_ = 10;
+    dataPosition_ = 14 + size_t{12} * entryCount;
+    // Room for the directory now; the out-of-line values grow it as they
+    // come (most previews are JPEG files that need no assembly at all).
+    assembly_.assign(std::min(dataPosition_, kAssemblySize), 0);
     store16(assembly_.data(), byteOrder, false); // "II" / "MM" read the same both ways
     store16(assembly_.data() + 2, 42, bigEndian_);
     store32(assembly_.data() + 4, 8, bigEndian_);
-    entryPosition_ = 10;
-    dataPosition_ = 14 + size_t{12} * entryCount;
 }
 
 void ThumbnailCapture::copyEntry(uint16_t tag, uint16_t type, uint32_t count, const Elements& e) {
@@ -41,6 +43,8 @@ void ThumbnailCapture::copyEntry(uint16_t tag, uint16_t type, uint32_t count, co
     if (entryPosition_ + 12 + 4 > dataPosition_ || entryPosition_ + 12 + 4 > kAssemblySize) return;
     if (!inline_ && dataPosition_ + outOfLine > kAssemblySize) return;
 
+    if (!inline_ && dataPosition_ + outOfLine > assembly_.size())
+        assembly_.resize(static_cast<size_t>(dataPosition_ + outOfLine), 0);
     uint8_t* slot = assembly_.data() + entryPosition_;
     store16(slot, tag, bigEndian_);
     store16(slot + 2, type, bigEndian_);
