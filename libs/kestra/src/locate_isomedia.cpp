@@ -134,7 +134,12 @@ std::optional<ItemPlace> itemPlace(std::span<const uint8_t> meta, const Box& ilo
         c.skip(2); // data reference index
         const uint64_t base = c.take(baseSize);
         const uint64_t extents = c.take(2);
-        for (uint64_t k = 0; k < extents && c.ok(); ++k) {
+        if (indexSize + offsetSize + lengthSize == 0) {
+            // Extents without fields all read as the whole file from the
+            // base: one is enough, and a loop over them would read nothing.
+            if (id == item && extents > 0) place.extents.push_back({base, 0});
+        }
+        for (uint64_t k = 0; k < extents && c.ok() && indexSize + offsetSize + lengthSize > 0; ++k) {
             c.take(indexSize);
             const uint64_t offset = c.take(offsetSize);
             const uint64_t length = c.take(lengthSize);
