@@ -261,6 +261,12 @@ int printRaw(const std::string& file, bool haveTexts, std::string& out)
             out += kHex[b >> 4];
             out += kHex[b & 15];
         }
+        if (e.cut) {
+            char note[96];
+            std::snprintf(note, sizeof note, " (cut: %zu of %llu bytes in the file)", e.bytes.size(),
+                          static_cast<unsigned long long>(e.declaredBytes));
+            out += note;
+        }
         out += '\n';
     }
     return 0;

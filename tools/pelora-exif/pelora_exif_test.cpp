@@ -139,3 +139,18 @@ TEST_F(PeloraExif, FailuresNameTheFileAndTheResult) {
 }
 
 } // namespace
+
+TEST_F(PeloraExif, RawRecordsReportAValueCutByTheEndOfTheFile) {
+    TiffBuilder b(false);
+    b.add({{b.shorts(0x0112, {6}), b.rationals(0x013E, {{15, 10}, {2, 1}, {3, 1}})}});
+    std::vector<uint8_t> bytes = b.tiff();
+    bytes.resize(bytes.size() - 4); // the last rational's denominator
+    writeFile(folder_ / "cut.tif", bytes);
+    Outcome r = run("--raw " + quote((folder_ / "cut.tif").string()));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("0x0112  II  SHORT(3) x1: 06 00\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("0x013e  II  RATIONAL(5) x3: 0f 00 00 00 0a 00 00 00 02 00 00 00 01 00 00 00 03 00 00 00"
+                         " (cut: 20 of 24 bytes in the file)\n"),
+              std::string::npos)
+        << r.out;
+}

@@ -47,7 +47,9 @@ RawRecord decodeRawRecord(std::span<const uint8_t> buffer)
     r.tag = read16(header + 2, r.bigEndian);
     r.type = read16(header + 4, r.bigEndian);
     r.count = read32(header + 8, r.bigEndian);
-    const uint64_t wanted = uint64_t{r.count} * elementSize(r.type);
+    r.declaredBytes = uint64_t{r.count} * elementSize(r.type);
+    r.cut = e.Cut != 0;
+    const uint64_t wanted = r.cut ? e.Cut - 1u : r.declaredBytes;
     const size_t available = buffer.size() - sizeof e;
     r.bytes = buffer.subspan(sizeof e, static_cast<size_t>(std::min<uint64_t>({wanted, 65536, available})));
     return r;

@@ -16,6 +16,10 @@ struct RawRecord {
     uint16_t type = 0;
     uint32_t count = 0;
     std::span<const uint8_t> bytes; // what the library delivered (at most 64 KiB)
+    // A value that runs past the end of the file is cut: only the bytes the
+    // file holds are delivered, and declaredBytes says how many it claimed.
+    bool cut = false;
+    uint64_t declaredBytes = 0;
 };
 
 // Room for the header and the largest value the library delivers.

@@ -1,5 +1,6 @@
-/* kestra: the metadata library. Reads the TIFF/Exif structure of a JPEG or
- * TIFF file, names and formats every directory entry through an attached text
+/* kestra: the metadata library. Reads the TIFF/Exif structure of a JPEG,
+ * TIFF (raw camera files among them), HEIF/AVIF, JPEG XL, WebP or PNG file,
+ * found by the file's content, names and formats every directory entry through an attached text
  * library (kes3text.h), keeps the embedded thumbnail and writes CSV and HTML
  * reports of the entries.
  *
@@ -23,10 +24,10 @@ extern "C" {
 typedef enum KesResult {
     KES_OK = 0,
     KES_END = 100,                      /* job 3: the delivered entry was the last one in the walking direction */
-    KES_FAILED = -1,                    /* bad argument, nothing published, unknown job or report form, file not openable, short TIFF header in a JPEG */
+    KES_FAILED = -1,                    /* bad argument, nothing published, unknown job or report form, file not openable, short TIFF header in a JPEG, an Exif block outside the file or undecodable */
     KES_THUMBNAIL_TRUNCATED = -101,     /* the file holds fewer bytes of the compressed thumbnail than IFD1 says */
     KES_BAD_TIFF_HEADER = -102,         /* an Exif JPEG whose TIFF header has an unknown byte order or a wrong magic number */
-    KES_NOT_EXIF = -103,                /* neither an Exif JPEG nor a readable TIFF file */
+    KES_NOT_EXIF = -103,                /* no Exif block found (or the container's structure is unreadable) and not a readable TIFF file */
     KES_NO_MEMORY = -104,               /* out of memory, the file's entries exceed the parse budget, or more than 8 directories */
     KES_NO_TEXT_LIBRARY = -106,         /* job 3 asked for texts while no text library is attached */
     KES_TEXT_LIBRARY = -107,            /* the text library could not be attached or detached */
@@ -97,12 +98,15 @@ typedef struct KesTextEntry {
  * by room for RawCapacity value bytes. Tag, Type and Count are exactly as
  * stored in the file (not byte-swapped). The library writes
  * min(RawCapacity, Count x element size, 65536) bytes behind the header, in
- * file byte order; unsupported types have element size 0. */
+ * file byte order; unsupported types have element size 0.
+ * Cut is 0 when the value's bytes are in the file. A value that runs past
+ * the end of the file is cut: Cut is then 1 + the number of its bytes the
+ * file holds, and only those are written (at most RawCapacity of them). */
 typedef struct KesRawEntry {
     uint16_t ByteOrder; /* 0x4949 "II" or 0x4D4D "MM" */
     uint16_t Tag;
     uint16_t Type;
-    uint16_t Reserved;
+    uint16_t Cut;
     uint32_t Count;
     /* value bytes follow */
 } KesRawEntry;

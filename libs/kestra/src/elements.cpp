@@ -41,8 +41,13 @@ Elements toElements(bool bigEndian, uint16_t type, uint32_t count, std::span<con
         break;
     default: {
         size_t n = std::min<size_t>(count, rawSize);
-        out.bytes.assign(n, '\0');
-        std::copy_n(placed.begin(), std::min(n, placed.size()), out.bytes.begin());
+        if (n <= placed.size()) {
+            out.bytes = {reinterpret_cast<const char*>(placed.data()), n};
+        } else {
+            out.padded.assign(n, '\0');
+            std::copy_n(placed.begin(), placed.size(), out.padded.begin());
+            out.bytes = {out.padded.data(), n};
+        }
         break;
     }
     }

@@ -132,7 +132,7 @@ int32_t Engine::next(uint32_t flags, void* record) {
         raw->ByteOrder = e->byteOrder;
         raw->Tag = e->rawTag;
         raw->Type = e->rawType;
-        raw->Reserved = 0;
+        raw->Cut = e->cut ? static_cast<uint16_t>(e->raw.size() + 1) : 0;
         raw->Count = e->rawCount;
         const bool bigEndian = e->byteOrder == kBigEndian;
         const uint16_t type = bigEndian ? uint16_t(e->rawType >> 8 | e->rawType << 8) : e->rawType;
@@ -140,6 +140,7 @@ int32_t Engine::next(uint32_t flags, void* record) {
         if (bigEndian) count = __builtin_bswap32(count);
         uint64_t valueBytes = uint64_t{count} * elementSize(type);
         size_t n = static_cast<size_t>(std::min<uint64_t>({valueBytes, limits_.RawCapacity, 65536}));
+        if (e->cut) n = std::min(n, e->raw.size());
         auto* bytes = reinterpret_cast<uint8_t*>(raw) + sizeof(KesRawEntry);
         size_t placed = std::min(n, e->raw.size());
         if (placed) std::memcpy(bytes, e->raw.data(), placed);

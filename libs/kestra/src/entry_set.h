@@ -24,9 +24,11 @@ struct Entry {
     uint16_t rawType = 0;
     uint32_t rawCount = 0;
     // The value bytes in file byte order. The logical value is rawSize bytes
-    // long; bytes past raw.size() (beyond the file's end) are zero.
+    // long; a value that runs past the end of the file holds only the bytes
+    // the file has (raw.size() < rawSize) and is marked as cut.
     uint32_t rawSize = 0;
     std::vector<uint8_t> raw;
+    bool cut = false;
     std::string name;
     std::string text;
 };

@@ -5,6 +5,7 @@
 #include "byte_order.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace kestra {
@@ -23,19 +24,30 @@ std::string_view untilNul(std::string_view s) {
 // "0x01, 0x02, ...": written in one pass, as many items as the text holds
 // (a maker note of 64 KiB would otherwise cost a call per byte).
 void hexBytes(TextBuilder& t, const Elements& e) {
-    static constexpr char kDigits[] = "0123456789abcdef";
+    static const auto kPairs = [] {
+        std::array<std::array<char, 2>, 256> pairs{};
+        constexpr char kDigits[] = "0123456789abcdef";
+        for (int b = 0; b < 256; ++b) pairs[b] = {kDigits[b >> 4], kDigits[b & 15]};
+        return pairs;
+    }();
     const size_t items = std::min(e.bytes.size(), kTextLimit / 6 + 1);
-    std::string out(items * 6, ' ');
+    std::span<char> out = t.extend(items * 6);
+    const size_t whole = std::min(items, out.size() / 6);
     char* p = out.data();
-    for (size_t i = 0; i < items; ++i, p += 6) {
-        auto b = static_cast<uint8_t>(e.bytes[i]);
+    for (size_t i = 0; i < whole; ++i, p += 6) {
+        const auto& pair = kPairs[static_cast<uint8_t>(e.bytes[i])];
         p[0] = '0';
         p[1] = 'x';
-        p[2] = kDigits[b >> 4];
-        p[3] = kDigits[b & 15];
+        p[2] = pair[0];
+        p[3] = pair[1];
         p[4] = ',';
+        p[5] = ' ';
     }
-    t.append(out);
+    if (whole < items) { // the item the limit cuts
+        const auto& pair = kPairs[static_cast<uint8_t>(e.bytes[whole])];
+        const char item[6] = {'0', 'x', pair[0], pair[1], ',', ' '};
+        std::memcpy(p, item, out.size() - whole * 6);
+    }
     t.cutTwo();
 }
 
@@ -97,7 +109,7 @@ void userComment(TextBuilder& t, const Elements& e, uint32_t count) {
 // OECF and spatial frequency response (0x8828, 0xA20C): column and row
 // counts, the column names, then the values as signed rationals.
 void tableForm(TextBuilder& t, const Elements& e) {
-    const std::string& b = e.bytes;
+    std::string_view b = e.bytes;
     auto columns = static_cast<int16_t>(e.byte(0) | e.byte(1) << 8);
     auto rows = static_cast<int16_t>(e.byte(2) | e.byte(3) << 8);
     t.appendf("%d, %d; ", columns, rows);
@@ -105,8 +117,8 @@ void tableForm(TextBuilder& t, const Elements& e) {
     if (b.size() >= 5) {
         for (int taken = 0; taken < columns && pos < b.size(); ++taken) {
             size_t end = b.find('\0', pos);
-            if (end == std::string::npos) end = b.size();
-            t.append(std::string_view(b).substr(pos, end - pos));
+            if (end == std::string_view::npos) end = b.size();
+            t.append(b.substr(pos, end - pos));
             t.append(", ");
             pos = std::min(end + 1, b.size());
         }

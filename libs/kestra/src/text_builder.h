@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,14 @@ public:
         int n = std::vsnprintf(piece, sizeof piece, format, args);
         va_end(args);
         if (n > 0) append(std::string_view(piece, std::min<size_t>(size_t(n), sizeof piece - 1)));
+    }
+    // Room for n more characters at the end (fewer where the limit comes
+    // first), for the caller to write in place.
+    std::span<char> extend(size_t n) {
+        const size_t old = text_.size();
+        const size_t room = old >= limit_ ? 0 : std::min(n, limit_ - old);
+        text_.resize(old + room);
+        return {text_.data() + old, room};
     }
     // Removes a trailing two-character separator.
     void cutTwo() {

@@ -22,12 +22,14 @@ void ThumbnailCapture::start(bool enabled, uint32_t directoryOffset, uint16_t by
     directoryOffset_ = directoryOffset;
     byteOrder_ = byteOrder;
     bigEndian_ = byteOrder == kBigEndian;
-    assembly_.assign(kAssemblySize, 0);
+    entryPosition_ = 10;
+    dataPosition_ = 14 + size_t{12} * entryCount;
+    // Room for the directory now; the out-of-line values grow it as they
+    // come (most previews are JPEG files that need no assembly at all).
+    assembly_.assign(std::min(dataPosition_, kAssemblySize), 0);
     store16(assembly_.data(), byteOrder, false); // "II" / "MM" read the same both ways
     store16(assembly_.data() + 2, 42, bigEndian_);
     store32(assembly_.data() + 4, 8, bigEndian_);
-    entryPosition_ = 10;
-    dataPosition_ = 14 + size_t{12} * entryCount;
 }
 
 void ThumbnailCapture::copyEntry(uint16_t tag, uint16_t type, uint32_t count, const Elements& e) {
@@ -41,6 +43,8 @@ void ThumbnailCapture::copyEntry(uint16_t tag, uint16_t type, uint32_t count, co
     if (entryPosition_ + 12 + 4 > dataPosition_ || entryPosition_ + 12 + 4 > kAssemblySize) return;
     if (!inline_ && dataPosition_ + outOfLine > kAssemblySize) return;
 
+    if (!inline_ && dataPosition_ + outOfLine > assembly_.size())
+        assembly_.resize(static_cast<size_t>(dataPosition_ + outOfLine), 0);
     uint8_t* slot = assembly_.data() + entryPosition_;
     store16(slot, tag, bigEndian_);
     store16(slot + 2, type, bigEndian_);
@@ -93,21 +97,21 @@ int32_t ThumbnailCapture::addEntry(uint16_t tag, uint16_t type, uint32_t count, 
     return 0;
 }
 
-int32_t ThumbnailCapture::readCompressed(const FileSource& file, uint64_t base, Thumbnail& out) {
-    uint64_t at = base + (offsets_.empty() ? 0 : offsets_[0]);
+int32_t ThumbnailCapture::readCompressed(const TiffBytes& data, Thumbnail& out) {
+    uint64_t at = offsets_.empty() ? 0 : offsets_[0];
     uint64_t size = byteCounts_.empty() ? 0 : byteCounts_[0];
     // Checked before allocating: a count the file cannot hold is a
     // truncated preview whatever memory there is.
-    if (at > file.size() || size > file.size() - at) return KES_THUMBNAIL_TRUNCATED;
+    if (at > data.size() || size > data.size() - at) return KES_THUMBNAIL_TRUNCATED;
     if (size > kMaxThumbnail) return KES_NO_MEMORY;
     std::vector<uint8_t> bytes(size);
-    if (!file.readExact(at, bytes)) return KES_THUMBNAIL_TRUNCATED;
+    if (!data.readExact(at, bytes)) return KES_THUMBNAIL_TRUNCATED;
     out.bytes = std::move(bytes);
     out.compression = compression_;
     return 0;
 }
 
-int32_t ThumbnailCapture::assembleUncompressed(const FileSource& file, uint64_t base, Thumbnail& out) {
+int32_t ThumbnailCapture::assembleUncompressed(const TiffBytes& data, Thumbnail& out) {
     uint64_t total = dataPosition_;
     for (uint32_t c : byteCounts_) total += c;
     if (total > kMaxThumbnail) return KES_NO_MEMORY;
@@ -119,7 +123,7 @@ int32_t ThumbnailCapture::assembleUncompressed(const FileSource& file, uint64_t 
     uint64_t running = dataPosition_;
     for (size_t k = 0; k < strips; ++k) {
         std::span<uint8_t> target(bytes.data() + running, byteCounts_[k]);
-        size_t got = file.read(base + offsets_[k], target);
+        size_t got = data.read(offsets_[k], target);
         running += byteCounts_[k];
         if (got < target.size()) break; // the rest stays zero
     }
@@ -140,8 +144,8 @@ int32_t ThumbnailCapture::assembleUncompressed(const FileSource& file, uint64_t 
     return 0;
 }
 
-int32_t ThumbnailCapture::finish(const FileSource& file, uint64_t base, Thumbnail& out) {
-    int32_t result = compression_ == 1 ? assembleUncompressed(file, base, out) : readCompressed(file, base, out);
+int32_t ThumbnailCapture::finish(const TiffBytes& data, Thumbnail& out) {
+    int32_t result = compression_ == 1 ? assembleUncompressed(data, out) : readCompressed(data, out);
     offsets_.clear();
     byteCounts_.clear();
     return result;

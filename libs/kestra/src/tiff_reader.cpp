@@ -1,6 +1,7 @@
 #include "tiff_reader.h"
 
 #include "byte_order.h"
+#include "container.h"
 #include "elements.h"
 #include "field_types.h"
 #include "formatter.h"
@@ -25,6 +26,7 @@ constexpr size_t kParseBudget = 8u * 1024 * 1024;
 constexpr uint16_t kExifPointer = 0x8769;
 constexpr uint16_t kGpsPointer = 0x8825;
 constexpr uint16_t kInteropPointer = 0xA005;
+constexpr uint16_t kBigEndianRawMagic = 0x4F52; // "OR"
 
 std::string limitedName(std::string_view name) {
     return std::string(name.substr(0, kNameLimit));
@@ -37,49 +39,32 @@ public:
 
     int32_t run() {
         set_ = EntrySet{};
-        bool exifJpeg = findExifSegment();
+        TiffLocation location;
+        if (int32_t r = locateTiff(file_, location); r < 0) return r;
+        data_ = std::move(location.bytes);
+        const bool exifBlock = location.exifBlock;
         std::array<uint8_t, 8> header{};
-        if (!file_.readExact(base_, header)) return exifJpeg ? KES_FAILED : KES_NOT_EXIF;
+        if (!data_.readExact(0, header)) return exifBlock ? KES_FAILED : KES_NOT_EXIF;
         byteOrder_ = load16(header.data(), false);
         bigEndian_ = byteOrder_ == kBigEndian;
         uint16_t magic = load16(header.data() + 2, bigEndian_);
-        // Little-endian files are read whatever their magic number says.
-        bool accepted = byteOrder_ == kLittleEndian || (bigEndian_ && magic == 42);
-        if (!accepted) return exifJpeg ? KES_BAD_TIFF_HEADER : KES_NOT_EXIF;
+        // Little-endian files are read whatever their magic number says (raw
+        // files of some cameras put their own there: "IIRO", "IIU\0"); of the
+        // big-endian ones, TIFF's 42 and, in a bare file, the big-endian raw
+        // files' "MMOR".
+        bool accepted = byteOrder_ == kLittleEndian || (bigEndian_ && (magic == 42 || (!exifBlock && magic == kBigEndianRawMagic)));
+        if (!accepted) return exifBlock ? KES_BAD_TIFF_HEADER : KES_NOT_EXIF;
         uint32_t ifd0 = load32(header.data() + 4, bigEndian_);
-        int32_t result = readDirectory(KES_SECTION_IFD0, ifd0, base_ + 8);
+        int32_t result = readDirectory(KES_SECTION_IFD0, ifd0, 8);
         if (result < 0) return result;
         return static_cast<int32_t>(set_.entryCount());
     }
 
 private:
-    // Looks at most at the first four JPEG segments for APP1 "Exif\0\0";
-    // sets base_ to the TIFF header inside it. Otherwise the file is tried
-    // as a bare TIFF file from its first byte.
-    bool findExifSegment() {
-        uint64_t position = 2;
-        for (int segment = 0; segment < 4; ++segment) {
-            std::array<uint8_t, 2> marker{};
-            if (!file_.readExact(position, marker)) break;
-            if (marker[0] == 0xFF && marker[1] == 0xE1) {
-                std::array<uint8_t, 6> id{};
-                if (file_.readExact(position + 4, id) && std::memcmp(id.data(), "Exif\0\0", 6) == 0) {
-                    base_ = position + 10;
-                    return true;
-                }
-                break;
-            }
-            std::array<uint8_t, 2> length{};
-            if (!file_.readExact(position + 2, length)) break;
-            position += uint64_t(length[0] << 8 | length[1]) + 2;
-        }
-        base_ = 0;
-        return false;
-    }
-
     // The value of one entry as stored: inline in the 4-byte field or at an
-    // offset, cut to 65,535 bytes. Bytes beyond the file's end stay absent
-    // (they read as zero); rawSize keeps the size asked for.
+    // offset, cut to 65,535 bytes. A value that runs past the end of the
+    // data keeps the bytes that are there and is marked as cut; rawSize
+    // keeps the size asked for.
     void readValue(Entry& e, uint16_t type, uint32_t count, const uint8_t* field) {
         const uint32_t size = elementSize(type);
         if (count == 0 || size == 0) return;
@@ -99,10 +84,11 @@ private:
             return;
         }
         e.rawSize = static_cast<uint32_t>(std::min<uint64_t>(bytes, kRawLimit));
-        uint64_t at = base_ + load32(field, bigEndian_);
-        uint64_t available = at < file_.size() ? file_.size() - at : 0;
+        uint64_t at = load32(field, bigEndian_);
+        uint64_t available = at < data_.size() ? data_.size() - at : 0;
         e.raw.resize(static_cast<size_t>(std::min<uint64_t>(e.rawSize, available)));
-        e.raw.resize(file_.read(at, e.raw));
+        e.raw.resize(data_.read(at, e.raw));
+        e.cut = e.raw.size() < e.rawSize;
     }
 
     void describe(Entry& e, uint32_t kind, uint16_t tag, uint16_t type, uint32_t count, const Elements& elements) {
@@ -118,7 +104,9 @@ private:
             std::snprintf(hex, sizeof hex, "0x%04x", tag);
             e.name = hex;
         }
-        if (e.rawSize == 0) {
+        // A cut value without one whole element in the file has no value
+        // either.
+        if (e.rawSize == 0 || (e.cut && count == 0)) {
             e.text = std::string(text_.string(kTextNoValue).substr(0, kTextLimit));
             return;
         }
@@ -127,9 +115,9 @@ private:
     }
 
     int32_t readDirectory(uint32_t kind, uint32_t offset, uint64_t currentPosition) {
-        const uint64_t position = offset ? base_ + offset : currentPosition;
+        const uint64_t position = offset ? offset : currentPosition;
         std::array<uint8_t, 2> countBytes{};
-        if (!file_.readExact(position, countBytes)) return 0;
+        if (!data_.readExact(position, countBytes)) return 0;
         const uint16_t count = load16(countBytes.data(), bigEndian_);
         if (count == 0) return 0;
         // A directory that two pointers name (or that points back at itself)
@@ -151,7 +139,7 @@ private:
             std::array<uint8_t, 12> raw{};
             // A directory that runs past the file's end keeps the entries
             // that lie inside it.
-            if (!file_.readExact(entryPosition, raw)) break;
+            if (!data_.readExact(entryPosition, raw)) break;
             Entry e;
             e.byteOrder = byteOrder_;
             e.rawTag = load16(raw.data(), false);
@@ -161,9 +149,12 @@ private:
             const uint16_t type = load16(raw.data() + 2, bigEndian_);
             const uint32_t valueCount = load32(raw.data() + 4, bigEndian_);
             readValue(e, type, valueCount, raw.data() + 8);
+            // A cut value is shown by the elements the file holds, not
+            // padded with zeros to its count.
+            const uint32_t shownCount = e.cut ? static_cast<uint32_t>(e.raw.size() / elementSize(type)) : valueCount;
             Elements elements;
-            if (e.rawSize > 0) elements = toElements(bigEndian_, type, valueCount, e.raw, e.rawSize);
-            if (text_.attached()) describe(e, kind, tag, type, valueCount, elements);
+            if (e.rawSize > 0) elements = toElements(bigEndian_, type, shownCount, e.raw, e.cut ? uint32_t(e.raw.size()) : e.rawSize);
+            if (text_.attached()) describe(e, kind, tag, type, shownCount, elements);
 
             spent_ += sizeof(Entry) + e.raw.size() + e.name.size() + e.text.size();
             if (spent_ > kParseBudget) return KES_NO_MEMORY;
@@ -184,21 +175,21 @@ private:
         if (kind != KES_SECTION_IFD0) return 0;
 
         std::array<uint8_t, 4> next{};
-        if (!file_.readExact(position + 2 + 12 * uint64_t{count}, next)) return 0;
+        if (!data_.readExact(position + 2 + 12 * uint64_t{count}, next)) return 0;
         const uint32_t ifd1 = load32(next.data(), bigEndian_);
         if (ifd1 == 0) return 0;
         int32_t result = readDirectory(KES_SECTION_IFD1, ifd1, 0);
         if (result < 0) return result;
-        if (capture_.ready()) return capture_.finish(file_, base_, set_.thumbnail);
+        if (capture_.ready()) return capture_.finish(data_, set_.thumbnail);
         return result;
     }
 
     const FileSource& file_;
+    TiffBytes data_;
     const ParseOptions& options_;
     const TextSource& text_;
     EntrySet& set_;
     ThumbnailCapture capture_;
-    uint64_t base_ = 0;
     uint16_t byteOrder_ = 0;
     bool bigEndian_ = false;
     size_t slotsUsed_ = 0;

@@ -127,6 +127,14 @@ TEST(Formatter, OneDecimalAndRationalLists) {
         {0xA432, 5, le32({24, 1, 70, 1, 28, 10, 40, 10}), "24-70, 2.8-4.0", true},
         {0xA432, 5, le32({305, 100, 305, 100, 18, 10, 18, 10}), "3.05-3.05mm, F1.8-1.8"},
         {0x0002, 5, le32({35, 1, 39, 1, 2916, 100}), "35deg39min29.16sec"},
+        // Seconds keep exactly the digits their denominator gives, computed
+        // in integers: a camera that stores 176399999/10^8 reads 1.76399999
+        // (exiftool -v3 shows the same), 176400000/10^8 reads 1.76400000,
+        // and the largest numerator over 10^9 loses none of its ten digits.
+        {0x0002, 5, le32({43, 1, 28, 1, 176399999, 100000000}), "43deg28min1.76399999sec"},
+        {0x0004, 5, le32({11, 1, 53, 1, 176400000, 100000000}), "11deg53min1.76400000sec"},
+        {0x0002, 5, le32({0, 1, 0, 1, 4294967295u, 1000000000}), "0deg0min4.294967295sec"},
+        {0x1234, 5, le32({4294967295u, 1000000000, 99999999, 100000000}), "4.294967295, 0.99999999"},
         {0x0007, 5, le32({12, 1, 5, 1, 30, 1}), "12:05:30"},
         {0x0007, 5, le32({12, 1}), "12:00:00"}, // missing values read as zero
     });

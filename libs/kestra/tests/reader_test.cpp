@@ -174,16 +174,48 @@ TEST_F(KestraTest, DirectoryWalkLimits) {
         bytes.erase(bytes.begin() + (8 + 2 + 12 * 2 + 5), bytes.end());
         EXPECT_EQ(parse(save("cut.tif", bytes)), 2);
     }
-    {
-        SCOPED_TRACE("a value offset outside the file reads as zeros");
-        TiffBuilder b(false);
-        Field f = b.rationals(0x829A, {{1, 125}});
-        b.add({{f}});
+}
+
+// A value whose count runs past the end of the file keeps the bytes the file
+// has, shows only the elements among them and is marked as cut; the entries
+// whose bytes are all there stay as they are.
+TEST_F(KestraTest, ValuesPastTheEndKeepWhatTheFileHolds) {
+    struct Case {
+        const char* what;
+        bool bigEndian;
+        size_t keep;        // bytes of the value's 24 left in the file; 24 + 1: offset moved past the end
+        std::string text;   // of the cut entry
+        uint16_t cut;       // the raw record's Cut
+    } cases[] = {
+        {"whole value", false, 24, "1.5, 2, 3", 0},
+        {"two and a half rationals", false, 20, "1.5, 2", 21},
+        {"big-endian, one byte", true, 1, "<ffe9>", 2},
+        {"offset beyond the end", false, 25, "<ffe9>", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TiffBuilder b(c.bigEndian);
+        // The rational list last in the file, after a whole entry.
+        b.add({{b.shorts(0x0112, {6}), b.rationals(0x013E, {{15, 10}, {2, 1}, {3, 1}})}});
         auto bytes = b.tiff();
-        bytes[8 + 2 + 8] = 0xF0; // offset 0x...F0 beyond the end
-        bytes[8 + 2 + 11] = 0x7F;
-        ASSERT_EQ(parse(save("far.tif", bytes)), 1);
-        EXPECT_EQ(list()[0].text, "0 sec.");
+        const size_t valueAt = bytes.size() - 24;
+        if (c.keep <= 24) {
+            bytes.resize(valueAt + c.keep);
+        } else {
+            const size_t field = 8 + 2 + 12 + 8; // second entry's offset field
+            bytes[field + (c.bigEndian ? 0 : 3)] = 0x7F;
+        }
+        ASSERT_EQ(parse(save("cut.tif", bytes)), 2);
+        auto texts = list();
+        EXPECT_EQ(texts[0].text, "<ffab>"); // orientation 6, untouched
+        EXPECT_EQ(texts[1].text, c.text);
+        auto raws = listRaw(64);
+        EXPECT_EQ(raws[0].header.Cut, 0);
+        EXPECT_EQ(raws[1].header.Cut, c.cut);
+        const size_t written = c.cut ? c.cut - 1 : 24;
+        EXPECT_EQ(raws[1].bytes[written], 0xEE) << "nothing invented past the file's bytes";
+        EXPECT_TRUE(std::equal(raws[1].bytes.begin(), raws[1].bytes.begin() + std::ptrdiff_t(written),
+                               bytes.begin() + std::ptrdiff_t(valueAt)));
     }
 }
 
