@@ -285,15 +285,22 @@ class Smoke:
         other = [w for w in windows if w != window][0]
         run("xdotool", "windowactivate", "--sync", other, env=self.env)
         before_line_up = {w: self.geometry(w)[:2] for w in windows}
-        self.key("ctrl+shift+l")
         # The second copy opened where the line-up puts a second window; the
-        # first one moves from its default place onto the circle.
-        try:
-            poll("the first window moved", lambda: self.geometry(window)[:2] != before_line_up[window])
-        except Failure:
-            self.save("not-lined-up")
-            raise Failure(f"the line-up left the windows at {[self.geometry(w)[:2] for w in windows]} "
-                          f"(from {list(before_line_up.values())})")
+        # first one moves from its default place onto the circle. The command
+        # is enabled by the frame's idle pass once it has counted the second
+        # copy, so a key pressed before that pass is refused: press again
+        # (lining up twice puts the windows in the same places).
+        for attempt in range(5):
+            self.key("ctrl+shift+l")
+            try:
+                poll("the first window moved", lambda: self.geometry(window)[:2] != before_line_up[window],
+                     deadline=2.0 if attempt < 4 else DEADLINE)
+                break
+            except Failure:
+                if attempt == 4:
+                    self.save("not-lined-up")
+                    raise Failure(f"the line-up left the windows at {[self.geometry(w)[:2] for w in windows]} "
+                                  f"(from {list(before_line_up.values())})")
         self.save("lined-up")
         # They must stay shown: a late minimise was the fault.
         end = time.monotonic() + 1.0
