@@ -61,14 +61,16 @@ std::string readTrackFile(const std::string& name, std::string& text)
         if (n == 0)
             break;
         if (text.size() + static_cast<size_t>(n) > corvel::replay::kLargestInput) {
-            problem = "larger than " + std::to_string(corvel::replay::kLargestInput >> 20) + " MiB, not a track file";
+            problem = "larger than " + std::to_string(corvel::replay::kLargestInput >> 20) +
+                      " MiB, not a track file";
             break;
         }
         text.append(chunk, static_cast<size_t>(n));
         for (ssize_t i = 0; i < n && problem.empty(); ++i) {
             lineLength = chunk[i] == '\n' ? 0 : lineLength + 1;
             if (lineLength > corvel::replay::kLongestLine)
-                problem = "a line longer than " + std::to_string(corvel::replay::kLongestLine) + " characters, not a track file";
+                problem = "a line longer than " + std::to_string(corvel::replay::kLongestLine) +
+                          " characters, not a track file";
         }
         if (!problem.empty())
             break;

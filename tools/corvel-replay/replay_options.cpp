@@ -79,9 +79,10 @@ std::optional<ReplayOptions> parseOptions(const std::vector<std::string>& argume
 std::string formatOutcome(const CorResult& r)
 {
     char line[512];
-    std::snprintf(line, sizeof line, "number=%d error=%d type=%d changes=%d samples=%d swapped=%d coef=%.6g,%.6g,%.6g,%.6g",
-                  r.number, r.error, r.type, r.changeCount, r.sampleCount, r.swapped, r.coef[0], r.coef[1], r.coef[2],
-                  r.coef[3]);
+    std::snprintf(line, sizeof line,
+                  "number=%d error=%d type=%d changes=%d samples=%d swapped=%d coef=%.6g,%.6g,%.6g,%.6g",
+                  r.number, r.error, r.type, r.changeCount, r.sampleCount, r.swapped, r.coef[0], r.coef[1],
+                  r.coef[2], r.coef[3]);
     return line;
 }
 

@@ -61,12 +61,18 @@ struct Options {
 const char* sectionName(uint32_t kind)
 {
     switch (kind) {
-    case KES_SECTION_IFD0: return "Tiff";
-    case KES_SECTION_EXIF: return "Exif";
-    case KES_SECTION_GPS: return "GPS";
-    case KES_SECTION_INTEROP: return "Interoperability";
-    case KES_SECTION_IFD1: return "Thumbnail";
-    default: return "Unknown";
+    case KES_SECTION_IFD0:
+        return "Tiff";
+    case KES_SECTION_EXIF:
+        return "Exif";
+    case KES_SECTION_GPS:
+        return "GPS";
+    case KES_SECTION_INTEROP:
+        return "Interoperability";
+    case KES_SECTION_IFD1:
+        return "Thumbnail";
+    default:
+        return "Unknown";
     }
 }
 
@@ -74,21 +80,33 @@ const char* sectionName(uint32_t kind)
 const char* resultMeaning(int32_t code)
 {
     switch (code) {
-    case KES_FAILED: return "the library could not read it";
-    case KES_THUMBNAIL_TRUNCATED: return "the thumbnail is cut short";
-    case KES_BAD_TIFF_HEADER: return "bad TIFF header";
-    case KES_NOT_EXIF: return "neither an Exif JPEG nor a TIFF file";
-    case KES_NO_MEMORY: return "too large or out of memory";
-    case KES_NO_TEXT_LIBRARY: return "no text library";
-    case KES_TEXT_LIBRARY: return "the text library cannot be loaded";
-    case KES_NO_THUMBNAIL: return "no thumbnail";
-    case KES_REPORT_FOLDER: return "cannot make the report's folder";
-    case KES_REPORT_FILE: return "cannot write the report file";
+    case KES_FAILED:
+        return "the library could not read it";
+    case KES_THUMBNAIL_TRUNCATED:
+        return "the thumbnail is cut short";
+    case KES_BAD_TIFF_HEADER:
+        return "bad TIFF header";
+    case KES_NOT_EXIF:
+        return "neither an Exif JPEG nor a TIFF file";
+    case KES_NO_MEMORY:
+        return "too large or out of memory";
+    case KES_NO_TEXT_LIBRARY:
+        return "no text library";
+    case KES_TEXT_LIBRARY:
+        return "the text library cannot be loaded";
+    case KES_NO_THUMBNAIL:
+        return "no thumbnail";
+    case KES_REPORT_FOLDER:
+        return "cannot make the report's folder";
+    case KES_REPORT_FILE:
+        return "cannot write the report file";
     case KES_TEMPLATE_FORM:
     case KES_TEMPLATE_LENGTHS:
     case KES_TEMPLATE_MISSING:
-    case KES_TEMPLATE_PLACEHOLDERS: return "the text library's report template does not fit";
-    default: return "failed";
+    case KES_TEMPLATE_PLACEHOLDERS:
+        return "the text library's report template does not fit";
+    default:
+        return "failed";
     }
 }
 
@@ -103,9 +121,10 @@ int usageError(const std::string& problem)
 int fail(const std::string& file, const char* what, int32_t code, int systemError = 0)
 {
     std::string reason = resultMeaning(code);
-    if (systemError != 0) reason = std::string(std::strerror(systemError)) + "; " + reason;
-    std::fprintf(stderr, "pelora-exif: %s: %s: %s (result %d)\n", pelora_exif::escapeForTerminal(file).c_str(), what,
-                 reason.c_str(), code);
+    if (systemError != 0)
+        reason = std::string(std::strerror(systemError)) + "; " + reason;
+    std::fprintf(stderr, "pelora-exif: %s: %s: %s (result %d)\n",
+                 pelora_exif::escapeForTerminal(file).c_str(), what, reason.c_str(), code);
     return 1;
 }
 
@@ -130,7 +149,8 @@ std::string defaultTextLibrary()
 {
     for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(variable);
-        if (value && *value) return std::strncmp(value, "ja", 2) == 0 ? "libkes3Jpn.so" : "libkes3Enu.so";
+        if (value && *value)
+            return std::strncmp(value, "ja", 2) == 0 ? "libkes3Jpn.so" : "libkes3Enu.so";
     }
     return "libkes3Enu.so";
 }
@@ -162,7 +182,8 @@ public:
     }
     ~OpenedPicture()
     {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0)
+            ::close(fd_);
     }
     OpenedPicture(const OpenedPicture&) = delete;
     OpenedPicture& operator=(const OpenedPicture&) = delete;
@@ -170,9 +191,11 @@ public:
     // Reports why the file cannot be read; 0 when it can.
     int report() const
     {
-        if (error_ != 0) return failSystem(path_, "cannot open", error_);
+        if (error_ != 0)
+            return failSystem(path_, "cannot open", error_);
         if (notRegular_) {
-            std::fprintf(stderr, "pelora-exif: %s: not a regular file\n", pelora_exif::escapeForTerminal(path_).c_str());
+            std::fprintf(stderr, "pelora-exif: %s: not a regular file\n",
+                         pelora_exif::escapeForTerminal(path_).c_str());
             return 1;
         }
         return 0;
@@ -197,14 +220,17 @@ struct TextEntry {
 int32_t readTextEntries(std::vector<TextEntry>& entries)
 {
     KesLimits limits{512, 65536, 65536};
-    if (int32_t r = kesBegin(KES_JOB_BEGIN, &limits); r < 0) return r;
+    if (int32_t r = kesBegin(KES_JOB_BEGIN, &limits); r < 0)
+        return r;
     std::vector<char> name(512), text(65536);
     for (;;) {
         KesTextEntry e{0, 0, name.data(), text.data()};
         const int32_t r = kesBegin(KES_JOB_NEXT, &e);
-        if (r < 0) return r;
+        if (r < 0)
+            return r;
         entries.push_back({e.Kind, e.Tag, name.data(), text.data()});
-        if (r == KES_END) return 0;
+        if (r == KES_END)
+            return 0;
     }
 }
 
@@ -212,20 +238,24 @@ int32_t readTextEntries(std::vector<TextEntry>& entries)
 int32_t readRawEntries(std::vector<std::vector<uint8_t>>& records)
 {
     KesLimits limits{512, 65536, 65536};
-    if (int32_t r = kesBegin(KES_JOB_BEGIN, &limits); r < 0) return r;
+    if (int32_t r = kesBegin(KES_JOB_BEGIN, &limits); r < 0)
+        return r;
     std::vector<uint8_t> buffer(pelora_exif::kRawBufferSize);
     for (;;) {
         const int32_t r = kesBegin(KES_JOB_NEXT | KES_NEXT_RAW, buffer.data());
-        if (r < 0) return r;
+        if (r < 0)
+            return r;
         records.push_back(buffer);
-        if (r == KES_END) return 0;
+        if (r == KES_END)
+            return 0;
     }
 }
 
 int printEntries(const std::string& file, std::string& out)
 {
     std::vector<TextEntry> entries;
-    if (int32_t r = readTextEntries(entries)) return fail(file, "cannot read an entry", r);
+    if (int32_t r = readTextEntries(entries))
+        return fail(file, "cannot read an entry", r);
     for (const TextEntry& e : entries) {
         char tag[8];
         std::snprintf(tag, sizeof tag, "0x%04x", e.tag);
@@ -245,9 +275,11 @@ int printRaw(const std::string& file, bool haveTexts, std::string& out)
 {
     // Raw records do not carry their section; the text walk does.
     std::vector<TextEntry> entries;
-    if (haveTexts) readTextEntries(entries);
+    if (haveTexts)
+        readTextEntries(entries);
     std::vector<std::vector<uint8_t>> records;
-    if (int32_t r = readRawEntries(records)) return fail(file, "cannot read an entry", r);
+    if (int32_t r = readRawEntries(records))
+        return fail(file, "cannot read an entry", r);
     static const char* const kHex = "0123456789abcdef";
     for (size_t index = 0; index < records.size(); ++index) {
         const pelora_exif::RawRecord e = pelora_exif::decodeRawRecord(records[index]);
@@ -301,9 +333,11 @@ int printJson(const std::string& file, bool first, std::string& out)
 {
     using pelora_exif::jsonString;
     std::vector<TextEntry> entries;
-    if (int32_t r = readTextEntries(entries)) return fail(file, "cannot read an entry", r);
+    if (int32_t r = readTextEntries(entries))
+        return fail(file, "cannot read an entry", r);
     std::vector<std::vector<uint8_t>> records;
-    if (int32_t r = readRawEntries(records)) return fail(file, "cannot read an entry", r);
+    if (int32_t r = readRawEntries(records))
+        return fail(file, "cannot read an entry", r);
     out += first ? "[{" : ",\n{";
     out += "\"SourceFile\": " + jsonString(file);
     std::map<std::string, int> seen;
@@ -311,12 +345,15 @@ int printJson(const std::string& file, bool first, std::string& out)
         const TextEntry& e = entries[i];
         std::string key = jsonKey(e);
         // A tag stored twice in a directory keeps both entries.
-        if (const int n = ++seen[key]; n > 1) key += "-" + std::to_string(n);
-        out += ",\n \"" + key + "\": {\"Tag\": " + std::to_string(e.tag) + ", \"Name\": " + jsonString(e.name);
+        if (const int n = ++seen[key]; n > 1)
+            key += "-" + std::to_string(n);
+        out +=
+            ",\n \"" + key + "\": {\"Tag\": " + std::to_string(e.tag) + ", \"Name\": " + jsonString(e.name);
         if (i < records.size()) {
             const pelora_exif::RawRecord r = pelora_exif::decodeRawRecord(records[i]);
-            out += ", \"Type\": \"" + std::string(pelora_exif::typeName(r.type)) + "\", \"Count\": " +
-                   std::to_string(r.count) + ", \"Raw\": " + pelora_exif::rawValueAsJson(r);
+            out += ", \"Type\": \"" + std::string(pelora_exif::typeName(r.type)) +
+                   "\", \"Count\": " + std::to_string(r.count) +
+                   ", \"Raw\": " + pelora_exif::rawValueAsJson(r);
         }
         out += ", \"Value\": " + jsonString(e.text) + "}";
     }
@@ -327,15 +364,20 @@ int printJson(const std::string& file, bool first, std::string& out)
 int writeThumbnail(const std::string& file, const std::string& output)
 {
     KesThumbnail t{0, 0, nullptr};
-    if (int32_t r = kesBegin(KES_JOB_THUMBNAIL, &t)) return fail(file, "no thumbnail", r);
+    if (int32_t r = kesBegin(KES_JOB_THUMBNAIL, &t))
+        return fail(file, "no thumbnail", r);
     std::vector<uint8_t> bytes(t.Size);
     t.Buffer = bytes.data();
-    if (int32_t r = kesBegin(KES_JOB_THUMBNAIL, &t)) return fail(file, "no thumbnail", r);
+    if (int32_t r = kesBegin(KES_JOB_THUMBNAIL, &t))
+        return fail(file, "no thumbnail", r);
     FILE* out = std::fopen(output.c_str(), "wb");
-    if (!out) return failSystem(output, "cannot write the thumbnail", errno);
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0;
+    if (!out)
+        return failSystem(output, "cannot write the thumbnail", errno);
+    const bool written =
+        std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0;
     const int error = errno;
-    if (std::fclose(out) != 0 || !written) return failSystem(output, "cannot write the thumbnail", written ? errno : error);
+    if (std::fclose(out) != 0 || !written)
+        return failSystem(output, "cannot write the thumbnail", written ? errno : error);
     return 0;
 }
 
@@ -348,7 +390,8 @@ bool flushOut(std::string& out)
         return failSystem("standard output", "cannot write", errno) == 0;
     }
     out.clear();
-    if (std::fflush(stdout) != 0) return failSystem("standard output", "cannot write", errno) == 0;
+    if (std::fflush(stdout) != 0)
+        return failSystem("standard output", "cannot write", errno) == 0;
     return true;
 }
 
@@ -366,35 +409,56 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         auto value = [&](std::string& into) {
-            if (i + 1 >= argc) return false;
+            if (i + 1 >= argc)
+                return false;
             into = argv[++i];
             return true;
         };
-        if (a == "--help" || a == "-h") return printAndExit(kUsage);
-        if (a == "--version") return printAndExit(std::string("pelora-exif ") + PELORA_VERSION_TEXT + "\n");
-        if (a == "--raw") o.raw = true;
-        else if (a == "--numbers") o.numbers = true;
-        else if (a == "--crc") o.crc = true;
-        else if (a == "--long") o.longForm = true;
-        else if (a == "--json") o.json = true;
+        if (a == "--help" || a == "-h")
+            return printAndExit(kUsage);
+        if (a == "--version")
+            return printAndExit(std::string("pelora-exif ") + PELORA_VERSION_TEXT + "\n");
+        if (a == "--raw")
+            o.raw = true;
+        else if (a == "--numbers")
+            o.numbers = true;
+        else if (a == "--crc")
+            o.crc = true;
+        else if (a == "--long")
+            o.longForm = true;
+        else if (a == "--json")
+            o.json = true;
         else if (a == "--csv" || a == "--html" || a == "--thumbnail" || a == "--text") {
-            std::string& into = a == "--csv" ? o.csv : a == "--html" ? o.html : a == "--thumbnail" ? o.thumbnail : o.textLibrary;
+            std::string& into = a == "--csv"         ? o.csv
+                                : a == "--html"      ? o.html
+                                : a == "--thumbnail" ? o.thumbnail
+                                                     : o.textLibrary;
             if (!value(into) || into.empty())
-                return usageError(std::string(a) + (a == "--text" ? " needs a library name" : " needs a file name"));
-        }
-        else if (a == "--") { for (++i; i < argc; ++i) o.files.emplace_back(argv[i]); }
-        else if (a.size() > 1 && a[0] == '-') return usageError("unknown option " + pelora_exif::escapeForTerminal(a));
-        else o.files.emplace_back(a);
+                return usageError(std::string(a) +
+                                  (a == "--text" ? " needs a library name" : " needs a file name"));
+        } else if (a == "--") {
+            for (++i; i < argc; ++i)
+                o.files.emplace_back(argv[i]);
+        } else if (a.size() > 1 && a[0] == '-')
+            return usageError("unknown option " + pelora_exif::escapeForTerminal(a));
+        else
+            o.files.emplace_back(a);
     }
     const bool writes = !o.csv.empty() || !o.html.empty() || !o.thumbnail.empty();
-    if (o.files.empty()) return usageError("no FILE given");
-    if (writes && o.files.size() != 1) return usageError("--csv, --html and --thumbnail take exactly one FILE");
-    if (o.longForm && o.html.empty()) return usageError("--long needs --html");
-    if (o.json && (o.raw || o.crc || writes)) return usageError("--json goes with no other output option");
+    if (o.files.empty())
+        return usageError("no FILE given");
+    if (writes && o.files.size() != 1)
+        return usageError("--csv, --html and --thumbnail take exactly one FILE");
+    if (o.longForm && o.html.empty())
+        return usageError("--long needs --html");
+    if (o.json && (o.raw || o.crc || writes))
+        return usageError("--json goes with no other output option");
 
     // Names in JSON are English whatever the locale, so that scripts can
     // rely on them.
-    std::string library = !o.textLibrary.empty() ? o.textLibrary : o.json ? kEnglishTexts : defaultTextLibrary();
+    std::string library = !o.textLibrary.empty() ? o.textLibrary
+                          : o.json               ? kEnglishTexts
+                                                 : defaultTextLibrary();
     const char* name = library.c_str();
     const int32_t attached = kesInitialize(&name);
     const bool needsTexts = (!o.raw && !o.crc) || !o.csv.empty() || !o.html.empty();
@@ -415,46 +479,61 @@ int main(int argc, char** argv)
         }
         if (o.crc) {
             char line[16];
-            std::snprintf(line, sizeof line, "0x%08x  ", uint32_t(kesBegin(KES_JOB_CRC, picture.libraryPath())));
+            std::snprintf(line, sizeof line, "0x%08x  ",
+                          uint32_t(kesBegin(KES_JOB_CRC, picture.libraryPath())));
             out += line + pelora_exif::escapeForTerminal(file) + "\n";
         }
         if (listEntries || writes) {
-            const uint32_t flags = KES_JOB_PARSE | (o.numbers ? KES_PARSE_PLAIN : 0) | (o.thumbnail.empty() ? 0 : KES_PARSE_THUMBNAIL);
+            const uint32_t flags = KES_JOB_PARSE | (o.numbers ? KES_PARSE_PLAIN : 0) |
+                                   (o.thumbnail.empty() ? 0 : KES_PARSE_THUMBNAIL);
             int systemError = 0;
-            const int32_t entries = withErrno(systemError, [&] { return kesBegin(flags, picture.libraryPath()); });
+            const int32_t entries =
+                withErrno(systemError, [&] { return kesBegin(flags, picture.libraryPath()); });
             if (entries < 0) {
-                status = fail(file, "cannot read its Exif entries", entries, entries == KES_FAILED ? systemError : 0);
+                status = fail(file, "cannot read its Exif entries", entries,
+                              entries == KES_FAILED ? systemError : 0);
             } else if (entries == 0) {
-                std::fprintf(stderr, "pelora-exif: %s: has no Exif entries\n", pelora_exif::escapeForTerminal(file).c_str());
+                std::fprintf(stderr, "pelora-exif: %s: has no Exif entries\n",
+                             pelora_exif::escapeForTerminal(file).c_str());
                 status = 1;
             } else {
                 if (o.files.size() > 1 && listEntries && !writes && !o.json)
                     out += "== " + pelora_exif::escapeForTerminal(file) + "\n";
                 if (!writes && listEntries) {
-                    const int r = o.json ? printJson(file, firstJson, out)
-                                         : o.raw ? printRaw(file, attached == 0, out) : printEntries(file, out);
-                    if (r) status = r;
-                    else if (o.json) firstJson = false;
+                    const int r = o.json  ? printJson(file, firstJson, out)
+                                  : o.raw ? printRaw(file, attached == 0, out)
+                                          : printEntries(file, out);
+                    if (r)
+                        status = r;
+                    else if (o.json)
+                        firstJson = false;
                 }
                 if (!o.csv.empty()) {
-                    if (int32_t r = withErrno(systemError, [&] { return pelora_exif::writeCsvReport(file, o.csv); }))
+                    if (int32_t r =
+                            withErrno(systemError, [&] { return pelora_exif::writeCsvReport(file, o.csv); }))
                         status = fail(o.csv, "cannot write the CSV report", r, systemError);
                 }
                 if (!o.html.empty()) {
-                    if (int32_t r = withErrno(systemError, [&] { return pelora_exif::writeHtmlReport(file, o.html, o.longForm); }))
+                    if (int32_t r = withErrno(systemError, [&] {
+                            return pelora_exif::writeHtmlReport(file, o.html, o.longForm);
+                        }))
                         status = fail(o.html, "cannot write the HTML report", r, systemError);
                 }
                 if (!o.thumbnail.empty()) {
-                    if (int r = writeThumbnail(file, o.thumbnail)) status = r;
+                    if (int r = writeThumbnail(file, o.thumbnail))
+                        status = r;
                 }
             }
             // Each file starts from an empty set, so a failed parse never
             // shows the previous file's entries.
             kesBegin(KES_JOB_RESET | KES_RESET_ENTRIES | KES_RESET_THUMBNAIL, nullptr);
         }
-        if (!flushOut(out)) return 1;
+        if (!flushOut(out))
+            return 1;
     }
-    if (o.json) out += firstJson ? "[]\n" : "]\n";
-    if (!flushOut(out)) return 1;
+    if (o.json)
+        out += firstJson ? "[]\n" : "]\n";
+    if (!flushOut(out))
+        return 1;
     return status;
 }

@@ -10,7 +10,10 @@ namespace pelora_exif {
 
 namespace {
 
-uint16_t read16(const uint8_t* p, bool big) { return big ? uint16_t(p[0] << 8 | p[1]) : uint16_t(p[1] << 8 | p[0]); }
+uint16_t read16(const uint8_t* p, bool big)
+{
+    return big ? uint16_t(p[0] << 8 | p[1]) : uint16_t(p[1] << 8 | p[0]);
+}
 
 uint32_t read32(const uint8_t* p, bool big)
 {
@@ -22,15 +25,21 @@ uint32_t read32(const uint8_t* p, bool big)
 std::string elementAsJson(const uint8_t* p, uint16_t type, bool big)
 {
     switch (type) {
-    case 1: return std::to_string(p[0]);
-    case 3: return std::to_string(read16(p, big));
-    case 4: return std::to_string(read32(p, big));
-    case 9: return std::to_string(static_cast<int32_t>(read32(p, big)));
-    case 5: return "[" + std::to_string(read32(p, big)) + "," + std::to_string(read32(p + 4, big)) + "]";
+    case 1:
+        return std::to_string(p[0]);
+    case 3:
+        return std::to_string(read16(p, big));
+    case 4:
+        return std::to_string(read32(p, big));
+    case 9:
+        return std::to_string(static_cast<int32_t>(read32(p, big)));
+    case 5:
+        return "[" + std::to_string(read32(p, big)) + "," + std::to_string(read32(p + 4, big)) + "]";
     case 10:
         return "[" + std::to_string(static_cast<int32_t>(read32(p, big))) + "," +
                std::to_string(static_cast<int32_t>(read32(p + 4, big))) + "]";
-    default: return "null";
+    default:
+        return "null";
     }
 }
 
@@ -57,29 +66,41 @@ RawRecord decodeRawRecord(std::span<const uint8_t> buffer)
 
 const char* typeName(uint16_t type)
 {
-    static const char* const kNames[] = {"?",         "BYTE",   "ASCII", "SHORT",     "LONG",  "RATIONAL", "SBYTE",
-                                         "UNDEFINED", "SSHORT", "SLONG", "SRATIONAL", "FLOAT", "DOUBLE"};
+    static const char* const kNames[] = {"?",         "BYTE",  "ASCII",     "SHORT",  "LONG",
+                                         "RATIONAL",  "SBYTE", "UNDEFINED", "SSHORT", "SLONG",
+                                         "SRATIONAL", "FLOAT", "DOUBLE"};
     return type < 13 ? kNames[type] : "?";
 }
 
 uint32_t elementSize(uint16_t type)
 {
     switch (type) {
-    case 1: case 2: case 7: return 1;
-    case 3: return 2;
-    case 4: case 9: return 4;
-    case 5: case 10: return 8;
-    default: return 0;
+    case 1:
+    case 2:
+    case 7:
+        return 1;
+    case 3:
+        return 2;
+    case 4:
+    case 9:
+        return 4;
+    case 5:
+    case 10:
+        return 8;
+    default:
+        return 0;
     }
 }
 
 std::string rawValueAsJson(const RawRecord& record)
 {
     const uint32_t size = elementSize(record.type);
-    if (size == 0) return "null";
+    if (size == 0)
+        return "null";
     if (record.type == 2) {
         std::string_view text(reinterpret_cast<const char*>(record.bytes.data()), record.bytes.size());
-        while (!text.empty() && text.back() == '\0') text.remove_suffix(1);
+        while (!text.empty() && text.back() == '\0')
+            text.remove_suffix(1);
         return jsonString(text);
     }
     if (record.type == 7) {
@@ -92,10 +113,12 @@ std::string rawValueAsJson(const RawRecord& record)
         return hex + "\"";
     }
     const size_t elements = record.bytes.size() / size;
-    if (record.count == 1 && elements == 1) return elementAsJson(record.bytes.data(), record.type, record.bigEndian);
+    if (record.count == 1 && elements == 1)
+        return elementAsJson(record.bytes.data(), record.type, record.bigEndian);
     std::string out = "[";
     for (size_t i = 0; i < elements; ++i) {
-        if (i) out += ',';
+        if (i)
+            out += ',';
         out += elementAsJson(record.bytes.data() + i * size, record.type, record.bigEndian);
     }
     return out + "]";

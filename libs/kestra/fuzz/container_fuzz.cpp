@@ -9,7 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     kestra::FileSource file;
     file.openBytes({data, size});
     kestra::TiffLocation location;
@@ -18,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         volatile uint8_t sink = 0;
         for (uint64_t at = 0; at < location.bytes.size(); at += chunk.size()) {
             size_t n = location.bytes.read(at, chunk);
-            if (n == 0) __builtin_trap(); // a located block is readable to its end
+            if (n == 0)
+                __builtin_trap(); // a located block is readable to its end
             sink = sink + chunk[n - 1];
         }
     }

@@ -19,16 +19,19 @@ inline constexpr uint64_t kMaxGathered = 16u * 1024 * 1024;
 // and a bound on the work a file made of empty chunks can ask for.
 inline constexpr uint32_t kMaxChunks = 1u << 16;
 
-inline uint32_t fourCc(const char (&s)[5]) {
+inline uint32_t fourCc(const char (&s)[5])
+{
     return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 |
            uint8_t(s[3]);
 }
 
 // Some writers put the JPEG segment's "Exif\0\0" before the TIFF header of a
 // container's Exif block too.
-inline void skipExifIdentifier(TiffBytes& bytes) {
+inline void skipExifIdentifier(TiffBytes& bytes)
+{
     uint8_t id[6];
-    if (bytes.readExact(0, id) && std::memcmp(id, "Exif\0\0", 6) == 0) bytes.skip(6);
+    if (bytes.readExact(0, id) && std::memcmp(id, "Exif\0\0", 6) == 0)
+        bytes.skip(6);
 }
 
 int32_t locateInJpegOrTiff(const FileSource& file, TiffLocation& out);

@@ -13,7 +13,8 @@ namespace {
 constexpr uint32_t kMaxElements = 21846;
 
 void convertWords(Elements& out, std::span<const uint8_t> placed, size_t slots, uint32_t width,
-                  bool bigEndian) {
+                  bool bigEndian)
+{
     out.words.assign(slots, 0);
     size_t whole = placed.size() / width;
     size_t n = std::min(slots, whole);
@@ -25,7 +26,8 @@ void convertWords(Elements& out, std::span<const uint8_t> placed, size_t slots, 
 } // namespace
 
 Elements toElements(bool bigEndian, uint16_t type, uint32_t count, std::span<const uint8_t> placed,
-                    uint32_t rawSize) {
+                    uint32_t rawSize)
+{
     Elements out;
     switch (type) {
     case kShort:

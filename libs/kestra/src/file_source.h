@@ -38,7 +38,8 @@ public:
     // Copies up to out.size() bytes from position; returns the count copied
     // (0 at or past the end).
     size_t read(uint64_t position, std::span<uint8_t> out) const;
-    bool readExact(uint64_t position, std::span<uint8_t> out) const {
+    bool readExact(uint64_t position, std::span<uint8_t> out) const
+    {
         return read(position, out) == out.size();
     }
 

@@ -20,14 +20,16 @@ class TiffBytes {
 public:
     TiffBytes() = default;
     // [start, start + length) of the file, cut at the file's end.
-    static TiffBytes ofFile(const FileSource& file, uint64_t start, uint64_t length) {
+    static TiffBytes ofFile(const FileSource& file, uint64_t start, uint64_t length)
+    {
         TiffBytes t;
         t.file_ = &file;
         t.start_ = start;
         t.size_ = start < file.size() ? std::min(length, file.size() - start) : 0;
         return t;
     }
-    static TiffBytes ofBytes(std::vector<uint8_t> bytes, size_t skip = 0) {
+    static TiffBytes ofBytes(std::vector<uint8_t> bytes, size_t skip = 0)
+    {
         TiffBytes t;
         t.held_ = std::move(bytes);
         t.start_ = std::min(skip, t.held_.size());
@@ -39,14 +41,17 @@ public:
 
     // Drops the first n bytes (an identifier or offset field before the
     // TIFF header).
-    void skip(uint64_t n) {
+    void skip(uint64_t n)
+    {
         n = std::min(n, size_);
         start_ += n;
         size_ -= n;
     }
 
-    size_t read(uint64_t position, std::span<uint8_t> out) const {
-        if (position >= size_ || out.empty()) return 0;
+    size_t read(uint64_t position, std::span<uint8_t> out) const
+    {
+        if (position >= size_ || out.empty())
+            return 0;
         const size_t wanted = static_cast<size_t>(std::min<uint64_t>(out.size(), size_ - position));
         if (!file_) {
             std::memcpy(out.data(), held_.data() + start_ + position, wanted);
@@ -54,7 +59,8 @@ public:
         }
         return file_->read(start_ + position, out.first(wanted));
     }
-    bool readExact(uint64_t position, std::span<uint8_t> out) const {
+    bool readExact(uint64_t position, std::span<uint8_t> out) const
+    {
         return read(position, out) == out.size();
     }
 

@@ -15,24 +15,36 @@ namespace kestra::testing {
 
 using Bytes = std::vector<uint8_t>;
 
-inline void putBe(Bytes& out, uint64_t v, int width) {
-    for (int i = width - 1; i >= 0; --i) out.push_back(uint8_t(v >> (8 * i)));
+inline void putBe(Bytes& out, uint64_t v, int width)
+{
+    for (int i = width - 1; i >= 0; --i)
+        out.push_back(uint8_t(v >> (8 * i)));
 }
-inline void putLe32(Bytes& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+inline void putLe32(Bytes& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(v >> (8 * i)));
 }
-inline void append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
-inline void append(Bytes& out, const std::string& more) { out.insert(out.end(), more.begin(), more.end()); }
+inline void append(Bytes& out, const Bytes& more)
+{
+    out.insert(out.end(), more.begin(), more.end());
+}
+inline void append(Bytes& out, const std::string& more)
+{
+    out.insert(out.end(), more.begin(), more.end());
+}
 
 // An ISO base media box: 32-bit size, type, body.
-inline Bytes box(const std::string& type, const Bytes& body) {
+inline Bytes box(const std::string& type, const Bytes& body)
+{
     Bytes out;
     putBe(out, 8 + body.size(), 4);
     append(out, type);
     append(out, body);
     return out;
 }
-inline Bytes fullBox(const std::string& type, uint8_t version, const Bytes& body) {
+inline Bytes fullBox(const std::string& type, uint8_t version, const Bytes& body)
+{
     Bytes b{version, 0, 0, 0};
     append(b, body);
     return box(type, b);
@@ -41,24 +53,27 @@ inline Bytes fullBox(const std::string& type, uint8_t version, const Bytes& body
 // An Exif block of HEIF and JPEG XL: the offset from the field's end to the
 // TIFF header, then what lies between ("Exif\0\0" for most writers) and the
 // TIFF structure.
-inline Bytes exifBlock(const Bytes& tiff, bool identifier = true) {
+inline Bytes exifBlock(const Bytes& tiff, bool identifier = true)
+{
     Bytes out;
     putBe(out, identifier ? 6 : 0, 4);
-    if (identifier) append(out, std::string("Exif\0\0", 6));
+    if (identifier)
+        append(out, std::string("Exif\0\0", 6));
     append(out, tiff);
     return out;
 }
 
 struct HeifOptions {
-    int extents = 1;       // the Exif item's bytes in this many pieces
-    bool inIdat = false;   // construction method 1: inside the meta box
-    uint64_t shift = 0;    // added to the first extent's offset (damage)
-    uint64_t grow = 0;     // added to the last extent's length (damage)
+    int extents = 1;     // the Exif item's bytes in this many pieces
+    bool inIdat = false; // construction method 1: inside the meta box
+    uint64_t shift = 0;  // added to the first extent's offset (damage)
+    uint64_t grow = 0;   // added to the last extent's length (damage)
 };
 
 // ftyp, meta (hdlr, pitm, iinf with a picture item 1 and the Exif item 2,
 // iloc, maybe idat), mdat with the picture's and the Exif item's bytes.
-inline Bytes heif(const Bytes& tiff, const HeifOptions& o = {}) {
+inline Bytes heif(const Bytes& tiff, const HeifOptions& o = {})
+{
     const Bytes exif = exifBlock(tiff);
     const Bytes picture(16, 0x5A);
     Bytes ftypBody;
@@ -85,13 +100,13 @@ inline Bytes heif(const Bytes& tiff, const HeifOptions& o = {}) {
     auto ilocFor = [&](uint64_t mdatData) {
         Bytes b{0x44, 0x00};
         putBe(b, 2, 2);
-        putBe(b, 1, 2);            // item 1
-        putBe(b, 0, 2);            // construction method 0
-        putBe(b, 0, 2);            // data reference
-        putBe(b, 1, 2);            // one extent
+        putBe(b, 1, 2); // item 1
+        putBe(b, 0, 2); // construction method 0
+        putBe(b, 0, 2); // data reference
+        putBe(b, 1, 2); // one extent
         putBe(b, mdatData, 4);
         putBe(b, picture.size(), 4);
-        putBe(b, 2, 2);            // item 2, Exif
+        putBe(b, 2, 2); // item 2, Exif
         putBe(b, o.inIdat ? 1 : 0, 2);
         putBe(b, 0, 2);
         putBe(b, uint64_t(o.extents), 2);
@@ -111,12 +126,14 @@ inline Bytes heif(const Bytes& tiff, const HeifOptions& o = {}) {
         append(body, fullBox("pitm", 0, Bytes{0, 1}));
         append(body, fullBox("iinf", 0, iinf));
         append(body, ilocFor(mdatData));
-        if (o.inIdat) append(body, box("idat", exif));
+        if (o.inIdat)
+            append(body, box("idat", exif));
         return fullBox("meta", 0, body);
     };
     const uint64_t mdatData = ftyp.size() + metaFor(0).size() + 8;
     Bytes mdat = picture;
-    if (!o.inIdat) append(mdat, exif);
+    if (!o.inIdat)
+        append(mdat, exif);
     Bytes out = ftyp;
     append(out, metaFor(mdatData));
     append(out, box("mdat", mdat));
@@ -124,7 +141,8 @@ inline Bytes heif(const Bytes& tiff, const HeifOptions& o = {}) {
 }
 
 // A JPEG XL container: signature, file type, a codestream box, the Exif box.
-inline Bytes jpegXl(const Bytes& tiff) {
+inline Bytes jpegXl(const Bytes& tiff)
+{
     Bytes out{0, 0, 0, 0x0C, 'J', 'X', 'L', ' ', 0x0D, 0x0A, 0x87, 0x0A};
     Bytes ftyp;
     append(ftyp, std::string("jxl "));
@@ -137,17 +155,20 @@ inline Bytes jpegXl(const Bytes& tiff) {
 }
 
 // A 1x1 lossless WebP with an EXIF chunk (a VP8X header announces it).
-inline Bytes webp(const Bytes& tiff, bool identifier) {
+inline Bytes webp(const Bytes& tiff, bool identifier)
+{
     auto chunk = [](const std::string& type, const Bytes& data) {
         Bytes c;
         append(c, type);
         putLe32(c, uint32_t(data.size()));
         append(c, data);
-        if (data.size() % 2) c.push_back(0);
+        if (data.size() % 2)
+            c.push_back(0);
         return c;
     };
     Bytes exif;
-    if (identifier) append(exif, std::string("Exif\0\0", 6));
+    if (identifier)
+        append(exif, std::string("Exif\0\0", 6));
     append(exif, tiff);
     Bytes body;
     append(body, std::string("WEBP"));
@@ -161,7 +182,8 @@ inline Bytes webp(const Bytes& tiff, bool identifier) {
     return out;
 }
 
-inline Bytes pngChunk(const std::string& type, const Bytes& data) {
+inline Bytes pngChunk(const std::string& type, const Bytes& data)
+{
     Bytes c;
     putBe(c, data.size(), 4);
     append(c, type);
@@ -172,7 +194,8 @@ inline Bytes pngChunk(const std::string& type, const Bytes& data) {
     return c;
 }
 
-inline Bytes zlibCompress(const Bytes& data) {
+inline Bytes zlibCompress(const Bytes& data)
+{
     uLongf size = compressBound(uLong(data.size()));
     Bytes out(size);
     compress(out.data(), &size, data.data(), uLong(data.size()));
@@ -182,7 +205,8 @@ inline Bytes zlibCompress(const Bytes& data) {
 
 // The hex text form: "\nexif\n" then the length in eight places, then the
 // bytes ("Exif\0\0" and the TIFF structure) in lines of 72 digits.
-inline std::string hexProfile(const Bytes& tiff) {
+inline std::string hexProfile(const Bytes& tiff)
+{
     Bytes bytes;
     append(bytes, std::string("Exif\0\0", 6));
     append(bytes, tiff);
@@ -193,7 +217,8 @@ inline std::string hexProfile(const Bytes& tiff) {
     for (size_t i = 0; i < bytes.size(); ++i) {
         text += kHex[bytes[i] >> 4];
         text += kHex[bytes[i] & 15];
-        if (i % 36 == 35) text += '\n';
+        if (i % 36 == 35)
+            text += '\n';
     }
     text += '\n';
     return text;
@@ -202,7 +227,8 @@ inline std::string hexProfile(const Bytes& tiff) {
 enum class PngExif { Chunk, TextProfile, CompressedProfile };
 
 // A 1x1 grey PNG with the given chunk after the picture data.
-inline Bytes pngWith(const Bytes& chunk) {
+inline Bytes pngWith(const Bytes& chunk)
+{
     Bytes out{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     Bytes ihdr;
     putBe(ihdr, 1, 4);
@@ -217,10 +243,12 @@ inline Bytes pngWith(const Bytes& chunk) {
 
 inline const std::string kProfileKeyword("Raw profile type exif\0", 22);
 
-inline Bytes png(const Bytes& tiff, PngExif form) {
+inline Bytes png(const Bytes& tiff, PngExif form)
+{
     Bytes data;
     switch (form) {
-    case PngExif::Chunk: return pngWith(pngChunk("eXIf", tiff));
+    case PngExif::Chunk:
+        return pngWith(pngChunk("eXIf", tiff));
     case PngExif::TextProfile:
         append(data, kProfileKeyword);
         append(data, hexProfile(tiff));

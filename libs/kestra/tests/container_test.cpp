@@ -20,9 +20,11 @@ protected:
     static Published published(int32_t count);
 };
 
-Published ContainerTest::published(int32_t count) {
+Published ContainerTest::published(int32_t count)
+{
     Published p{count, {}, {}, {}};
-    if (count <= 0) return p;
+    if (count <= 0)
+        return p;
     p.texts = list();
     p.raws = listRaw(4096);
     KesThumbnail t{0, 0, nullptr};
@@ -34,7 +36,8 @@ Published ContainerTest::published(int32_t count) {
     return p;
 }
 
-void expectSame(const Published& got, const Published& want) {
+void expectSame(const Published& got, const Published& want)
+{
     ASSERT_EQ(got.count, want.count);
     ASSERT_EQ(got.texts.size(), want.texts.size());
     for (size_t i = 0; i < want.texts.size(); ++i) {
@@ -49,13 +52,15 @@ void expectSame(const Published& got, const Published& want) {
 }
 
 // The raw files' own magic numbers in place of TIFF's 42.
-Bytes withMagic(Bytes tiff, uint8_t first, uint8_t second) {
+Bytes withMagic(Bytes tiff, uint8_t first, uint8_t second)
+{
     tiff[2] = first;
     tiff[3] = second;
     return tiff;
 }
 
-TEST_F(ContainerTest, EveryContainerHandsTheSameTiffToTheReader) {
+TEST_F(ContainerTest, EveryContainerHandsTheSameTiffToTheReader)
+{
     const bool exiftool = haveExiftool();
     std::vector<uint8_t> thumbnail(300, 0x33);
     thumbnail[0] = 0xFF;
@@ -94,18 +99,23 @@ TEST_F(ContainerTest, EveryContainerHandsTheSameTiffToTheReader) {
             const std::string path = save(c.name, c.file);
             const Published got = published(parse(path, KES_PARSE_THUMBNAIL));
             expectSame(got, want);
-            if (exiftool && c.exiftoolReadsIt) EXPECT_GT(expectSameEntriesAsExiftool(path, got.texts, got.raws), 10u);
+            if (exiftool && c.exiftoolReadsIt)
+                EXPECT_GT(expectSameEntriesAsExiftool(path, got.texts, got.raws), 10u);
         }
     }
 }
 
-TEST_F(ContainerTest, RealHeifFilesListExiftoolsEntries) {
-    if (!haveExiftool()) GTEST_SKIP() << "exiftool is not installed";
+TEST_F(ContainerTest, RealHeifFilesListExiftoolsEntries)
+{
+    if (!haveExiftool())
+        GTEST_SKIP() << "exiftool is not installed";
     auto root = std::filesystem::path(PELORA_SHARED_DIR) / "data" / "exif-samples" / "heic";
-    if (!std::filesystem::exists(root)) GTEST_SKIP() << "no sample pictures";
+    if (!std::filesystem::exists(root))
+        GTEST_SKIP() << "no sample pictures";
     size_t files = 0;
     for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
-        if (!e.is_regular_file()) continue;
+        if (!e.is_regular_file())
+            continue;
         SCOPED_TRACE(e.path().string());
         ASSERT_GT(parse(e.path().string()), 0);
         EXPECT_GT(expectSameEntriesAsExiftool(e.path().string(), list(), listRaw()), 0u);
@@ -114,17 +124,20 @@ TEST_F(ContainerTest, RealHeifFilesListExiftoolsEntries) {
     EXPECT_GE(files, 5u);
 }
 
-size_t offsetOf(const Bytes& bytes, const std::string& what, size_t from = 0) {
+size_t offsetOf(const Bytes& bytes, const std::string& what, size_t from = 0)
+{
     auto it = std::search(bytes.begin() + std::ptrdiff_t(from), bytes.end(), what.begin(), what.end());
     return size_t(it - bytes.begin());
 }
 
-Bytes cut(Bytes bytes, size_t less) {
+Bytes cut(Bytes bytes, size_t less)
+{
     bytes.resize(bytes.size() - less);
     return bytes;
 }
 
-TEST_F(ContainerTest, DamagedContainersFailWithAResultCode) {
+TEST_F(ContainerTest, DamagedContainersFailWithAResultCode)
+{
     const Bytes tiff = cameraTiff(false, {0xFF, 0xD8, 0xFF, 0xD9});
     Bytes noExifItem = heif(tiff);
     std::memcpy(noExifItem.data() + offsetOf(noExifItem, "Exif"), "mime", 4);
@@ -154,7 +167,8 @@ TEST_F(ContainerTest, DamagedContainersFailWithAResultCode) {
         {"HEIF Exif extent running past the end", heif(tiff, {.grow = 1000}), KES_FAILED},
         {"HEIF Exif item claiming 4 GB", heif(tiff, {.grow = 0xFFFF0000}), KES_FAILED},
         {"HEIF Exif extent starting outside the file", heif(tiff, {.shift = 1u << 30}), KES_FAILED},
-        {"HEIF extents in several pieces, one outside", heif(tiff, {.extents = 2, .shift = 1u << 30}), KES_FAILED},
+        {"HEIF extents in several pieces, one outside", heif(tiff, {.extents = 2, .shift = 1u << 30}),
+         KES_FAILED},
         {"HEIF idat extent past the idat box", heif(tiff, {.inIdat = true, .grow = 8}), KES_FAILED},
         {"HEIF without an Exif item", noExifItem, KES_NOT_EXIF},
         {"HEIF meta box larger than the file", metaTooLarge, KES_NOT_EXIF},
@@ -164,14 +178,15 @@ TEST_F(ContainerTest, DamagedContainersFailWithAResultCode) {
         {"JPEG XL Exif box cut by the end", cut(jpegXl(tiff), 10), KES_FAILED},
         {"WebP EXIF chunk cut by the end", cut(webp(tiff, false), 10), KES_FAILED},
         {"WebP without an EXIF chunk", renamedChunk, KES_NOT_EXIF},
-        {"WebP big-endian raw magic inside an Exif block", webp(withMagic(cameraTiff(true, {}), 'O', 'R'), false),
-         KES_BAD_TIFF_HEADER},
+        {"WebP big-endian raw magic inside an Exif block",
+         webp(withMagic(cameraTiff(true, {}), 'O', 'R'), false), KES_BAD_TIFF_HEADER},
         {"PNG eXIf chunk cut by the end", cut(png(tiff, PngExif::Chunk), 30), KES_FAILED},
         {"PNG eXIf chunk of 2 GB", hugeChunk, KES_NOT_EXIF},
         {"PNG text profile without its length", pngWith(pngChunk("tEXt", noDigits)), KES_FAILED},
         {"PNG compressed profile that does not inflate", pngWith(pngChunk("zTXt", badStream)), KES_FAILED},
         {"PNG without Exif", pngWith({}), KES_NOT_EXIF},
-        {"bare TIFF with the big-endian raw magic turned", withMagic(cameraTiff(true, {}), 'R', 'O'), KES_NOT_EXIF},
+        {"bare TIFF with the big-endian raw magic turned", withMagic(cameraTiff(true, {}), 'R', 'O'),
+         KES_NOT_EXIF},
     };
     ASSERT_GT(parse(save("good.jpg", exifJpeg(tiff))), 0);
     const size_t entries = list().size();
