@@ -145,7 +145,8 @@ TEST_F(Registry, SizeQueriesAndFailures)
     size = 5;
     EXPECT_EQ(tesGetRegData(2, TES_HKEY_CURRENT_USER, kKey, "Missing", 0, buffer, &size), TES_ERROR);
     EXPECT_EQ(size, 0u);
-    EXPECT_EQ(tesGetRegData(2, TES_HKEY_CURRENT_USER, "No\\Such\\Key", "Folder", 0, buffer, &size), TES_ERROR);
+    EXPECT_EQ(tesGetRegData(2, TES_HKEY_CURRENT_USER, "No\\Such\\Key", "Folder", 0, buffer, &size),
+              TES_ERROR);
     EXPECT_EQ(tesGetRegData(2, 6, kKey, "Folder", 0, buffer, &size), TES_ERROR);
     EXPECT_EQ(tesGetRegData(2, TES_HKEY_CURRENT_USER, kKey, "Folder", 0, buffer, nullptr), TES_ERROR);
     EXPECT_EQ(tesSetRegData(0, kKey, "x", 1, buffer, 1), TES_ERROR);
@@ -160,12 +161,12 @@ TEST_F(Registry, DamagedHiveIsNeitherReadNorOverwritten)
 {
     const std::vector<std::string> damaged = {
         "REGEDIT5\n[A]\n\"x\"=dword:00000001\n",
-        "REGEDIT4\n\"x\"=dword:00000001\n",          // value before any key
-        "REGEDIT4\n[A]\n\"x\"=dword:0001\n",         // short dword
-        "REGEDIT4\n[A]\n\"x\"=hex:0g\n",             // not hex
-        "REGEDIT4\n[A]\n\"x\"=hex:01,\n",            // dangling comma at the end of the file
-        "REGEDIT4\n[A]\n\"x=\"y\"\n",                // broken quoting
-        "REGEDIT4\n[A]\n\"x\"=\"a\\qb\"\n",          // unknown escape
+        "REGEDIT4\n\"x\"=dword:00000001\n",  // value before any key
+        "REGEDIT4\n[A]\n\"x\"=dword:0001\n", // short dword
+        "REGEDIT4\n[A]\n\"x\"=hex:0g\n",     // not hex
+        "REGEDIT4\n[A]\n\"x\"=hex:01,\n",    // dangling comma at the end of the file
+        "REGEDIT4\n[A]\n\"x=\"y\"\n",        // broken quoting
+        "REGEDIT4\n[A]\n\"x\"=\"a\\qb\"\n",  // unknown escape
         "REGEDIT4\n[A]\ngarbage\n",
         "REGEDIT4\n[A\n",
     };
@@ -284,4 +285,4 @@ TEST_F(Registry, WriterKilledMidWriteLeavesPreviousHiveWhole)
         EXPECT_NE(entry.path().filename().string().rfind(".user.reg.", 0), 0u) << entry.path();
 }
 
-}  // namespace
+} // namespace

@@ -59,7 +59,8 @@ public:
             }
             if (locked != 0)
                 return;
-            struct stat held {}, named {};
+            struct stat held {
+            }, named{};
             if (::fstat(fd.get(), &held) == 0 && ::stat(path_.c_str(), &named) == 0 &&
                 held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
                 fd_ = fd.release();
@@ -186,17 +187,23 @@ bool validValueName(std::string_view name)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<std::string> hiveFileName(int32_t root)
 {
     switch (root) {
-    case 1: return "classes_root.reg";
-    case 2: return "current_config.reg";
-    case 3: return "user.reg";
-    case 4: return "local_machine.reg";
-    case 5: return "users.reg";
-    default: return std::nullopt; // dynamic and performance data have no Linux source
+    case 1:
+        return "classes_root.reg";
+    case 2:
+        return "current_config.reg";
+    case 3:
+        return "user.reg";
+    case 4:
+        return "local_machine.reg";
+    case 5:
+        return "users.reg";
+    default:
+        return std::nullopt; // dynamic and performance data have no Linux source
     }
 }
 
@@ -241,8 +248,8 @@ ReadValue readValue(int32_t root, std::string_view subKey, std::string_view valu
     return result;
 }
 
-RegStatus writeValue(int32_t root, std::string_view subKey, std::string_view valueName,
-                     uint32_t type, std::vector<uint8_t> data)
+RegStatus writeValue(int32_t root, std::string_view subKey, std::string_view valueName, uint32_t type,
+                     std::vector<uint8_t> data)
 {
     const auto file = hiveFileName(root);
     if (!file)
@@ -277,8 +284,7 @@ RegStatus writeValue(int32_t root, std::string_view subKey, std::string_view val
     // Keep the hive's permissions private: it may hold paths and names.
     ::fchmod(out.get(), 0600);
     const bool written = writeWhole(out.get(), text) && ::fsync(out.get()) == 0;
-    if (::close(out.release()) != 0 || !written ||
-        ::rename(temporary.c_str(), hive.c_str()) != 0) {
+    if (::close(out.release()) != 0 || !written || ::rename(temporary.c_str(), hive.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return RegStatus::IoError;
     }
@@ -288,4 +294,4 @@ RegStatus writeValue(int32_t root, std::string_view subKey, std::string_view val
     return RegStatus::Ok;
 }
 
-}  // namespace tessel::registry
+} // namespace tessel::registry

@@ -24,11 +24,11 @@ namespace tessel::registry {
 
 enum class RegStatus {
     Ok,
-    NoSuchRoot,    // a root code without a hive on this system
-    BadName,       // a key or value name the file form cannot hold
-    NotFound,      // no such key or value
-    Damaged,       // the hive does not parse; it is left untouched
-    IoError,       // the folder, lock, temporary file or rename failed
+    NoSuchRoot, // a root code without a hive on this system
+    BadName,    // a key or value name the file form cannot hold
+    NotFound,   // no such key or value
+    Damaged,    // the hive does not parse; it is left untouched
+    IoError,    // the folder, lock, temporary file or rename failed
 };
 
 // The hive file of a root code (1 classes root, 2 current configuration,
@@ -45,9 +45,9 @@ ReadValue readValue(int32_t root, std::string_view subKey, std::string_view valu
 // A string value (type 1) of printable text without its terminating zero is
 // stored with one, so it is kept as readable text; every other value is
 // stored byte for byte.
-RegStatus writeValue(int32_t root, std::string_view subKey, std::string_view valueName,
-                     uint32_t type, std::vector<uint8_t> data);
+RegStatus writeValue(int32_t root, std::string_view subKey, std::string_view valueName, uint32_t type,
+                     std::vector<uint8_t> data);
 
-}  // namespace tessel::registry
+} // namespace tessel::registry
 
 #endif
