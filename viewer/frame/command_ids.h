@@ -55,6 +55,8 @@ enum : int {
     SizeFull = 4057,
     SizeUser = 4058,
     LineUp = 4059,
+    // The folder as a grid of thumbnails, on and off.
+    ThumbnailGrid = 4070,
     ZoomOut = 10001,
     ZoomIn = 10002,
     CopyPicture = 57634,

@@ -9,6 +9,7 @@
 #include "command_ids.h"
 #include "looks.h"
 #include "panels/toolbox_owner.h"
+#include "thumbnails/thumbnail_grid.h"
 #include "views/image_view.h"
 #include "views/side_panel.h"
 
@@ -360,6 +361,12 @@ void CMainFrame::updateCommandStates()
 {
     const FrameState state = frameState();
     for (auto it = actions_.cbegin(); it != actions_.cend(); ++it) {
+        // Thumbnail grid: on while the grid shows.
+        if (it.key() == command::ThumbnailGrid) {
+            it.value()->setEnabled(thumbnailGridShown() || thumbnailGridEnabled());
+            it.value()->setChecked(thumbnailGridShown());
+            continue;
+        }
         // Picture window: its own commands follow its rules.
         if (child_ != nullptr && child_->handles(it.key())) {
             bool checked = false;
@@ -379,6 +386,20 @@ void CMainFrame::updateCommandStates()
 
 bool CMainFrame::runCommand(int command)
 {
+    // Thumbnail grid: its key toggles it; any other command is for the
+    // picture window, which comes back first.
+    if (command == command::ThumbnailGrid) {
+        if (thumbnailGridShown())
+            leaveThumbnailGrid(thumbnailGrid()->selectedRow());
+        else if (thumbnailGridEnabled())
+            showThumbnailGrid();
+        else
+            return false;
+        updateCommandStates();
+        return true;
+    }
+    if (thumbnailGridShown())
+        leaveThumbnailGrid(-1);
     // Picture window: zoom, rotation, layout, clipboard and export commands.
     if (child_ != nullptr && child_->handles(command)) {
         const bool ran = child_->runCommand(command);
@@ -439,6 +460,7 @@ int CMainFrame::OpenFolder(const QString& folder)
 {
     if (slideShowMode_ != 0)
         StopSlideShow();
+    closeThumbnailGrid();
     // Picture window: the previous folder's goes first.
     if (child_ != nullptr) {
         delete child_;
@@ -446,6 +468,7 @@ int CMainFrame::OpenFolder(const QString& folder)
         useCommandTables(201);
     }
     images_.Scan(this, folder);
+    showTitle(QString());
     // Toolboxes: whatever the outcome, the ones shown follow the new list and
     // history once the folder is open (or refused).
     struct RefreshToolboxes {
@@ -510,6 +533,7 @@ int CMainFrame::ShowNode(ImageNode* node, bool reload)
         if (child_ != nullptr)
             result = child_->ShowPicture(images_, node, reload);
         panePosition_->setText(QStringLiteral("%1/%2").arg(node->Index + 1).arg(images_.Count));
+        showTitle(node->Name);
         // Toolboxes: A follows the picture shown.
         toolboxes_->TellPosition(node->Index + 1);
     }

@@ -32,6 +32,7 @@ namespace pelora::viewer {
 
 class CChildFrame;
 class CPeloraApp;
+class CThumbnailGrid;
 class CToolboxes;
 struct MenuItem;
 
@@ -78,6 +79,14 @@ public:
     // The three toolbox windows (created on demand by OpenToolbox).
     CToolboxes& toolboxes() { return *toolboxes_; }
     bool closeRequested() const { return closeRequested_; }
+    // Thumbnail grid: the folder at a glance in place of the picture window.
+    CThumbnailGrid* thumbnailGrid() const { return grid_; }
+    bool thumbnailGridShown() const;
+    bool thumbnailGridEnabled() const;
+    void showThumbnailGrid();
+    // Back to the picture window, showing the tile's picture (row -1: the
+    // picture shown before).
+    void leaveThumbnailGrid(int row);
 
     // The folder chooser (the utility library's folder dialog unless
     // replaced); empty when the user cancels.
@@ -115,6 +124,10 @@ private:
     // Picture window: made for each opened folder; its status panes.
     void createChildFrame();
     void showPicturePanes();
+    // Thumbnail grid: closed before the folder it shows goes.
+    void closeThumbnailGrid();
+    // Window title: the picture's name, or the folder's while none shows.
+    void showTitle(const QString& name);
 
     CPeloraApp& app_;
     CImageManager images_;
@@ -140,6 +153,7 @@ private:
     CChildFrame* child_ = nullptr;
     // Toolboxes: destroyed with the frame, before the list they move through.
     std::unique_ptr<CToolboxes> toolboxes_;
+    CThumbnailGrid* grid_ = nullptr;
 };
 
 } // namespace pelora::viewer
