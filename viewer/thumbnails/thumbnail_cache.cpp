@@ -52,20 +52,23 @@ bool makePrivateFolder(const QString& path)
 
 QByteArray encodePng(const QImage& image, const SourceStamp& stamp, int originalWidth, int originalHeight)
 {
+    // The texts go on the image itself: the writer's own text option splits
+    // each at its first colon, which the keys' "::" would not survive.
+    QImage tagged = image;
+    tagged.setText(QStringLiteral("Thumb::URI"), QString::fromLatin1(stamp.uri));
+    tagged.setText(QStringLiteral("Thumb::MTime"), QString::number(stamp.mtime));
+    tagged.setText(QStringLiteral("Thumb::Size"), QString::number(stamp.size));
+    if (originalWidth > 0 && originalHeight > 0) {
+        tagged.setText(QStringLiteral("Thumb::Image::Width"), QString::number(originalWidth));
+        tagged.setText(QStringLiteral("Thumb::Image::Height"), QString::number(originalHeight));
+    }
+    tagged.setText(QStringLiteral("Software"), QStringLiteral("Pelora"));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
     writer.setQuality(PngQuality);
-    writer.setText(QStringLiteral("Thumb::URI"), QString::fromLatin1(stamp.uri));
-    writer.setText(QStringLiteral("Thumb::MTime"), QString::number(stamp.mtime));
-    writer.setText(QStringLiteral("Thumb::Size"), QString::number(stamp.size));
-    if (originalWidth > 0 && originalHeight > 0) {
-        writer.setText(QStringLiteral("Thumb::Image::Width"), QString::number(originalWidth));
-        writer.setText(QStringLiteral("Thumb::Image::Height"), QString::number(originalHeight));
-    }
-    writer.setText(QStringLiteral("Software"), QStringLiteral("Pelora"));
-    if (!writer.write(image))
+    if (!writer.write(tagged))
         return {};
     return bytes;
 }
@@ -110,10 +113,12 @@ QString cachedPath(const QString& folder, const SourceStamp& stamp)
     return folder + u'/' + thumbnailFileName(stamp.uri);
 }
 
-bool matchesStamp(QImageReader& reader, const SourceStamp& stamp)
+// The reader's own text lookup splits keys at their first colon, so the
+// texts are taken from the decoded image, which keeps them whole.
+bool matchesStamp(const QImage& image, const SourceStamp& stamp)
 {
-    return reader.text(QStringLiteral("Thumb::URI")).toLatin1() == stamp.uri &&
-           reader.text(QStringLiteral("Thumb::MTime")) == QString::number(stamp.mtime);
+    return !image.isNull() && image.text(QStringLiteral("Thumb::URI")).toLatin1() == stamp.uri &&
+           image.text(QStringLiteral("Thumb::MTime")) == QString::number(stamp.mtime);
 }
 
 } // namespace
@@ -184,18 +189,14 @@ bool insideThumbnailCache(const QString& absolutePath)
 QImage readThumbnail(ThumbnailSize size, const SourceStamp& stamp)
 {
     QImageReader reader(cachedPath(thumbnailFolder(size), stamp), "png");
-    if (!reader.canRead() || !matchesStamp(reader, stamp))
-        return {};
-    return reader.read();
+    QImage image = reader.read();
+    return matchesStamp(image, stamp) ? image : QImage();
 }
 
 bool hasFailureMark(const SourceStamp& stamp)
 {
-    const QString path = cachedPath(failureFolder(), stamp);
-    if (!QFile::exists(path))
-        return false;
-    QImageReader reader(path, "png");
-    return reader.canRead() && matchesStamp(reader, stamp);
+    QImageReader reader(cachedPath(failureFolder(), stamp), "png");
+    return matchesStamp(reader.read(), stamp);
 }
 
 bool writeThumbnail(ThumbnailSize size, const SourceStamp& stamp, const QImage& image, int originalWidth,
