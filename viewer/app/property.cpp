@@ -152,7 +152,8 @@ void CProperty::Load()
     };
     auto range = [](int32_t low, int32_t high) { return [=](int32_t v) { return v >= low && v <= high; }; };
 
-    load(0, range(210, lookLimit(osMajor)), lookDefault(osMajor, osMinor));
+    load(0, [&](int32_t v) { return (v >= 210 && v <= lookLimit(osMajor)) || v == SystemLook; },
+         lookDefault(osMajor, osMinor));
     load(1, oneOf({0, 8192}), 8192);
     load(2, oneOf({0, 1}), 0);
     load(3, range(2, 30), 10);

@@ -50,12 +50,11 @@ public:
     // Configures the gesture library after the gesture group changed.
     std::function<void(const GestureGroup&)> configureGestures;
 
-    // The looks an operating system offers: 210 up to this limit.
+    // The looks an operating system offers: 210 up to this limit, and the
+    // system look on every one.
     static int32_t lookLimit(int osMajor) { return osMajor <= 5 ? 214 : 218; }
-    static int32_t lookDefault(int osMajor, int osMinor)
-    {
-        return osMajor <= 5 ? 213 : (osMinor <= 1 ? 216 : 218);
-    }
+    // New users start with the desktop's own look.
+    static int32_t lookDefault(int /*osMajor*/, int /*osMinor*/) { return SystemLook; }
 
     // Tolerant stroke recognition: one more gesture value, loaded and saved
     // like the DWORD values but outside their table of eighteen.

@@ -204,7 +204,8 @@ TEST_F(Startup, AFirstRunOpensTheFolderAndTheGettingStartedPage)
     ASSERT_NE(app, nullptr);
     EXPECT_TRUE(boxes.isEmpty());
     CMainFrame* frame = app->mainFrame();
-    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Pelora"));
+    // The title names the picture shown.
+    EXPECT_EQ(frame->windowTitle(), frame->images().current()->Name.mid(1) + QStringLiteral(" \u2014 Pelora"));
     EXPECT_EQ(frame->images().Count, 3);
     EXPECT_EQ(frame->paneText(4049), QStringLiteral("1/3"));
     EXPECT_EQ(frame->history().Pushes, 1);

@@ -1,5 +1,9 @@
-// The application looks 210 to 218: Qt's Fusion style with one palette each.
+// The application looks 210 to 218: Qt's Fusion style with one palette each;
+// and 219, the desktop's own style and palette, light or dark as the user
+// set the desktop.
 #pragma once
+
+#include "app/settings_record.h"
 
 #include <QPalette>
 
@@ -8,7 +12,8 @@ namespace pelora::viewer {
 // The palette of a look; any value outside 210 to 218 is taken as the
 // last-used family's default, as the design does (215 to 218's blue).
 QPalette paletteForLook(int look);
-// Sets Fusion and the look's palette on the whole application.
+// Sets Fusion and the look's palette on the whole application; the system
+// look sets the desktop's style and palette.
 void applyLook(int look);
 
 } // namespace pelora::viewer

@@ -7,6 +7,7 @@
 #include "app/wait_cursor.h"
 #include "child_frame.h"
 #include "command_ids.h"
+#include "desktop_look.h"
 #include "looks.h"
 #include "panels/toolbox_owner.h"
 #include "thumbnails/thumbnail_grid.h"
@@ -257,7 +258,7 @@ bool CMainFrame::buildToolbar()
 {
     const CResourceLibrary& resources = app_.resources();
     const Toolbar bar = resources.toolbar(203);
-    const QList<QPixmap> images = resources.bitmapStrip(bar.bitmap, bar.tile);
+    const QList<QPixmap> images = iconsForPalette(resources.bitmapStrip(bar.bitmap, bar.tile), QApplication::palette());
     if (bar.buttons.isEmpty() || images.isEmpty())
         return false;
     toolbar_ = addToolBar(resources.string(3637));
@@ -282,8 +283,8 @@ bool CMainFrame::buildToolbar()
 bool CMainFrame::buildStatusBar()
 {
     const CResourceLibrary& resources = app_.resources();
-    statusIcons24_ = resources.bitmapStrip(228, 24);
-    statusIcons16_ = resources.bitmapStrip(229, 16);
+    statusIcons24_ = iconsForPalette(resources.bitmapStrip(228, 24), QApplication::palette());
+    statusIcons16_ = iconsForPalette(resources.bitmapStrip(229, 16), QApplication::palette());
     QStatusBar* bar = statusBar();
     paneIcon_ = new QLabel(bar);
     paneIcon_->setFixedWidth(25);
