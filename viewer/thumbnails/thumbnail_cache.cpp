@@ -1,5 +1,7 @@
 #include "thumbnail_cache.h"
 
+#include "png_texts.h"
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
@@ -19,8 +21,10 @@ namespace pelora::viewer {
 namespace {
 
 // PNG compression: the cache is written for thousands of pictures at a time,
-// and level 3 costs a fraction of zlib's default for files a little larger.
-constexpr int PngQuality = 65;
+// and deflate's fastest level (what quality 85 stands for) costs a fraction
+// of its default for files about a fifth larger; writing the cache took
+// most of the time a cold folder's tiles take.
+constexpr int PngQuality = 85;
 
 bool keptInUri(unsigned char c)
 {
@@ -179,11 +183,32 @@ bool insideThumbnailCache(const QString& absolutePath)
     const QString root = thumbnailRoot() + u'/';
     if (absolutePath.startsWith(root))
         return true;
-    // The same test on the resolved paths catches a cache reached through a
-    // symbolic link.
+    // The same test on the resolved folder catches a cache reached through a
+    // symbolic link; a grid asks for every file of one folder in a row, so
+    // the answer is kept for the last folder.
+    const QString folder = absolutePath.left(absolutePath.lastIndexOf(u'/'));
+    thread_local QString lastFolder, lastRoot;
+    thread_local bool lastInside = false;
+    if (folder == lastFolder && root == lastRoot)
+        return lastInside;
     const QString resolvedRoot = QFileInfo(thumbnailRoot()).canonicalFilePath();
-    const QString resolved = QFileInfo(absolutePath).canonicalFilePath();
-    return !resolvedRoot.isEmpty() && !resolved.isEmpty() && resolved.startsWith(resolvedRoot + u'/');
+    const QString resolved = QFileInfo(folder).canonicalFilePath();
+    lastFolder = folder;
+    lastRoot = root;
+    lastInside = !resolvedRoot.isEmpty() && !resolved.isEmpty() &&
+                 (resolved == resolvedRoot || resolved.startsWith(resolvedRoot + u'/'));
+    return lastInside;
+}
+
+bool thumbnailIsCurrent(ThumbnailSize size, const SourceStamp& stamp)
+{
+    // The texts come before the pixels; a few kilobytes hold them.
+    constexpr qsizetype HeadBytes = 8192;
+    QFile file(cachedPath(thumbnailFolder(size), stamp));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QHash<QByteArray, QByteArray> texts = pngTexts(file.read(HeadBytes));
+    return texts.value("Thumb::URI") == stamp.uri && texts.value("Thumb::MTime") == QByteArray::number(stamp.mtime);
 }
 
 QImage readThumbnail(ThumbnailSize size, const SourceStamp& stamp)

@@ -53,6 +53,9 @@ bool insideThumbnailCache(const QString& absolutePath);
 // The cached thumbnail of the picture, or a null image when there is none or
 // it is stale (its URI or MTime differs, or it is not a readable PNG).
 QImage readThumbnail(ThumbnailSize size, const SourceStamp& stamp);
+// Whether the cache holds a current thumbnail, read from the entry's texts
+// alone (its pixels are not decoded).
+bool thumbnailIsCurrent(ThumbnailSize size, const SourceStamp& stamp);
 // Whether a failure mark for this version of the picture exists.
 bool hasFailureMark(const SourceStamp& stamp);
 

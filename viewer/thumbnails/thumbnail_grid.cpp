@@ -213,7 +213,7 @@ void CThumbnailGrid::takeFinished()
         }
         // Tiles the background fill made far from the view went to the cache;
         // holding them too would make memory follow the folder.
-        if (tile.row < first - screen || tile.row > last + screen)
+        if (tile.result.image.isNull() || tile.row < first - screen || tile.row > last + screen)
             continue;
         model_->setPicture(tile.row, QPixmap::fromImage(tile.result.image));
     }

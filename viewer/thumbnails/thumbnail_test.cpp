@@ -6,10 +6,12 @@
 #include "frame/command_ids.h"
 #include "frame/main_frame.h"
 #include "testing/test_support.h"
+#include "thumbnails/png_texts.h"
 #include "thumbnails/thumbnail_cache.h"
 #include "thumbnails/thumbnail_grid.h"
 #include "thumbnails/tile_loader.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -126,6 +128,31 @@ TEST(ThumbnailCache, FileUrisAreEscapedAsTheDesktopEscapesThem)
                   ".png");
 }
 
+// The texts the cache is checked by, read from a file's head without its
+// pixels: short texts come as tEXt, long ones compressed as zTXt.
+TEST(ThumbnailCache, PngTextsAreReadFromTheHeadAlone)
+{
+    QImage image(16, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QByteArray longUri = "file:///" + QByteArray(300, 'x') + ".jpg";
+    image.setText("Thumb::URI", QString::fromLatin1(longUri));
+    image.setText("Thumb::MTime", "1700000000");
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    const QHash<QByteArray, QByteArray> texts = pngTexts(png);
+    EXPECT_EQ(texts.value("Thumb::URI"), longUri);
+    EXPECT_EQ(texts.value("Thumb::MTime"), QByteArray("1700000000"));
+    // Cut anywhere, or not a PNG: what is whole is read, nothing more.
+    for (qsizetype cut : {qsizetype(0), qsizetype(7), qsizetype(20), png.size() / 2})
+        EXPECT_LE(pngTexts(png.left(cut)).size(), 2) << cut;
+    EXPECT_TRUE(pngTexts("GIF89a").isEmpty());
+    QByteArray damaged = png;
+    damaged[33 + 3] = char(0x7f); // the first text chunk's length runs past the end
+    EXPECT_FALSE(pngTexts(damaged).contains("Thumb::MTime") && pngTexts(damaged).contains("Thumb::URI"));
+}
+
 TEST_F(ThumbnailGrid, CacheFilesFollowTheSharedThumbnailRules)
 {
     const QString picture = folder + "/wide picture.jpg";
@@ -157,9 +184,11 @@ TEST_F(ThumbnailGrid, CacheFilesFollowTheSharedThumbnailRules)
     EXPECT_EQ(QDir(cache + "/thumbnails/normal").entryList(QDir::Files), QStringList{thumbnailFileName(uri)});
 
     EXPECT_TRUE(maker.make(picture, ThumbnailSize::Normal).fromCache);
+    EXPECT_TRUE(thumbnailIsCurrent(ThumbnailSize::Normal, *stampOf(picture)));
     // A changed file makes the entry stale: it is made again and replaced.
     setModified(picture, 1700000100);
     EXPECT_TRUE(readThumbnail(ThumbnailSize::Normal, *stampOf(picture)).isNull());
+    EXPECT_FALSE(thumbnailIsCurrent(ThumbnailSize::Normal, *stampOf(picture)));
     EXPECT_FALSE(maker.make(picture, ThumbnailSize::Normal).fromCache);
     EXPECT_EQ(QImage(entry).text("Thumb::MTime"), QStringLiteral("1700000100"));
 

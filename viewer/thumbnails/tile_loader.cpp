@@ -111,11 +111,12 @@ void CTileLoader::waitIdle()
 }
 
 // Under the lock: the next row to make, the asked-for ones first.
-bool CTileLoader::nextJob(int& row, QString& path, ThumbnailSize& size, uint64_t& generation)
+bool CTileLoader::nextJob(int& row, QString& path, ThumbnailSize& size, uint64_t& generation, bool& asked)
 {
     if (paused_)
         return false;
-    if (!wanted_.empty()) {
+    asked = !wanted_.empty();
+    if (asked) {
         row = wanted_.front();
         wanted_.pop_front();
     } else if (fill_) {
@@ -142,12 +143,13 @@ void CTileLoader::run()
         QString path;
         ThumbnailSize size = ThumbnailSize::Normal;
         uint64_t generation = 0;
-        wake_.wait(guard, [&] { return stopping_ || nextJob(row, path, size, generation); });
+        bool asked = false;
+        wake_.wait(guard, [&] { return stopping_ || nextJob(row, path, size, generation, asked); });
         if (stopping_)
             return;
         ++busy_;
         guard.unlock();
-        TileResult result = maker_.make(path, size);
+        TileResult result = maker_.make(path, size, asked);
         guard.lock();
         --busy_;
         if (generation == generation_) {

@@ -64,7 +64,7 @@ public:
 
 private:
     void run();
-    bool nextJob(int& row, QString& path, ThumbnailSize& size, uint64_t& generation);
+    bool nextJob(int& row, QString& path, ThumbnailSize& size, uint64_t& generation, bool& asked);
 
     CTileMaker maker_;
     QPointer<QObject> receiver_;

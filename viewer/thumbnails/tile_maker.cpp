@@ -73,7 +73,7 @@ QImage CTileMaker::reducedDecode(const QString& absolutePath, int edge, int* wid
     return image;
 }
 
-TileResult CTileMaker::make(const QString& absolutePath, ThumbnailSize size) const
+TileResult CTileMaker::make(const QString& absolutePath, ThumbnailSize size, bool needImage) const
 {
     TileResult result;
     const std::optional<SourceStamp> stamp = stampOf(absolutePath);
@@ -83,6 +83,10 @@ TileResult CTileMaker::make(const QString& absolutePath, ThumbnailSize size) con
     }
     const bool cacheable = !insideThumbnailCache(absolutePath);
     if (cacheable) {
+        if (!needImage && thumbnailIsCurrent(size, *stamp)) {
+            result.fromCache = true;
+            return result;
+        }
         result.image = readThumbnail(size, *stamp);
         if (!result.image.isNull()) {
             result.fromCache = true;
@@ -111,7 +115,8 @@ TileResult CTileMaker::make(const QString& absolutePath, ThumbnailSize size) con
     }
     if (cacheable)
         writeThumbnail(size, *stamp, image, width, height);
-    result.image = image;
+    if (needImage || !cacheable)
+        result.image = image;
     return result;
 }
 

@@ -21,7 +21,7 @@
 namespace pelora::viewer {
 
 struct TileResult {
-    QImage image;       // null for a broken tile
+    QImage image;       // null for a broken tile, or one only checked in the cache
     bool broken = false;
     bool fromCache = false;
 };
@@ -34,7 +34,9 @@ public:
     {
     }
 
-    TileResult make(const QString& absolutePath, ThumbnailSize size) const;
+    // Without needImage a tile the cache holds already is only checked, not
+    // decoded (the background fill asks so for tiles far from the view).
+    TileResult make(const QString& absolutePath, ThumbnailSize size, bool needImage = true) const;
 
     // The embedded Exif thumbnail of the file, decoded; null when it has none.
     QImage exifThumbnail(const QString& absolutePath) const;
