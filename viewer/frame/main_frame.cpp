@@ -252,6 +252,8 @@ void CMainFrame::buildMenuBar(const QList<MenuItem>& items)
             updateCommandStates();
         });
     }
+    // File menu: the recent folders after the open commands.
+    addRecentFoldersMenu();
 }
 
 bool CMainFrame::buildToolbar()
@@ -362,6 +364,10 @@ void CMainFrame::updateCommandStates()
 {
     const FrameState state = frameState();
     for (auto it = actions_.cbegin(); it != actions_.cend(); ++it) {
+        if (it.key() == command::OpenPicture) {
+            it.value()->setEnabled(slideShowMode_ == 0);
+            continue;
+        }
         // Thumbnail grid: on while the grid shows.
         if (it.key() == command::ThumbnailGrid) {
             it.value()->setEnabled(thumbnailGridShown() || thumbnailGridEnabled());
@@ -401,6 +407,15 @@ bool CMainFrame::runCommand(int command)
     }
     if (thumbnailGridShown())
         leaveThumbnailGrid(-1);
+    // File menu: a picture, a recent folder; like the folder dialog, not
+    // during a slide show.
+    if (isFileMenuCommand(command)) {
+        if (slideShowMode_ != 0)
+            return false;
+        runFileMenuCommand(command);
+        updateCommandStates();
+        return true;
+    }
     // Picture window: zoom, rotation, layout, clipboard and export commands.
     if (child_ != nullptr && child_->handles(command)) {
         const bool ran = child_->runCommand(command);
@@ -486,8 +501,10 @@ int CMainFrame::OpenFolder(const QString& folder)
     toolboxes_->TellCount(images_.Count);
     history_.Reset();
     if (request_.mode == 2 && !request_.fileName.isEmpty()) {
-        if (findAndShow(request_.fileName))
+        if (findAndShow(request_.fileName)) {
+            app_.property()->AddRecentFolder(folder);
             return 0;
+        }
         app_.etcetera().ErrorBoxById(this, 3719, BoxStop);
         closeRequested_ = true;
         close();
@@ -496,6 +513,7 @@ int CMainFrame::OpenFolder(const QString& folder)
     ImageNode* node = images_.Navigate(NavigateFirst, 0);
     if (node != nullptr && ShowNode(node, false) == 0) {
         history_.Record(node->Index);
+        app_.property()->AddRecentFolder(folder);
         return 0;
     }
     app_.etcetera().ErrorBoxById(this, 3707, BoxExclamation);

@@ -48,6 +48,8 @@ public:
     void Start(const StartRequest& request);
     int OpenFolder(const QString& folder);
     void OnOpenFolder();
+    // Opens one picture chosen in a file dialog (its folder, at it).
+    void OnOpenPicture();
     int ShowNode(ImageNode* node, bool reload);
     void FileOperation(int command);
     void StartSlideShow(int command);
@@ -91,6 +93,12 @@ public:
     // The folder chooser (the utility library's folder dialog unless
     // replaced); empty when the user cancels.
     std::function<std::optional<QString>(const QString& title, const QString& initial)> chooseFolder;
+    // The picture chooser of OnOpenPicture (a file dialog unless replaced);
+    // empty when the user cancels.
+    std::function<std::optional<QString>(const QString& title, const QString& folder, const QString& filter)>
+        choosePicture = [this](const QString& title, const QString& folder, const QString& filter) {
+            return askForPicture(title, folder, filter);
+        };
     // Yes/no questions of the file commands.
     ConfirmFunction confirm;
     void setSlideShowTimer(std::unique_ptr<SlideShowTimer> timer);
@@ -124,6 +132,12 @@ private:
     // Picture window: made for each opened folder; its status panes.
     void createChildFrame();
     void showPicturePanes();
+    // File menu: open a picture, recent folders.
+    static bool isFileMenuCommand(int command);
+    void runFileMenuCommand(int command);
+    std::optional<QString> askForPicture(const QString& title, const QString& folder, const QString& filter);
+    void addRecentFoldersMenu();
+    void fillRecentFolders(QMenu* menu);
     // Thumbnail grid: closed before the folder it shows goes.
     void closeThumbnailGrid();
     // Window title: the picture's name, or the folder's while none shows.
