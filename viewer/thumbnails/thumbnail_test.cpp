@@ -153,6 +153,32 @@ TEST(ThumbnailCache, PngTextsAreReadFromTheHeadAlone)
     EXPECT_FALSE(pngTexts(damaged).contains("Thumb::MTime") && pngTexts(damaged).contains("Thumb::URI"));
 }
 
+// Each Exif orientation brings the right corner of the stored picture to the
+// top left.
+TEST(ThumbnailCache, TilesAreTurnedAsTheirExifOrientationSays)
+{
+    QImage stored(3, 2, QImage::Format_RGB32);
+    stored.fill(Qt::black);
+    stored.setPixel(0, 0, qRgb(255, 0, 0));
+    stored.setPixel(2, 0, qRgb(0, 255, 0));
+    stored.setPixel(0, 1, qRgb(0, 0, 255));
+    stored.setPixel(2, 1, qRgb(255, 255, 255));
+    const struct {
+        int orientation;
+        QRgb topLeft;
+        QSize size;
+    } cases[] = {
+        {1, qRgb(255, 0, 0), {3, 2}},     {2, qRgb(0, 255, 0), {3, 2}}, {3, qRgb(255, 255, 255), {3, 2}},
+        {4, qRgb(0, 0, 255), {3, 2}},     {5, qRgb(255, 0, 0), {2, 3}}, {6, qRgb(0, 0, 255), {2, 3}},
+        {7, qRgb(255, 255, 255), {2, 3}}, {8, qRgb(0, 255, 0), {2, 3}},
+    };
+    for (const auto& c : cases) {
+        const QImage turned = CTileMaker::oriented(stored, c.orientation);
+        EXPECT_EQ(turned.size(), c.size) << c.orientation;
+        EXPECT_EQ(turned.pixel(0, 0) & 0xFFFFFF, c.topLeft & 0xFFFFFF) << c.orientation;
+    }
+}
+
 TEST_F(ThumbnailGrid, CacheFilesFollowTheSharedThumbnailRules)
 {
     const QString picture = folder + "/wide picture.jpg";
@@ -227,6 +253,9 @@ TEST_F(ThumbnailGrid, EmbeddedExifThumbnailsAreUsed)
     EXPECT_EQ(embedded.size(), QSize(160, 120));
     const QImage none = maker.exifThumbnail(folder + "/missing.jpg");
     EXPECT_TRUE(none.isNull());
+    // The sample is turned a quarter (orientation 6): its tile stands upright.
+    EXPECT_EQ(maker.exifFacts(CameraSample).orientation, 6);
+    EXPECT_EQ(maker.make(CameraSample, ThumbnailSize::Normal).image.size(), QSize(96, 128));
     started->ExitInstance();
 }
 

@@ -38,10 +38,21 @@ public:
     // decoded (the background fill asks so for tiles far from the view).
     TileResult make(const QString& absolutePath, ThumbnailSize size, bool needImage = true) const;
 
-    // The embedded Exif thumbnail of the file, decoded; null when it has none.
-    QImage exifThumbnail(const QString& absolutePath) const;
+    // The embedded Exif thumbnail of the file, decoded (null when it has
+    // none), and the picture's Exif orientation (1 when it has none).
+    struct ExifFacts {
+        QImage thumbnail;
+        int orientation = 1;
+    };
+    ExifFacts exifFacts(const QString& absolutePath) const;
+    QImage exifThumbnail(const QString& absolutePath) const { return exifFacts(absolutePath).thumbnail; }
     // The picture reduced so that its longer side is at most edge.
     QImage reducedDecode(const QString& absolutePath, int edge, int* width, int* height) const;
+
+    // The tile turned and mirrored as Exif orientation 1 to 8 says the
+    // picture is to be seen (camera pictures store both the picture and its
+    // thumbnail as the sensor saw them).
+    static QImage oriented(const QImage& image, int orientation);
 
 private:
     const LumoraEntries& lum_;
