@@ -21,6 +21,18 @@ namespace {
 // the burst is enough.
 constexpr int RescanDelayMs = 200;
 
+// Every tile is drawn on a square of the tile's edge, its picture centred,
+// so upright and wide pictures share one layout (the view places the name
+// under the decoration's own height).
+QPixmap onSquare(const QImage& picture, int edge)
+{
+    QPixmap square(edge, edge);
+    square.fill(Qt::transparent);
+    QPainter painter(&square);
+    painter.drawImage((edge - picture.width()) / 2, (edge - picture.height()) / 2, picture);
+    return square;
+}
+
 bool isGridKey(int key)
 {
     switch (key) {
@@ -83,7 +95,7 @@ CThumbnailGrid::~CThumbnailGrid()
 
 QPixmap CThumbnailGrid::placeholder(bool broken) const
 {
-    QPixmap pixmap(128, 96);
+    QImage pixmap(128, 96, QImage::Format_ARGB32_Premultiplied);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     const QColor frame = palette().color(QPalette::Mid);
@@ -97,7 +109,8 @@ QPixmap CThumbnailGrid::placeholder(bool broken) const
         const QPointF tear[] = {{54, 12}, {70, 34}, {56, 50}, {74, 66}, {60, 84}};
         painter.drawPolyline(tear, 5);
     }
-    return pixmap;
+    painter.end();
+    return onSquare(pixmap, 128);
 }
 
 void CThumbnailGrid::open(const QString& folder, const std::vector<GridEntry>& entries, int currentNode,
@@ -215,7 +228,7 @@ void CThumbnailGrid::takeFinished()
         // holding them too would make memory follow the folder.
         if (tile.result.image.isNull() || tile.row < first - screen || tile.row > last + screen)
             continue;
-        model_->setPicture(tile.row, QPixmap::fromImage(tile.result.image));
+        model_->setPicture(tile.row, onSquare(tile.result.image, iconSize().width()));
     }
 }
 

@@ -293,7 +293,7 @@ TEST_F(ThumbnailGrid, KeysOpenTheGridAndShowTheChosenPicture)
         SCOPED_TRACE(tileNames()[row].toStdString());
         EXPECT_EQ(state(row), row == broken ? CThumbnailModel::TileState::Broken : CThumbnailModel::TileState::Ready);
     }
-    EXPECT_EQ(grid->tiles().tile(0).picture.size(), QSize(128, 96));
+    EXPECT_EQ(grid->tiles().tile(0).picture.size(), QSize(128, 128));
 
     // In the grid the stepping keys move the selection, not the picture.
     press(Qt::Key_Right);
