@@ -30,6 +30,10 @@
 #include <memory>
 
 namespace pelora::viewer {
+
+struct Session;
+std::unique_ptr<Session>& sessionSlot();
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -37,6 +41,8 @@ using Clock = std::chrono::steady_clock;
 const char* const CameraFiles[] = {
     "hdr/iphone_hdr_NO.jpg", "hdr/iphone_hdr_YES.jpg", "tests/42_IndexError.jpg", "hdr/canon_hdr_NO.jpg",
     "tests/35-empty.jpg", "tests/28-hex_value.jpg"};
+
+} // namespace
 
 struct Session {
     Session()
@@ -123,10 +129,19 @@ struct Session {
     CMainFrame* frame = nullptr;
 };
 
+std::unique_ptr<Session>& sessionSlot()
+{
+    static std::unique_ptr<Session> s;
+    return s;
+}
+
+namespace {
+
 Session& session()
 {
-    static Session s;
-    return s;
+    if (!sessionSlot())
+        sessionSlot() = std::make_unique<Session>();
+    return *sessionSlot();
 }
 
 void VisibleCold(benchmark::State& state)
@@ -227,3 +242,16 @@ BENCHMARK(WholeColdNoExif)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 
 } // namespace
 } // namespace pelora::viewer
+
+// The viewer is taken down before the program's exit handlers run, while the
+// toolkit is still whole.
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    pelora::viewer::sessionSlot().reset();
+    benchmark::Shutdown();
+    return 0;
+}

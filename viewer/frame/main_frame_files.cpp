@@ -72,8 +72,14 @@ void CMainFrame::runFileMenuCommand(int command)
 void CMainFrame::OnOpenPicture()
 {
     const QString title = app_.resources().string(OpenPictureTitle);
-    const auto chosen = choosePicture(title, app_.property()->GetFolder(), pictureFilter(app_.lumora()));
+    const QString filter = pictureFilter(app_.lumora());
+    const auto chosen = choosePicture(title, app_.property()->GetFolder(), filter);
     if (!chosen || !QFileInfo(*chosen).isFile())
+        return;
+    // A file the folder scan would not list (a name typed into the dialog)
+    // would end in the named-file-missing message, which closes the window.
+    const QString tail = chosen->right(4).toUpper();
+    if (tail.isEmpty() || !filter.toUpper().contains(tail))
         return;
     StartRequest request = requestForPath(QFileInfo(*chosen).absoluteFilePath());
     request.mode = 2;

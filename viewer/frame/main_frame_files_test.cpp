@@ -68,6 +68,14 @@ TEST_F(FileMenu, CtrlShiftOOpensAPictureInItsFolder)
     frame->choosePicture = [](const QString&, const QString&, const QString&) { return std::optional<QString>(); };
     EXPECT_TRUE(frame->runCommand(command::OpenPicture));
     EXPECT_EQ(frame->images().FolderName, other);
+    // A file that is no picture the folder would list is not opened.
+    writePicture(other + "/notes.txt");
+    frame->choosePicture = [&](const QString&, const QString&, const QString&) -> std::optional<QString> {
+        return other + "/notes.txt";
+    };
+    EXPECT_TRUE(frame->runCommand(command::OpenPicture));
+    EXPECT_FALSE(frame->closeRequested());
+    EXPECT_EQ(frame->images().current()->Name, QStringLiteral("/second2.png"));
     EXPECT_TRUE(boxes.isEmpty());
 }
 
