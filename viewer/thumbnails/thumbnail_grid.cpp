@@ -24,12 +24,17 @@ constexpr int RescanDelayMs = 200;
 // Every tile is drawn on a square of the tile's edge, its picture centred,
 // so upright and wide pictures share one layout (the view places the name
 // under the decoration's own height).
-QPixmap onSquare(const QImage& picture, int edge)
+// On a screen of several device pixels per pixel the large thumbnails are
+// drawn at that density within the same logical square.
+QPixmap onSquare(QImage picture, int edge, qreal ratio)
 {
-    QPixmap square(edge, edge);
+    QPixmap square(QSize(edge, edge) * ratio);
+    square.setDevicePixelRatio(ratio);
     square.fill(Qt::transparent);
+    picture.setDevicePixelRatio(std::max<qreal>(1.0, qreal(std::max(picture.width(), picture.height())) / edge));
+    const QSizeF shown = picture.deviceIndependentSize();
     QPainter painter(&square);
-    painter.drawImage((edge - picture.width()) / 2, (edge - picture.height()) / 2, picture);
+    painter.drawImage(QPointF((edge - shown.width()) / 2, (edge - shown.height()) / 2), picture);
     return square;
 }
 
@@ -110,7 +115,7 @@ QPixmap CThumbnailGrid::placeholder(bool broken) const
         painter.drawPolyline(tear, 5);
     }
     painter.end();
-    return onSquare(pixmap, 128);
+    return onSquare(pixmap, 128, 1.0);
 }
 
 void CThumbnailGrid::open(const QString& folder, const std::vector<GridEntry>& entries, int currentNode,
@@ -228,7 +233,7 @@ void CThumbnailGrid::takeFinished()
         // holding them too would make memory follow the folder.
         if (tile.result.image.isNull() || tile.row < first - screen || tile.row > last + screen)
             continue;
-        model_->setPicture(tile.row, onSquare(tile.result.image, iconSize().width()));
+        model_->setPicture(tile.row, onSquare(tile.result.image, iconSize().width(), devicePixelRatioF()));
     }
 }
 
