@@ -315,6 +315,15 @@ TEST_F(ThumbnailGrid, KeysOpenTheGridAndShowTheChosenPicture)
     press(Qt::Key_Escape);
     EXPECT_FALSE(frame->thumbnailGridShown());
     EXPECT_EQ(frame->images().CurrentIndex, before);
+
+    // A double click on a tile shows its picture.
+    press(Qt::Key_G);
+    ASSERT_TRUE(frame->thumbnailGridShown());
+    const QRect tile = grid->visualRect(grid->tiles().index(4));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, tile.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, tile.center());
+    EXPECT_FALSE(frame->thumbnailGridShown());
+    EXPECT_EQ(frame->images().CurrentIndex, grid->tiles().tile(4).nodeIndex);
 }
 
 TEST_F(ThumbnailGrid, AFolderSeenOnceOpensFromTheCache)
