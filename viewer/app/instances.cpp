@@ -24,9 +24,17 @@ constexpr int PeerTimeoutMs = 500; // only a hung peer ever waits this long
 
 const QByteArray Query = "PELORA?\n";
 
+// The main window's title names the picture it shows ("name — Pelora");
+// the copies know one another by the part that stays.
+bool isViewerTitle(const QString& title)
+{
+    return title == QLatin1String("Pelora") || title.endsWith(QStringLiteral(" — Pelora"));
+}
+
 QByteArray replyFor(const QWidget* window)
 {
-    return "PELORA " + QByteArray::number(InstanceMarker, 16) + " " + window->windowTitle().toUtf8() + "\n";
+    const QByteArray title = isViewerTitle(window->windowTitle()) ? QByteArray("Pelora") : window->windowTitle().toUtf8();
+    return "PELORA " + QByteArray::number(InstanceMarker, 16) + " " + title + "\n";
 }
 
 bool isInstanceReply(const QByteArray& line)
@@ -178,7 +186,7 @@ QList<InstanceWindow> collectInstances(const QString& folder, const InstanceServ
             break;
         const QString path = dir.filePath(name);
         if (own != nullptr && path == own->socketPath()) {
-            if (own->window()->windowTitle() == QLatin1String("Pelora"))
+            if (isViewerTitle(own->window()->windowTitle()))
                 found.append({path, own->window()});
             continue;
         }

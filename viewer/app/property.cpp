@@ -152,7 +152,8 @@ void CProperty::Load()
     };
     auto range = [](int32_t low, int32_t high) { return [=](int32_t v) { return v >= low && v <= high; }; };
 
-    load(0, range(210, lookLimit(osMajor)), lookDefault(osMajor, osMinor));
+    load(0, [&](int32_t v) { return (v >= 210 && v <= lookLimit(osMajor)) || v == SystemLook; },
+         lookDefault(osMajor, osMinor));
     load(1, oneOf({0, 8192}), 8192);
     load(2, oneOf({0, 1}), 0);
     load(3, range(2, 30), 10);
@@ -177,6 +178,7 @@ void CProperty::Load()
     load(15, [](int32_t v) { return v >= 1000 && v <= 10000 && v % 1000 == 0; }, 5000);
 
     loadTolerant();
+    loadRecentFolders();
 
     const QString storedFolder = readString(ValueNames[17], TES_MAX_PATH);
     const QFileInfo folderInfo(storedFolder);
@@ -217,6 +219,7 @@ void CProperty::Save()
     }
 
     saveTolerant(firstRun);
+    saveRecentFolders(firstRun);
 
     auto saveText = [&](const char* name, const QByteArray& current, const QByteArray& snapshot,
                         qsizetype limit) {
@@ -233,6 +236,62 @@ void CProperty::Save()
              static_cast<qsizetype>(sizeof settings_.metadata.Author));
     saveText(ValueNames[17], fieldText(settings_.Folder), fieldText(snapshot_.Folder),
              static_cast<qsizetype>(sizeof settings_.Folder));
+}
+
+// Recent folders --------------------------------------------------------------
+
+namespace {
+
+QByteArray recentValueName(int i)
+{
+    return "RecentFolder" + QByteArray::number(i + 1);
+}
+
+} // namespace
+
+void CProperty::loadRecentFolders()
+{
+    recentFolders_.clear();
+    for (int i = 0; i < RecentFolderCount; ++i) {
+        const QString folder = readString(recentValueName(i).constData(), TES_MAX_PATH);
+        recentSnapshot_.append(folder);
+        if (!folder.isEmpty() && QFileInfo(folder).isDir() && !recentFolders_.contains(folder))
+            recentFolders_.append(folder);
+    }
+}
+
+void CProperty::saveRecentFolders(bool firstRun)
+{
+    for (int i = 0; i < RecentFolderCount; ++i) {
+        const QByteArray value = recentFolders_.value(i).toUtf8();
+        if (!firstRun && recentSnapshot_.value(i).toUtf8() == value)
+            continue;
+        if (value.size() >= TES_MAX_PATH)
+            continue;
+        tessel_.tes().tesSetRegData(RootCurrentUser, KeyPath, recentValueName(i).constData(), TES_REG_SZ,
+                                    reinterpret_cast<const uint8_t*>(value.constData()),
+                                    static_cast<uint32_t>(value.size()));
+    }
+}
+
+QStringList CProperty::RecentFolders() const
+{
+    QStringList present;
+    for (const QString& folder : recentFolders_)
+        if (QFileInfo(folder).isDir())
+            present.append(folder);
+    return present;
+}
+
+void CProperty::AddRecentFolder(const QString& folder)
+{
+    // Paths the store cannot hold whole are not kept.
+    if (folder.isEmpty() || folder.toUtf8().size() >= TES_MAX_PATH)
+        return;
+    recentFolders_.removeAll(folder);
+    recentFolders_.prepend(folder);
+    while (recentFolders_.size() > RecentFolderCount)
+        recentFolders_.removeLast();
 }
 
 // Tolerant recognition ------------------------------------------------------

@@ -141,7 +141,7 @@ TEST_F(Settings, LoadValidatesEveryValue)
         {"ViewTimerElapse", 2500, 5000}, {"ViewTimerElapse", 10000, 10000},
         {"ViewTimerElapse", 11000, 5000}, {"Gamma", 1, 10}, {"Gamma", 30, 30},
         {"Menubar", 5, 5}, {"Menubar", 1, 0}, {"Pane", 3, 0}, {"ExifFormat", 8191, 8192},
-        {"ApplicationLook", 209, -1}, {"UserWidth", 1300, 1024}, {"UserWidth", 1000, 1024},
+        {"ApplicationLook", 209, -1}, {"ApplicationLook", 219, 219}, {"ApplicationLook", 220, -1}, {"UserWidth", 1300, 1024}, {"UserWidth", 1000, 1024},
     };
     setWorkAreaOverride(WorkArea{1280, 1024});
     for (const Case& c : cases) {
@@ -171,9 +171,9 @@ TEST_F(Settings, LooksDependOnTheOperatingSystem)
 {
     EXPECT_EQ(CProperty::lookLimit(5), 214);
     EXPECT_EQ(CProperty::lookLimit(6), 218);
-    EXPECT_EQ(CProperty::lookDefault(5, 1), 213);
-    EXPECT_EQ(CProperty::lookDefault(6, 1), 216);
-    EXPECT_EQ(CProperty::lookDefault(6, 2), 218);
+    // New users get the desktop's look on every system.
+    EXPECT_EQ(CProperty::lookDefault(5, 1), SystemLook);
+    EXPECT_EQ(CProperty::lookDefault(6, 2), SystemLook);
     writeDword("ApplicationLook", 217);
     CProperty property(tessel);
     property.Load();

@@ -56,6 +56,13 @@ enum : int {
     SizeFull = 4057,
     SizeUser = 4058,
     LineUp = 4059,
+    // The folder as a grid of thumbnails, on and off.
+    ThumbnailGrid = 4070,
+    // A picture chosen in a file dialog; its folder opens at it.
+    OpenPicture = 4071,
+    // The recent folders of the File menu, newest first.
+    RecentFolder1 = 4080,
+    RecentFolder8 = 4087,
     ZoomOut = 10001,
     ZoomIn = 10002,
     CopyPicture = 57634,

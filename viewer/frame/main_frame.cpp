@@ -7,8 +7,10 @@
 #include "app/wait_cursor.h"
 #include "child_frame.h"
 #include "command_ids.h"
+#include "desktop_look.h"
 #include "looks.h"
 #include "panels/toolbox_owner.h"
+#include "thumbnails/thumbnail_grid.h"
 #include "views/image_view.h"
 #include "views/side_panel.h"
 
@@ -255,13 +257,15 @@ void CMainFrame::buildMenuBar(const QList<MenuItem>& items)
             updateCommandStates();
         });
     }
+    // File menu: the recent folders after the open commands.
+    addRecentFoldersMenu();
 }
 
 bool CMainFrame::buildToolbar()
 {
     const CResourceLibrary& resources = app_.resources();
     const Toolbar bar = resources.toolbar(203);
-    const QList<QPixmap> images = resources.bitmapStrip(bar.bitmap, bar.tile);
+    const QList<QPixmap> images = iconsForPalette(resources.bitmapStrip(bar.bitmap, bar.tile), QApplication::palette());
     if (bar.buttons.isEmpty() || images.isEmpty())
         return false;
     toolbar_ = addToolBar(resources.string(3637));
@@ -286,8 +290,8 @@ bool CMainFrame::buildToolbar()
 bool CMainFrame::buildStatusBar()
 {
     const CResourceLibrary& resources = app_.resources();
-    statusIcons24_ = resources.bitmapStrip(228, 24);
-    statusIcons16_ = resources.bitmapStrip(229, 16);
+    statusIcons24_ = iconsForPalette(resources.bitmapStrip(228, 24), QApplication::palette());
+    statusIcons16_ = iconsForPalette(resources.bitmapStrip(229, 16), QApplication::palette());
     QStatusBar* bar = statusBar();
     paneIcon_ = new QLabel(bar);
     paneIcon_->setFixedWidth(25);
@@ -369,6 +373,16 @@ void CMainFrame::updateCommandStates()
     instanceWindows_ = app_.listedInstanceCount();
     const FrameState state = frameState();
     for (auto it = actions_.cbegin(); it != actions_.cend(); ++it) {
+        if (it.key() == command::OpenPicture) {
+            it.value()->setEnabled(slideShowMode_ == 0);
+            continue;
+        }
+        // Thumbnail grid: on while the grid shows.
+        if (it.key() == command::ThumbnailGrid) {
+            it.value()->setEnabled(thumbnailGridShown() || thumbnailGridEnabled());
+            it.value()->setChecked(thumbnailGridShown());
+            continue;
+        }
         // Picture window: its own commands follow its rules.
         if (child_ != nullptr && child_->handles(it.key())) {
             bool checked = false;
@@ -388,6 +402,29 @@ void CMainFrame::updateCommandStates()
 
 bool CMainFrame::runCommand(int command)
 {
+    // Thumbnail grid: its key toggles it; any other command is for the
+    // picture window, which comes back first.
+    if (command == command::ThumbnailGrid) {
+        if (thumbnailGridShown())
+            leaveThumbnailGrid(thumbnailGrid()->selectedRow());
+        else if (thumbnailGridEnabled())
+            showThumbnailGrid();
+        else
+            return false;
+        updateCommandStates();
+        return true;
+    }
+    if (thumbnailGridShown())
+        leaveThumbnailGrid(-1);
+    // File menu: a picture, a recent folder; like the folder dialog, not
+    // during a slide show.
+    if (isFileMenuCommand(command)) {
+        if (slideShowMode_ != 0)
+            return false;
+        runFileMenuCommand(command);
+        updateCommandStates();
+        return true;
+    }
     // Picture window: zoom, rotation, layout, clipboard and export commands.
     if (child_ != nullptr && child_->handles(command)) {
         const bool ran = child_->runCommand(command);
@@ -448,6 +485,7 @@ int CMainFrame::OpenFolder(const QString& folder)
 {
     if (slideShowMode_ != 0)
         StopSlideShow();
+    closeThumbnailGrid();
     // Picture window: the previous folder's goes first.
     if (child_ != nullptr) {
         delete child_;
@@ -455,6 +493,7 @@ int CMainFrame::OpenFolder(const QString& folder)
         useCommandTables(201);
     }
     images_.Scan(this, folder);
+    showTitle(QString());
     // Toolboxes: whatever the outcome, the ones shown follow the new list and
     // history once the folder is open (or refused).
     struct RefreshToolboxes {
@@ -478,8 +517,10 @@ int CMainFrame::OpenFolder(const QString& folder)
     toolboxes_->TellCount(images_.Count);
     history_.Reset();
     if (request_.mode == 2 && !request_.fileName.isEmpty()) {
-        if (findAndShow(request_.fileName))
+        if (findAndShow(request_.fileName)) {
+            app_.property()->AddRecentFolder(folder);
             return 0;
+        }
         app_.etcetera().ErrorBoxById(this, 3719, BoxStop);
         closeRequested_ = true;
         close();
@@ -488,6 +529,7 @@ int CMainFrame::OpenFolder(const QString& folder)
     ImageNode* node = images_.Navigate(NavigateFirst, 0);
     if (node != nullptr && ShowNode(node, false) == 0) {
         history_.Record(node->Index);
+        app_.property()->AddRecentFolder(folder);
         return 0;
     }
     app_.etcetera().ErrorBoxById(this, 3707, BoxExclamation);
@@ -526,6 +568,7 @@ int CMainFrame::ShowNode(ImageNode* node, bool reload)
         if (child_ != nullptr)
             result = child_->ShowPicture(images_, node, reload);
         panePosition_->setText(QStringLiteral("%1/%2").arg(node->Index + 1).arg(images_.Count));
+        showTitle(node->Name);
         // Toolboxes: A follows the picture shown.
         toolboxes_->TellPosition(node->Index + 1);
     }

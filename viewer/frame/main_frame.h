@@ -32,6 +32,7 @@ namespace pelora::viewer {
 
 class CChildFrame;
 class CPeloraApp;
+class CThumbnailGrid;
 class CToolboxes;
 struct MenuItem;
 
@@ -47,6 +48,8 @@ public:
     void Start(const StartRequest& request);
     int OpenFolder(const QString& folder);
     void OnOpenFolder();
+    // Opens one picture chosen in a file dialog (its folder, at it).
+    void OnOpenPicture();
     int ShowNode(ImageNode* node, bool reload);
     void FileOperation(int command);
     void StartSlideShow(int command);
@@ -78,10 +81,24 @@ public:
     // The three toolbox windows (created on demand by OpenToolbox).
     CToolboxes& toolboxes() { return *toolboxes_; }
     bool closeRequested() const { return closeRequested_; }
+    // Thumbnail grid: the folder at a glance in place of the picture window.
+    CThumbnailGrid* thumbnailGrid() const { return grid_; }
+    bool thumbnailGridShown() const;
+    bool thumbnailGridEnabled() const;
+    void showThumbnailGrid();
+    // Back to the picture window, showing the tile's picture (row -1: the
+    // picture shown before).
+    void leaveThumbnailGrid(int row);
 
     // The folder chooser (the utility library's folder dialog unless
     // replaced); empty when the user cancels.
     std::function<std::optional<QString>(const QString& title, const QString& initial)> chooseFolder;
+    // The picture chooser of OnOpenPicture (a file dialog unless replaced);
+    // empty when the user cancels.
+    std::function<std::optional<QString>(const QString& title, const QString& folder, const QString& filter)>
+        choosePicture = [this](const QString& title, const QString& folder, const QString& filter) {
+            return askForPicture(title, folder, filter);
+        };
     // Yes/no questions of the file commands.
     ConfirmFunction confirm;
     // Makes the picture window in the client area (a CChildFrame unless
@@ -119,6 +136,16 @@ private:
     bool createChildFrame();
     void editSettings();
     void showPicturePanes();
+    // File menu: open a picture, recent folders.
+    static bool isFileMenuCommand(int command);
+    void runFileMenuCommand(int command);
+    std::optional<QString> askForPicture(const QString& title, const QString& folder, const QString& filter);
+    void addRecentFoldersMenu();
+    void fillRecentFolders(QMenu* menu);
+    // Thumbnail grid: closed before the folder it shows goes.
+    void closeThumbnailGrid();
+    // Window title: the picture's name, or the folder's while none shows.
+    void showTitle(const QString& name);
 
     CPeloraApp& app_;
     CImageManager images_;
@@ -144,6 +171,7 @@ private:
     CChildFrame* child_ = nullptr;
     // Toolboxes: destroyed with the frame, before the list they move through.
     std::unique_ptr<CToolboxes> toolboxes_;
+    CThumbnailGrid* grid_ = nullptr;
 };
 
 } // namespace pelora::viewer

@@ -31,6 +31,7 @@ namespace {
 
 constexpr int CaptionString = 3540;
 constexpr int FirstLookString = 3541;
+constexpr int SystemLookString = 3551;
 constexpr int RangeString = 3550;
 constexpr int TabIconBitmap = 233;
 constexpr int FirstPageTemplate = 254;
@@ -122,6 +123,9 @@ int lookEntryCount(int osMajor)
 
 int lookEntry(int32_t look, int osMajor)
 {
+    // The system look follows the nine (or five) looks of the list.
+    if (look == SystemLook)
+        return lookEntryCount(osMajor);
     const int entry = look - FirstLook;
     if (osMajor < 6 && entry > 4)
         return 3;
@@ -236,6 +240,8 @@ CPropertyPage2::CPropertyPage2(const CResourceLibrary& resources, WindowGroup& g
     if (look_ != nullptr) {
         for (int i = 0; i < lookEntryCount(osMajor); ++i)
             look_->addItem(resources.string(FirstLookString + i));
+        look_->addItem(resources.string(SystemLookString));
+        systemEntry_ = lookEntryCount(osMajor);
         look_->setCurrentIndex(lookEntry(group_.ApplicationLook, osMajor));
         connect(look_, &QComboBox::currentIndexChanged, this, [this] { Validate(); });
     }
@@ -343,7 +349,7 @@ void CPropertyPage2::OnOK()
 {
     group_.Applied = 1;
     if (look_ != nullptr)
-        group_.ApplicationLook = look_->currentIndex() + FirstLook;
+        group_.ApplicationLook = look_->currentIndex() == systemEntry_ ? SystemLook : look_->currentIndex() + FirstLook;
     group_.Pane = panes_[2] != nullptr && panes_[2]->isChecked()   ? 2
                   : panes_[1] != nullptr && panes_[1]->isChecked() ? 1
                                                                    : 0;

@@ -132,6 +132,7 @@ private:
     bool heightValid_ = false;
     bool widthValid_ = false;
     QComboBox* look_ = nullptr;
+    int systemEntry_ = -1; // the list entry of the system look
     QLineEdit* height_ = nullptr;
     QLineEdit* width_ = nullptr;
     QSpinBox* heightSpin_ = nullptr;

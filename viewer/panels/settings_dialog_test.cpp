@@ -51,6 +51,9 @@ TEST(SettingsArithmetic, SliderPositionsLooksAndSpinSteps)
     EXPECT_EQ(lookEntry(213, 5), 3);
     EXPECT_EQ(lookEntry(214, 5), 4);
     EXPECT_EQ(lookEntry(216, 6), 6);
+    // The system look follows the looks of the list.
+    EXPECT_EQ(lookEntry(SystemLook, 6), 9);
+    EXPECT_EQ(lookEntry(SystemLook, 5), 5);
     for (auto [held, step] : {std::pair{0, 1}, {1999, 1}, {2000, 10}, {3000, 20}, {4000, 50}, {9000, 50}})
         EXPECT_EQ(spinStep(held), step) << held;
 }
@@ -135,7 +138,8 @@ TEST_F(SettingsSheet, WindowPageAcceptsOnlySizesInsideTheWorkArea)
     auto* window = static_cast<CPropertyPage2*>(sheet.page(2));
     EXPECT_EQ(window->rangeText()->text(),
               QString::asprintf(app->resources().string(3550).toUtf8().constData(), 1024, 1280, 680, 800));
-    EXPECT_EQ(window->lookBox()->count(), 9);
+    // The nine looks and the system look.
+    EXPECT_EQ(window->lookBox()->count(), 10);
     EXPECT_EQ(window->lookBox()->currentIndex(), 6);
     EXPECT_TRUE(control<QRadioButton>(window, 2031)->isChecked());
     EXPECT_EQ(window->heightEdit()->maxLength(), 3);
@@ -190,8 +194,23 @@ TEST_F(SettingsSheet, OlderSystemOffersFiveLooks)
     sheet.Start(groups);
     sheet.ShowPage(2);
     auto* window = static_cast<CPropertyPage2*>(sheet.page(2));
-    EXPECT_EQ(window->lookBox()->count(), 5);
+    EXPECT_EQ(window->lookBox()->count(), 6);
     EXPECT_EQ(window->lookBox()->currentIndex(), 3);
+}
+
+TEST_F(SettingsSheet, TheSystemLookIsTheLastEntry)
+{
+    groups.window.ApplicationLook = SystemLook;
+    CDlgProperty sheet(app->resources(), 6, nullptr);
+    sheet.Start(groups);
+    sheet.ShowPage(2);
+    auto* window = static_cast<CPropertyPage2*>(sheet.page(2));
+    EXPECT_EQ(window->lookBox()->currentIndex(), 9);
+    EXPECT_EQ(window->lookBox()->currentText(), app->resources().string(3551));
+    window->lookBox()->setCurrentIndex(1);
+    window->lookBox()->setCurrentIndex(9);
+    sheet.accept();
+    EXPECT_EQ(sheet.Result().window->ApplicationLook, SystemLook);
 }
 
 TEST_F(SettingsSheet, OnlyPagesThatWereShownAreTakenOver)
