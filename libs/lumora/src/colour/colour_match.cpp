@@ -98,14 +98,15 @@ std::unique_ptr<MatrixShaperTables> matrixShaperTables(cmsHPROFILE source, cmsHP
     double from[9], to[9], back[9];
     if (!colorantMatrix(source, from) || !colorantMatrix(target, to) || !inverted(to, back))
         return nullptr;
-    auto tables = std::make_unique<MatrixShaperTables>();
+    float matrix[9];
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column) {
             double sum = 0;
             for (int k = 0; k < 3; ++k)
                 sum += back[row * 3 + k] * from[k * 3 + column];
-            tables->matrix[row * 3 + column] = float(sum);
+            matrix[row * 3 + column] = float(sum);
         }
+    auto tables = std::make_unique<MatrixShaperTables>();
     const cmsTagSignature curves[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
     for (int c = 0; c < 3; ++c) {
         const auto* in = static_cast<const cmsToneCurve*>(cmsReadTag(source, curves[c]));
@@ -115,8 +116,12 @@ std::unique_ptr<MatrixShaperTables> matrixShaperTables(cmsHPROFILE source, cmsHP
         cmsToneCurve* reverse = cmsReverseToneCurve(out);
         if (!reverse)
             return nullptr;
-        for (int v = 0; v < 256; ++v)
-            tables->linear[c][v] = cmsEvalToneCurveFloat(in, float(v / 255.0));
+        for (int v = 0; v < 256; ++v) {
+            const float linear = cmsEvalToneCurveFloat(in, float(v / 255.0));
+            for (int row = 0; row < 3; ++row)
+                tables->contribution[c][v][row] = matrix[row * 3 + c] * linear;
+            tables->contribution[c][v][3] = 0.0f;
+        }
         for (int i = 0; i < kOutputEntries; ++i) {
             // The middle of the entry's span of float bits.
             uint32_t bits = kOutputFloorBits + (uint32_t(i) << kOutputShift) + (i + 1 < kOutputEntries ? 1u << (kOutputShift - 1) : 0);
@@ -125,7 +130,6 @@ std::unique_ptr<MatrixShaperTables> matrixShaperTables(cmsHPROFILE source, cmsHP
             const double code = std::round(double(cmsEvalToneCurveFloat(reverse, linear)) * 255.0);
             tables->output[c][i] = uint8_t(code < 0 ? 0 : code > 255 ? 255 : code);
         }
-        std::memset(tables->output[c] + kOutputEntries, 0, 4);
         cmsFreeToneCurve(reverse);
     }
     return tables;

@@ -1,4 +1,4 @@
-// The row kernels of a transform between two matrix-shaper profiles, the
+// The row kernel of a transform between two matrix-shaper profiles, the
 // kind nearly every camera, phone and screen uses: each channel through its
 // curve to linear light, a 3 x 3 matrix, then the target's inverse curves.
 // Little CMS's own 8-bit path costs several times the budget of a display
@@ -18,9 +18,12 @@ inline constexpr int kOutputShift = 13;
 inline constexpr int kOutputEntries = ((0x3F800000 - kOutputFloorBits) >> kOutputShift) + 1;
 
 struct MatrixShaperTables {
-    float linear[3][256];                  // red, green, blue code to linear light
-    float matrix[9];                       // row-major: target red, green, blue from source linear
-    uint8_t output[3][kOutputEntries + 4]; // linear light to target code; 4 bytes of slack for wide loads
+    // For source red, green and blue codes: what the code adds to the
+    // target's linear red, green and blue (the matrix column times the
+    // code's linear light), and a zero, so that a pixel is three vector
+    // loads and two additions.
+    alignas(16) float contribution[3][256][4];
+    uint8_t output[3][kOutputEntries]; // target red, green, blue: linear light to code
 };
 
 // Index of the output tables for a linear value (clamped to 0..1).
