@@ -34,15 +34,15 @@ std::vector<uint8_t> rgbProfile(double rx, double ry, double gx, double gy, doub
     return out;
 }
 
-void matchDisplayCopy(benchmark::State& state, bool wideScreen, int depth)
+void matchDisplayCopy(benchmark::State& state, bool wideScreen, int depth, int width = 1920, int height = 1080)
 {
     const auto source = rgbProfile(0.64, 0.33, 0.21, 0.71, 2.2);
     const auto screen = wideScreen ? rgbProfile(0.68, 0.32, 0.265, 0.69, 1.8) : std::vector<uint8_t>{};
-    Handle picture = lumora::test::photoPicture(1920, 1080, 1);
-    Handle copy(lumCreateImage(0, 1920, 1080, depth, 0));
+    Handle picture = lumora::test::photoPicture(width, height, 1);
+    Handle copy(lumCreateImage(0, width, height, depth, 0));
     LumTransform whole{};
-    whole.right = 1920;
-    whole.bottom = 1080;
+    whole.right = width;
+    whole.bottom = height;
     whole.depth = depth;
     whole.scaleX = whole.scaleY = 1.0f;
     for (auto _ : state) {
@@ -57,6 +57,9 @@ void matchDisplayCopy(benchmark::State& state, bool wideScreen, int depth)
 void BM_MatchDisplayCopyToSrgb(benchmark::State& state) { matchDisplayCopy(state, false, 24); }
 void BM_MatchDisplayCopyToWideScreen(benchmark::State& state) { matchDisplayCopy(state, true, 24); }
 void BM_MatchDisplayCopy32Bit(benchmark::State& state) { matchDisplayCopy(state, false, 32); }
+// A sixteenth of the pixels, all within the processor's second-level cache:
+// the kernel's own cost beside the memory traffic of a full copy.
+void BM_MatchCachedSixteenthCopy(benchmark::State& state) { matchDisplayCopy(state, false, 24, 480, 270); }
 
 // What Little CMS's own optimised 8-bit transform costs on the same rows.
 void BM_LittleCmsOwnTransform(benchmark::State& state)
@@ -79,6 +82,7 @@ void BM_LittleCmsOwnTransform(benchmark::State& state)
 BENCHMARK(BM_MatchDisplayCopyToSrgb)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatchDisplayCopyToWideScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatchDisplayCopy32Bit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchCachedSixteenthCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LittleCmsOwnTransform)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -131,6 +131,12 @@ std::unique_ptr<MatrixShaperTables> matrixShaperTables(cmsHPROFILE source, cmsHP
             tables->output[c][i] = uint8_t(code < 0 ? 0 : code > 255 ? 255 : code);
         }
         cmsFreeToneCurve(reverse);
+        tables->outputOf[c] = tables->output[c];
+        for (int earlier = 0; earlier < c; ++earlier)
+            if (std::memcmp(tables->output[earlier], tables->output[c], kOutputEntries) == 0) {
+                tables->outputOf[c] = tables->output[earlier];
+                break;
+            }
     }
     return tables;
 }

@@ -24,6 +24,10 @@ struct MatrixShaperTables {
     // loads and two additions.
     alignas(16) float contribution[3][256][4];
     uint8_t output[3][kOutputEntries]; // target red, green, blue: linear light to code
+    // The table each target channel reads: where the channels share a
+    // curve (nearly always), all read the first, so that the tables the
+    // kernel walks fit the first-level cache.
+    const uint8_t* outputOf[3];
 };
 
 // Index of the output tables for a linear value (clamped to 0..1).
