@@ -16,6 +16,12 @@ namespace lumora::animation {
 // (many do) would otherwise spin the viewer.
 inline constexpr int32_t kMinimumDelayMs = 20;
 
+// What an animation may hold at once (its canvases, and a GIF's saved
+// area): half of what one still picture may take, so that playing one beside
+// the still picture the viewer holds stays within the budget of a load. A
+// larger animation shows its first frame only.
+inline constexpr uint64_t kMaxAnimationBytes = kMaxPixelBytes / 2;
+
 class FrameSource {
 public:
     virtual ~FrameSource() = default;

@@ -59,6 +59,10 @@ public:
         depth_ = 24;
         if (width_ <= 0 || height_ <= 0)
             return false;
+        // The canvas, and for a frame that is to be undone a copy of up to
+        // all of it.
+        if (uint64_t(width_) * uint64_t(height_) * 3 * 2 > kMaxAnimationBytes)
+            return false;
         if (!countFrames())
             return false;
         return frameCount_ >= 2 && rewind();
@@ -209,8 +213,11 @@ private:
     {
         saved_ = clipped(area_);
         savedPixels_.resize(size_t(saved_.width) * 3 * size_t(saved_.height));
+        // A frame wholly off the canvas saves (and later restores) nothing.
+        if (saved_.width == 0)
+            saved_.height = 0;
         for (int32_t y = 0; y < saved_.height; ++y)
-            std::memcpy(&savedPixels_[size_t(y) * size_t(saved_.width) * 3],
+            std::memcpy(savedPixels_.data() + size_t(y) * size_t(saved_.width) * 3,
                         canvas.row(saved_.top + y) + size_t(saved_.left) * 3, size_t(saved_.width) * 3);
     }
 
@@ -221,7 +228,7 @@ private:
         } else if (disposal_ == DISPOSE_PREVIOUS) {
             for (int32_t y = 0; y < saved_.height; ++y)
                 std::memcpy(canvas.row(saved_.top + y) + size_t(saved_.left) * 3,
-                            &savedPixels_[size_t(y) * size_t(saved_.width) * 3], size_t(saved_.width) * 3);
+                            savedPixels_.data() + size_t(y) * size_t(saved_.width) * 3, size_t(saved_.width) * 3);
         }
         disposal_ = DISPOSAL_UNSPECIFIED;
     }

@@ -18,7 +18,7 @@ struct DecoderDeleter {
 using Decoder = std::unique_ptr<WebPAnimDecoder, DecoderDeleter>;
 
 // The decoder keeps the canvas it composes on and the one before, and the
-// player a third: all three must fit the budget of one picture.
+// player a third: all three must fit the animation's budget.
 Decoder openDecoder(codecs::Bytes bytes, WebPAnimInfo& info)
 {
     const WebPData data{bytes.data(), bytes.size()};
@@ -34,7 +34,7 @@ Decoder openDecoder(codecs::Bytes bytes, WebPAnimInfo& info)
         const uint64_t pixels = uint64_t(WebPDemuxGetI(demux, WEBP_FF_CANVAS_WIDTH)) *
                                 WebPDemuxGetI(demux, WEBP_FF_CANVAS_HEIGHT);
         WebPDemuxDelete(demux);
-        if (pixels == 0 || pixels * 4 * 3 > kMaxPixelBytes)
+        if (pixels == 0 || pixels * 4 * 3 > kMaxAnimationBytes)
             return nullptr;
     }
     Decoder decoder(WebPAnimDecoderNew(&data, &options));
