@@ -20,6 +20,9 @@ public:
     // Reads the profiles when the picture (its file) changed: the file's,
     // and the screen's, which a colour manager may have changed meanwhile.
     void follow(const QString& path);
+    // The next follow() reads the profiles again (the picture was shown
+    // anew, and its file may have changed since).
+    void forget() { read_ = false; }
     // Converts the copy; nothing for an untagged picture.
     void apply(LumHandle* image) const;
     bool tagged() const { return !picture_.isEmpty(); }

@@ -56,6 +56,7 @@ void CSplitView2::setAnimationClock(std::unique_ptr<AnimationClock> clock)
 void CSplitView2::setPicture(const PictureRecord* picture)
 {
     Picture = picture;
+    colours_.forget();
     animation_->stop();
     // Frames are composed at the file's size, so only a picture loaded
     // whole plays: a reduced one keeps showing its first frame.

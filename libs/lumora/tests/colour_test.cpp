@@ -325,6 +325,27 @@ TEST(ColourManagement, UntaggedAndUnusableProfilesLeaveThePictureAsStored)
     EXPECT_EQ(lumMatchColors(nullptr, fromChunk.data(), uint32_t(fromChunk.size()), nullptr, 0), LUM_ERROR);
 }
 
+// Camera photos mostly carry an sRGB profile of their own, whose bytes
+// differ from the screen's sRGB but whose colours do not: those display
+// copies are left as they are (no cost per copy), and the profile is read
+// from the real files.
+TEST(ColourManagement, CameraSrgbProfilesOnAnSrgbScreenChangeNothing)
+{
+    for (const char* name : {"Nikon_D70.jpg", "Pentax_K10D.jpg"}) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string(PELORA_SHARED_DIR) + "/data/exif-samples/jpg/" + name;
+        const Bytes profile = fileProfile(path);
+        ASSERT_GT(profile.size(), 132u);
+        Handle picture = photoPicture(40, 20, 4);
+        const std::vector<uint8_t> before = rowsOf(pictureIn(picture.get()));
+        const std::vector<uint8_t> expected = referenceConversion(pictureIn(picture.get()), profile, {});
+        EXPECT_EQ(lumMatchColors(picture.get(), profile.data(), uint32_t(profile.size()), nullptr, 0), 1);
+        EXPECT_EQ(rowsOf(pictureIn(picture.get())), before);
+        for (size_t i = 0; i < before.size(); ++i)
+            ASSERT_LE(std::abs(int(before[i]) - int(expected[i])), 1) << "byte " << i << " as Little CMS converts it";
+    }
+}
+
 // gAMA and cHRM without iCCP describe the picture's colours; the profile
 // made from them converts like one Little CMS makes from the same numbers.
 TEST(ColourManagement, PngGammaAndChromaticitiesMakeAProfile)

@@ -141,6 +141,31 @@ std::unique_ptr<MatrixShaperTables> matrixShaperTables(cmsHPROFILE source, cmsHP
     return tables;
 }
 
+// Whether the tables give back every colour as it came: a camera's sRGB
+// profile (and most tagged photos carry one) shown on an sRGB screen, where
+// the two profiles differ in their bytes but not in what they do. Checked
+// on a coarse grid first, then on every colour, once per pair of profiles.
+bool leavesEveryColour(const MatrixShaperTables& tables)
+{
+    std::vector<uint8_t> row(256 * 3), before(256 * 3);
+    const auto rowIsKept = [&](int red, int green) {
+        for (int blue = 0; blue < 256; ++blue) {
+            before[size_t(blue) * 3] = uint8_t(blue);
+            before[size_t(blue) * 3 + 1] = uint8_t(green);
+            before[size_t(blue) * 3 + 2] = uint8_t(red);
+        }
+        row = before;
+        matchRow(tables, row.data(), 256, 3);
+        return row == before;
+    };
+    for (int step : {51, 1})
+        for (int red = 0; red < 256; red += step)
+            for (int green = 0; green < 256; green += step)
+                if (!rowIsKept(red, green))
+                    return false;
+    return true;
+}
+
 std::unique_ptr<Transform> buildTransform(ProfileBytes sourceBytes, ProfileBytes targetBytes)
 {
     Profile source = openRgbProfile(sourceBytes);
@@ -153,6 +178,11 @@ std::unique_ptr<Transform> buildTransform(ProfileBytes sourceBytes, ProfileBytes
         return nullptr;
     auto transform = std::make_unique<Transform>();
     transform->tables = matrixShaperTables(source.get(), target.get());
+    if (transform->tables && leavesEveryColour(*transform->tables)) {
+        transform->identity = true;
+        transform->tables.reset();
+        return transform;
+    }
     if (!transform->tables) {
         transform->bgr = cmsCreateTransform(source.get(), TYPE_BGR_8, target.get(), TYPE_BGR_8,
                                             INTENT_PERCEPTUAL, 0);
@@ -287,6 +317,10 @@ MatchResult matchColours(Picture& picture, ProfileBytes source, ProfileBytes tar
     const Transform* transform = cache().acquire(source, target);
     if (!transform)
         return MatchResult::BadProfile;
+    if (transform->identity) {
+        cache().release(transform);
+        return MatchResult::Unchanged;
+    }
     if (picture.isPaletted())
         convertPalette(*transform, picture);
     else
