@@ -179,6 +179,7 @@ void CProperty::Load()
 
     loadTolerant();
     loadRecentFolders();
+    loadColourManagement();
 
     const QString storedFolder = readString(ValueNames[17], TES_MAX_PATH);
     const QFileInfo folderInfo(storedFolder);
@@ -220,6 +221,7 @@ void CProperty::Save()
 
     saveTolerant(firstRun);
     saveRecentFolders(firstRun);
+    saveColourManagement(firstRun);
 
     auto saveText = [&](const char* name, const QByteArray& current, const QByteArray& snapshot,
                         qsizetype limit) {
@@ -319,6 +321,26 @@ void CProperty::saveTolerant(bool firstRun)
         return;
     const int32_t value = settings_.gesture.RQ_Tolerant;
     tessel_.tes().tesSetRegData(RootCurrentUser, KeyPath, TolerantValueName, TES_REG_DWORD,
+                                reinterpret_cast<const uint8_t*>(&value), 4);
+}
+
+// Colour management ---------------------------------------------------------
+
+void CProperty::loadColourManagement()
+{
+    int32_t value = 1;
+    ReadDword(ColourManagementValueName, value);
+    const bool valid = value == 0 || value == 1;
+    settings_.view.ColourManagement = valid ? value : 1;
+    snapshot_.view.ColourManagement = valid ? value : static_cast<int32_t>(DefaultedMarker);
+}
+
+void CProperty::saveColourManagement(bool firstRun)
+{
+    if (!firstRun && settings_.view.ColourManagement == snapshot_.view.ColourManagement)
+        return;
+    const int32_t value = settings_.view.ColourManagement;
+    tessel_.tes().tesSetRegData(RootCurrentUser, KeyPath, ColourManagementValueName, TES_REG_DWORD,
                                 reinterpret_cast<const uint8_t*>(&value), 4);
 }
 

@@ -60,6 +60,8 @@ public:
     // Tolerant stroke recognition: one more gesture value, loaded and saved
     // like the DWORD values but outside their table of eighteen.
     static constexpr const char* TolerantValueName = "RQ_Tolerant";
+    // Colour management of the display: on (1) unless the user turned it off.
+    static constexpr const char* ColourManagementValueName = "ColourManagement";
     // The gesture library's option flags for a gesture group.
     static int32_t gestureFlags(const GestureGroup& gesture);
 
@@ -78,6 +80,8 @@ private:
     void saveRecentFolders(bool firstRun);
     void loadTolerant();
     void saveTolerant(bool firstRun);
+    void loadColourManagement();
+    void saveColourManagement(bool firstRun);
     QString pictureFolder() const;
     QString loginName() const;
     QString readString(const char* name, uint32_t capacity) const;

@@ -21,6 +21,10 @@ struct ViewGroup {
     int32_t Applied = 0;
     int32_t ViewTimerElapse = 0; // slide-show period, ms
     int32_t Gamma = 0;           // display gamma x 10
+    // Colours converted from a picture's embedded profile to the screen's
+    // (registry value "ColourManagement", on by default): kept apart from
+    // the eighteen values above.
+    int32_t ColourManagement = 1;
 };
 
 struct WindowGroup {

@@ -722,9 +722,16 @@ void CMainFrame::StartSlideShow(int commandId)
 
 void CMainFrame::SlideShowStep(int id)
 {
+    // An animation holds its frame while the step loads the next picture,
+    // which then stops it.
+    if (child_ != nullptr)
+        child_->imageView()->pauseAnimation(true);
     ImageNode* node = images_.Navigate(id, static_cast<int32_t>(randomMask_));
-    if (node == nullptr)
+    if (node == nullptr) {
+        if (child_ != nullptr)
+            child_->imageView()->pauseAnimation(false);
         return;
+    }
     if (id != NavigateRandom && (node->Next == nullptr || node->Prev == nullptr))
         StopSlideShow();
     ShowNode(node, false);

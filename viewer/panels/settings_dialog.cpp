@@ -165,6 +165,11 @@ CPropertyPage1::CPropertyPage1(const CResourceLibrary& resources, ViewGroup& gro
     gamma_ = control<QSlider>(this, 2018);
     periodLabel_ = control<QLabel>(this, 2012);
     gammaLabel_ = control<QLabel>(this, 2015);
+    colourManagement_ = control<QCheckBox>(this, 2090);
+    if (colourManagement_ != nullptr) {
+        colourManagement_->setChecked(group_.ColourManagement != 0);
+        connect(colourManagement_, &QCheckBox::clicked, this, [this] { setModified(); });
+    }
     if (gamma_ != nullptr) {
         prepareSlider(*gamma_, 2, 30, 2, 4, group_.Gamma);
         connect(gamma_, &QSlider::valueChanged, this, [this](int value) {
@@ -210,6 +215,8 @@ void CPropertyPage1::showTexts()
 void CPropertyPage1::OnOK()
 {
     group_.Applied = 1;
+    if (colourManagement_ != nullptr)
+        group_.ColourManagement = checkedFlag(colourManagement_);
 }
 
 // Window page ----------------------------------------------------------------

@@ -3,6 +3,8 @@
 #include "app/lumora_binder.h"
 #include "app/settings_record.h"
 #include "app/tessel_binder.h"
+#include "animation_clock.h"
+#include "animation_player.h"
 #include "display_geometry.h"
 
 #include <QKeyEvent>
@@ -27,8 +29,10 @@ constexpr uint32_t PlainCopy = 0xCC0020;
 
 CSplitView2::CSplitView2(CSplitView& shared, const SettingsRecord& settings, std::function<int()> layout,
                          QWidget* parent)
-    : QAbstractScrollArea(parent), shared_(shared), settings_(settings), layout_(std::move(layout))
+    : QAbstractScrollArea(parent), shared_(shared), settings_(settings), layout_(std::move(layout)),
+      colours_(shared.lumora())
 {
+    setAnimationClock(std::make_unique<QtAnimationClock>());
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -39,7 +43,34 @@ CSplitView2::CSplitView2(CSplitView& shared, const SettingsRecord& settings, std
 
 CSplitView2::~CSplitView2()
 {
+    animation_.reset();
     destroyDisplayImage();
+}
+
+void CSplitView2::setAnimationClock(std::unique_ptr<AnimationClock> clock)
+{
+    animation_ = std::make_unique<AnimationPlayer>(shared_.lumora(), std::move(clock), [this] {
+        Redraw = 1;
+        viewport()->update();
+    });
+    setPicture(Picture);
+}
+
+void CSplitView2::setPicture(const PictureRecord* picture)
+{
+    Picture = picture;
+    colours_.forget();
+    animation_->stop();
+    // Frames are composed at the file's size, so only a picture loaded
+    // whole plays: a reduced one keeps showing its first frame.
+    if (picture != nullptr && picture->Image != nullptr && picture->State == PictureLoaded &&
+        picture->LoadedWidth == picture->FileWidth && picture->LoadedHeight == picture->FileHeight)
+        animation_->play(picture->Path, picture->LoadedWidth, picture->LoadedHeight);
+}
+
+void CSplitView2::pauseAnimation(bool paused)
+{
+    animation_->setPaused(paused);
 }
 
 void CSplitView2::destroyDisplayImage()
@@ -105,15 +136,23 @@ float CSplitView2::DisplayedZoom() const
 void CSplitView2::BuildDisplay()
 {
     const QSize client = viewport()->size();
+    // An animation's frame stands in for the picture (same size, its own depth).
+    LumHandle* source = animation_->frame() != nullptr ? animation_->frame() : Picture->Image;
+    const int depth = animation_->frame() != nullptr ? animation_->frameDepth() : Picture->Depth;
     const DisplayBuild build = buildDisplaySpan(
         client.width(), client.height(), display.DisplayWidth, display.DisplayHeight, display.Zoom,
         display.Rotation, horizontalScrollBar()->value(), verticalScrollBar()->value(),
         hasScrollBar(Qt::Horizontal), hasScrollBar(Qt::Vertical), Picture->LoadedWidth, Picture->LoadedHeight,
-        Picture->Depth);
+        depth);
     const auto& tes = shared_.tessel().tes();
     const int32_t random = SlideShowMode == 105 && tes.tesRand0i != nullptr ? static_cast<int32_t>(tes.tesRand0i()) : 0;
+    const DisplayColours* colours = nullptr;
+    if (settings_.view.ColourManagement != 0) {
+        colours_.follow(Picture->Path);
+        colours = &colours_;
+    }
     LumHandle* image = shared_.BuildDisplayImage(this, settings_.view.Gamma, slideShowSaturation(SlideShowMode, random),
-                                                 build.imageWidth, build.imageHeight, build.transform, Picture->Image);
+                                                 build.imageWidth, build.imageHeight, build.transform, source, colours);
     if (image == nullptr)
         return;
     display.Image = image;
@@ -123,7 +162,7 @@ void CSplitView2::BuildDisplay()
     // copy walks, clipped to the display image.
     LumTransform written = build.transform;
     pictureArea_ = QRect();
-    if (shared_.lumora().lum().lumCopy(0, LUM_COPY_MEASURE, &written, Picture->Image, nullptr, nullptr) >= 0)
+    if (shared_.lumora().lum().lumCopy(0, LUM_COPY_MEASURE, &written, source, nullptr, nullptr) >= 0)
         pictureArea_ = QRect(build.transform.destX, build.transform.destY, written.outWidth, written.outHeight)
                            .intersected(QRect(0, 0, width, height));
     display.Left = build.x;

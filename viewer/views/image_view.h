@@ -5,15 +5,19 @@
 // a small display image, with gamma and the slide-show saturation applied.
 #pragma once
 
+#include "display_colours.h"
 #include "split_view.h"
 
 #include <QAbstractScrollArea>
 #include <QRect>
 
 #include <functional>
+#include <memory>
 
 namespace pelora::viewer {
 
+class AnimationClock;
+class AnimationPlayer;
 struct SettingsRecord;
 
 class CSplitView2 : public QAbstractScrollArea {
@@ -35,7 +39,14 @@ public:
     const PictureRecord* Picture = nullptr;
     DisplayState display;
 
-    void setPicture(const PictureRecord* picture) { Picture = picture; }
+    // A new picture (or the same record holding the next one): an animation
+    // playing stops, and the new picture plays when it is animated.
+    void setPicture(const PictureRecord* picture);
+    // Holds an animation on its frame while a slide show steps.
+    void pauseAnimation(bool paused);
+    AnimationPlayer& animation() { return *animation_; }
+    // Replaces the animation's clock (tests drive the frames themselves).
+    void setAnimationClock(std::unique_ptr<AnimationClock> clock);
     void setRotation(int rotation) { display.Rotation = rotation; }
     int rotation() const { return display.Rotation; }
     void Relayout();
@@ -86,6 +97,8 @@ private:
     QRect pictureArea_;
     // Wheel turns with Ctrl held, until they add up to one notch.
     int zoomWheel_ = 0;
+    DisplayColours colours_;
+    std::unique_ptr<AnimationPlayer> animation_;
 };
 
 } // namespace pelora::viewer

@@ -1,5 +1,7 @@
 #include "split_view.h"
 
+#include "display_colours.h"
+
 #include "app/lumora_binder.h"
 #include "app/pelora_app.h"
 #include "app/resource_library.h"
@@ -68,7 +70,8 @@ void CSplitView::Fit(const PictureRecord& picture, DisplayState& state, int zoom
 }
 
 LumHandle* CSplitView::BuildDisplayImage(QWidget* window, int gamma, int saturation, int width, int height,
-                                         LumTransform transform, LumHandle* source) const
+                                         LumTransform transform, LumHandle* source,
+                                         const DisplayColours* colours) const
 {
     if (transform.outWidth <= 0 && transform.outHeight <= 0)
         return nullptr;
@@ -80,6 +83,10 @@ LumHandle* CSplitView::BuildDisplayImage(QWidget* window, int gamma, int saturat
         lum.lumDestroyImage(image);
         return nullptr;
     }
+    // The screen's colours first: gamma and saturation are the user's
+    // adjustments of what the picture looks like on it.
+    if (colours != nullptr)
+        colours->apply(image);
     // Gamma and saturation change only this copy, so they keep no history;
     // a failure leaves the copied picture as it is.
     if (gamma != 10) {

@@ -306,6 +306,48 @@ int32_t lumGetFileVersion(const char* path, uint32_t* major, uint32_t* minor, ui
  * LUM_ERROR for an unknown kind. */
 int32_t lumGetCodecFilter(int32_t kind, char* buffer, uint32_t size);
 
+/* ---- Colour management -------------------------------------------------- */
+
+/* The ICC profile the picture file carries (JPEG, PNG, TIFF, WebP, HEIF; for
+ * a PNG without one, a profile made from its sRGB or gAMA and cHRM chunks).
+ * Copies at most size bytes into buffer (when buffer is not NULL) and returns
+ * the profile's full length; 0 when the file carries none (its colours are
+ * to be shown as stored), LUM_ERROR when it cannot be read. */
+int32_t lumGetColorProfile(const char* path, void* buffer, uint32_t size);
+/* Converts the picture's colours in place from the source profile to the
+ * target profile (NULL or size 0: sRGB): 24- and 32-bit pixels (the fourth
+ * byte kept) or the palette; 16-bit pictures are left. Meant for a display
+ * copy; nothing is recorded for undo. 0 converted, 1 nothing to do (no
+ * source, the same profile), LUM_ERROR for an invalid handle or a source
+ * that is not an RGB profile. */
+int32_t lumMatchColors(LumHandle* handle, const void* sourceProfile, uint32_t sourceSize,
+                       const void* targetProfile, uint32_t targetSize);
+
+/* ---- Animation ------------------------------------------------------------ */
+
+/* An animated GIF or WebP being played: its file and the one frame composed
+ * last. Opaque. */
+typedef struct LumAnimation LumAnimation;
+
+typedef struct LumAnimationInfo {
+    int32_t width, height; /* the canvas every frame is composed on */
+    int32_t frameCount;
+    int32_t loopCount;     /* times the frames are played; 0 for ever */
+} LumAnimationInfo;
+
+/* Opens the file for playing. NULL (info zeroed) for a picture of one frame,
+ * another format, or a file that cannot be read. */
+LumAnimation* lumOpenAnimation(const char* path, LumAnimationInfo* info);
+/* Composes the next frame (the first after opening; after the last, the
+ * first again while loops remain) and returns it, a 24-bit picture (GIF) or
+ * 32-bit with alpha (WebP) of the canvas size, owned by the animation and
+ * valid until the next call or lumCloseAnimation (never destroy it). *delay
+ * (optional) receives how long to show it, in ms, at least 20. NULL when the
+ * play is over or the next frame cannot be decoded. */
+LumHandle* lumNextAnimationFrame(LumAnimation* animation, int32_t* delay);
+/* Frees the animation and its frame. NULL is allowed. */
+void lumCloseAnimation(LumAnimation* animation);
+
 #ifdef __cplusplus
 } /* extern "C" */
 
@@ -332,6 +374,8 @@ static_assert(offsetof(LumTransform, destX) == 32, "LumTransform layout");
 static_assert(offsetof(LumTransform, outHeight) == 44, "LumTransform layout");
 static_assert(sizeof(LumHistogram) == 6196, "LumHistogram layout");
 static_assert(sizeof(LumLoadInfo) == 16, "LumLoadInfo layout");
+static_assert(sizeof(LumAnimationInfo) == 16, "LumAnimationInfo layout");
+static_assert(offsetof(LumAnimationInfo, loopCount) == 12, "LumAnimationInfo layout");
 static_assert(offsetof(LumLoadInfo, scale) == 12, "LumLoadInfo layout");
 static_assert(offsetof(LumHistogram, peakBin) == 1536 * 4, "LumHistogram layout");
 static_assert(offsetof(LumHistogram, bitsPerPixel) == 1548 * 4, "LumHistogram layout");
