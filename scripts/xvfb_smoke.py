@@ -124,7 +124,7 @@ class Smoke:
         return process, windows
 
     def windows(self):
-        out = run("xdotool", "search", "--onlyvisible", "--name", "^Pelora$", env=self.env, check=False)
+        out = run("xdotool", "search", "--onlyvisible", "--name", "Pelora$", env=self.env, check=False)
         return [w for w in out.split()]
 
     def geometry(self, window):

@@ -7,6 +7,7 @@
 #include "command_ids.h"
 #include "testing/input_fixture.h"
 #include "panels/toolbox_owner.h"
+#include "thumbnails/thumbnail_grid.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -116,6 +117,7 @@ protected:
         return QRect(r.left, r.top, r.width(), r.height());
     }
     bool sizedTo(int mode) const { return QRect(frame->pos(), frame->size()) == sized(mode); }
+    bool gridShown() const { return frame->thumbnailGrid() != nullptr && frame->thumbnailGrid()->isVisible(); }
 
     QSet<int> seen;
 };
@@ -132,6 +134,7 @@ TEST_P(CommandTable, FrameMenuWithoutAPictureWindow)
     const int urls = int(openedUrls.size());
     const Step steps[] = {
         {OpenFolder, Qt::CTRL | Qt::Key_O, true, [&] { return folderDialogs == 1; }, "folder dialog"},
+        {OpenPicture, Qt::CTRL | Qt::SHIFT | Qt::Key_O, true, [&] { return pictureDialogs == 1; }, "picture dialog"},
         {MenuBar, Qt::CTRL | Qt::Key_M, true, [&] { return frame->menuBar()->isVisibleTo(frame); }, "menu bar shown"},
         {MenuBar, Qt::CTRL | Qt::Key_M, true, [&] { return !frame->menuBar()->isVisibleTo(frame); }, "hidden"},
         {ToolbarToggle, Qt::CTRL | Qt::Key_T, true,
@@ -270,6 +273,10 @@ TEST_P(CommandTable, PictureWindowMenu)
         {About, ByMenu, true, nullptr, "about box"},
         {OpenFolder, Qt::CTRL | Qt::Key_O, true, [this] { return folderDialogs == 1 && position() == 0; },
          "cancelled: the folder stays"},
+        {OpenPicture, Qt::CTRL | Qt::SHIFT | Qt::Key_O, true,
+         [this] { return pictureDialogs == 1 && position() == 0; }, "cancelled: the picture stays"},
+        {ThumbnailGrid, Qt::Key_G, true, [this] { return gridShown(); }, "the grid"},
+        {ThumbnailGrid, Qt::Key_G, true, [this] { return !gridShown() && position() == 0; }, "the picture again"},
         {LineUp, Qt::CTRL | Qt::SHIFT | Qt::Key_L, false, nullptr, "one copy"},
     };
     for (const Step& step : steps)

@@ -87,6 +87,10 @@ protected:
                 ++folderDialogs;
                 return chosenFolder;
             };
+            main.choosePicture = [this](const QString&, const QString&, const QString&) {
+                ++pictureDialogs;
+                return std::optional<QString>();
+            };
             main.confirm = [this](int question, const QString&, const QString&) {
                 questions.append(question);
                 return true;
@@ -174,6 +178,7 @@ protected:
     std::function<void(SettingsGroups&)> editSettings;
     QList<int> questions;
     int folderDialogs = 0;
+    int pictureDialogs = 0;
     int saveDialogs = 0;
     int settingsSheets = 0;
 };
