@@ -6,6 +6,7 @@
 
 #include "codecs/codec_table.h"
 #include "geometry.h"
+#include "load_budget.h"
 #include "services.h"
 
 namespace {
@@ -19,8 +20,14 @@ float scaleOf(int32_t, int32_t, int32_t, uint64_t user)
 
 } // namespace
 
+// A budget well inside the memory limits the fuzzer runs under
+// (scripts/fuzz-smoke.sh): four pictures of it may be alive at once here, and
+// no load may ask for more than it, whatever the bytes declare.
+constexpr uint64_t kFuzzBudget = uint64_t{128} << 20;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    lumora::setLoadBudgetBytes(kFuzzBudget);
     if (size < 1)
         return 0;
     const float scale = float(data[0] + 1) / 200.0f; // 0.005 to 1.28

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <new>
@@ -23,6 +24,7 @@
 #include "geometry.h"
 #include "handle.h"
 #include "kept_helpers.h"
+#include "load_budget.h"
 #include "operations.h"
 #include "services.h"
 
@@ -458,6 +460,56 @@ Streamed decodeJpegReduced(codecs::Bytes bytes, int32_t width, int32_t height, f
 
 float keepWhole(int32_t, int32_t, int32_t, uint64_t) { return 0.0f; }
 
+// Whether the whole decode of a picture of this size and depth may be held:
+// the picture itself, and as much again for the codec's own buffers.
+bool wholeFits(int32_t width, int32_t height, int32_t depth)
+{
+    const uint64_t bytes = uint64_t(strideFor(depth, width)) * uint64_t(height);
+    return bytes <= kMaxPixelBytes && withinBudget(uint64_t(width) * uint64_t(height), bytes * 2);
+}
+
+// A picture wanted whole that cannot be held whole comes as large as a
+// quarter of what one picture may take.
+float fittingScale(int32_t width, int32_t height)
+{
+    const double limit = double(std::min(kMaxPixelBytes, loadBudgetBytes())) / 4.0;
+    return float(std::min(1.0, std::sqrt(limit / (double(width) * double(height) * 3.0))));
+}
+
+// The depth the whole decode of a PNG gives at most, from its header: 8 bits
+// for palettes and grey, 32 for anything that may carry alpha or 16-bit
+// samples.
+int32_t pngWholeDepth(codecs::Bytes bytes)
+{
+    const uint8_t colourType = bytes[25];
+    return colourType == 0 || colourType == 3 ? 8 : 32;
+}
+
+// A picture too large to be held whole, decoded row by row into its reduced
+// copy on the calling thread: only the ring of rows the copy reads is held.
+// Null when the file does not decode (info untouched) or the copy cannot be
+// made (info filled).
+template <typename DecodeRows>
+std::unique_ptr<Picture> reduceRowByRow(int32_t width, int32_t height, float scale, LumLoadInfo& info,
+                                        DecodeRows decodeRows)
+{
+    const Target target{int32_t(float(width) * scale), int32_t(float(height) * scale)};
+    auto reduced = destinationFor(target, 24, scale);
+    const auto copy =
+        reduced ? StreamedCopy::plan(width, height, wholePicture(width, height, 24, scale, target), *reduced) : nullptr;
+    if (!copy || copy->gridRows() < 1) {
+        info = {width, height, 24, scale};
+        return nullptr;
+    }
+    HalfPipeline pipeline(*copy, 0, copy->gridRows(), true, int32_t(strideFor(24, width)), 0);
+    const codecs::JpegRows decoded = decodeRows(pipeline);
+    pipeline.finish();
+    if (decoded != codecs::JpegRows::Decoded || !pipeline.complete())
+        return nullptr;
+    info = {width, height, 24, scale};
+    return reduced;
+}
+
 } // namespace
 
 std::unique_ptr<Picture> decodeReducedBytes(std::span<const uint8_t> bytes, LumReductionFn reduction, uint64_t user,
@@ -467,7 +519,9 @@ std::unique_ptr<Picture> decodeReducedBytes(std::span<const uint8_t> bytes, LumR
         reduction = keepWhole;
     int32_t width = 0, height = 0;
     if (codecs::sniffJpeg(bytes) && codecs::jpegColourSize(bytes, width, height)) {
-        const float scale = reduction(width, height, 24, user);
+        float scale = reduction(width, height, 24, user);
+        if (scale == 0.0f && !wholeFits(width, height, 24))
+            scale = fittingScale(width, height);
         if (scale != 0.0f) {
             const Target target{int32_t(float(width) * scale), int32_t(float(height) * scale)};
             auto reduced = destinationFor(target, 24, scale);
@@ -487,6 +541,23 @@ std::unique_ptr<Picture> decodeReducedBytes(std::span<const uint8_t> bytes, LumR
                 return reduced;
             }
         }
+    }
+    if (codecs::pngRowsSize(bytes, width, height) && !wholeFits(width, height, pngWholeDepth(bytes))) {
+        float scale = reduction(width, height, 24, user);
+        if (scale == 0.0f)
+            scale = fittingScale(width, height);
+        return reduceRowByRow(width, height, scale, info, [&](codecs::JpegRowSink& sink) {
+            return codecs::decodePngRows(bytes, sink);
+        });
+    }
+    int32_t tiffDepth = 0;
+    if (codecs::tiffRowsSize(bytes, width, height, tiffDepth) && !wholeFits(width, height, tiffDepth)) {
+        float scale = reduction(width, height, 24, user);
+        if (scale == 0.0f)
+            scale = fittingScale(width, height);
+        return reduceRowByRow(width, height, scale, info, [&](codecs::JpegRowSink& sink) {
+            return codecs::decodeTiffRows(bytes, sink);
+        });
     }
     auto full = codecs::decode(bytes);
     if (!full)

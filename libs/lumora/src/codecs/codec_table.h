@@ -67,6 +67,10 @@ protected:
 // The size of a JPEG that decodeJpeg turns into a 24-bit picture; false for
 // greyscale and CMYK files and for anything whose header TurboJPEG refuses.
 bool jpegColourSize(Bytes bytes, int32_t& width, int32_t& height);
+// Whether decoding the file, with pictureBytes of pictures made from it, stays
+// within the load budget, and whether its declared size can come from its
+// bytes at all. Every JPEG decode asks this before it allocates anything.
+bool jpegAffordable(Bytes bytes, uint64_t pictureBytes);
 // Decodes such a file (of that size) into the sink: the rows decodeJpeg
 // would give, in order. Decoded: every row is in; Failed: decodeJpeg fails on
 // the file too; Stopped: the sink stopped it; Undecided: a damaged file on
@@ -102,12 +106,23 @@ double jpegTopShare(size_t fileBytes, int64_t pixels);
 // file (any damage) and for any other kind of file.
 std::unique_ptr<Picture> decodeJpegInTwoParts(Bytes bytes, double share = 0.0);
 bool sniffPng(Bytes bytes);
+// The size of a non-interlaced PNG as its header declares it.
+bool pngRowsSize(Bytes bytes, int32_t& width, int32_t& height);
+// Such a file's rows as 24-bit blue, green, red (alpha left out) into the
+// sink, for a picture too large to be held whole.
+JpegRows decodePngRows(Bytes bytes, JpegRowSink& sink);
 std::unique_ptr<Picture> decodePng(Bytes bytes);
 int32_t encodePng(const Picture& picture, const char* path, int32_t quality);
 bool sniffGif(Bytes bytes);
 std::unique_ptr<Picture> decodeGif(Bytes bytes);
 int32_t encodeGif(const Picture& picture, const char* path, int32_t quality);
 bool sniffTiff(Bytes bytes);
+// The size of a TIFF of 8-bit strips (RGB, grey or a palette) and the depth
+// its whole decode gives; false for any other kind.
+bool tiffRowsSize(Bytes bytes, int32_t& width, int32_t& height, int32_t& wholeDepth);
+// Such a file's rows as 24-bit blue, green, red (alpha left out) into the
+// sink, for a picture too large to be held whole.
+JpegRows decodeTiffRows(Bytes bytes, JpegRowSink& sink);
 std::unique_ptr<Picture> decodeTiff(Bytes bytes);
 int32_t encodeTiff(const Picture& picture, const char* path, int32_t quality);
 bool sniffWebp(Bytes bytes);

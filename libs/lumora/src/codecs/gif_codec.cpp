@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "codecs/codec_table.h"
+#include "load_budget.h"
 #include "lumora.h"
 
 namespace lumora::codecs {
@@ -118,6 +119,12 @@ std::unique_ptr<Picture> decodeGif(Bytes bytes)
             width = gif->Image.Left + gif->Image.Width;
             height = gif->Image.Top + gif->Image.Height;
         }
+        // LZW codes of at least 3 bits, each giving at most 4096 pixels: a
+        // frame larger than that cannot come from the bytes present.
+        const uint64_t screen = uint64_t(width) * uint64_t(height);
+        const uint64_t frame = uint64_t(std::max(gif->Image.Width, 0)) * uint64_t(std::max(gif->Image.Height, 0));
+        if (!plausibleExpansion(frame, bytes.size(), 4096 * 8 / 3 + 1) || !withinBudget(screen, screen))
+            return nullptr;
         auto picture = Picture::create(width, height, 8);
         if (!picture)
             return nullptr;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <jerror.h>
 #include <jpeglib.h>
@@ -17,6 +18,7 @@
 
 #include "codecs/codec_table.h"
 #include "kept_helpers.h"
+#include "load_budget.h"
 #include "lumora.h"
 
 namespace lumora::codecs {
@@ -122,6 +124,52 @@ void onMessage(j_common_ptr info, int level)
 
 void quietly(j_common_ptr) {}
 
+// What decoding the file would cost, read from its header alone. A file
+// of several scans (progressive ones above all) is decoded from a buffer of
+// every coefficient of the picture, about twice its pixel count in bytes per
+// component, whatever scale the rows are wanted at.
+struct Demands {
+    bool read = false;
+    uint64_t pixels = 0;
+    uint64_t coefficientBytes = 0;
+    // Huffman coding spends at least one bit on every block of every
+    // component; arithmetic coding has no such floor.
+    uint64_t leastBytes = 0;
+};
+
+// Kept apart from any object with a destructor, like decodeRows.
+Demands readDemands(const uint8_t* data, unsigned long size)
+{
+    jpeg_decompress_struct info {};
+    RowErrors errors;
+    Demands demands;
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = onFatalError;
+    errors.manager.emit_message = onMessage;
+    errors.manager.output_message = quietly;
+    if (setjmp(errors.fatal) != 0) {
+        jpeg_destroy_decompress(&info);
+        return Demands{};
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, size);
+    jpeg_read_header(&info, TRUE);
+    demands.read = true;
+    demands.pixels = uint64_t(info.image_width) * info.image_height;
+    uint64_t blocks = 0, paddedBlocks = 0;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        blocks += uint64_t(component.width_in_blocks) * component.height_in_blocks;
+        paddedBlocks += (uint64_t(component.width_in_blocks) + uint64_t(info.max_h_samp_factor)) *
+                        (uint64_t(component.height_in_blocks) + uint64_t(info.max_v_samp_factor));
+    }
+    if (jpeg_has_multiple_scans(&info))
+        demands.coefficientBytes = paddedBlocks * DCTSIZE2 * sizeof(JCOEF);
+    demands.leastBytes = info.arith_code ? 0 : blocks / 8;
+    jpeg_destroy_decompress(&info);
+    return demands;
+}
+
 // Kept apart from any object with a destructor: a fatal error jumps back
 // into this frame from inside the library.
 JpegRows decodeRows(const uint8_t* data, unsigned long size, int32_t width, int32_t height, int32_t firstRow,
@@ -138,6 +186,9 @@ JpegRows decodeRows(const uint8_t* data, unsigned long size, int32_t width, int3
         return errors.firstWarning < 0 ? JpegRows::Failed : JpegRows::Undecided;
     }
     jpeg_create_decompress(&info);
+    // Beyond the budget the library stops with an error rather than
+    // allocate (it keeps no backing store on disk).
+    info.mem->max_memory_to_use = long(std::min<uint64_t>(loadBudgetBytes(), uint64_t(LONG_MAX)));
     jpeg_mem_src(&info, data, size);
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_EXT_BGR;
@@ -171,6 +222,15 @@ JpegRows decodeRows(const uint8_t* data, unsigned long size, int32_t width, int3
 
 } // namespace
 
+bool jpegAffordable(Bytes bytes, uint64_t pictureBytes)
+{
+    if (bytes.size() > 0xFFFFFFFFu)
+        return false;
+    const Demands demands = readDemands(bytes.data(), static_cast<unsigned long>(bytes.size()));
+    return demands.read && demands.leastBytes <= bytes.size() &&
+           withinBudget(demands.pixels, demands.coefficientBytes + pictureBytes);
+}
+
 bool jpegColourSize(Bytes bytes, int32_t& width, int32_t& height)
 {
     JpegHeader header;
@@ -184,7 +244,7 @@ bool jpegColourSize(Bytes bytes, int32_t& width, int32_t& height)
 
 JpegRows decodeJpegRows(Bytes bytes, int32_t width, int32_t height, JpegRowSink& sink, int32_t firstRow)
 {
-    if (bytes.size() > 0xFFFFFFFFu)
+    if (!jpegAffordable(bytes, 0))
         return JpegRows::Failed;
     return decodeRows(bytes.data(), static_cast<unsigned long>(bytes.size()), width, height, firstRow, sink);
 }
@@ -283,6 +343,14 @@ std::unique_ptr<Picture> decodeJpeg(Bytes bytes)
         return nullptr;
     const TjHandle& tj = header.tj;
     const int width = header.width, height = header.height, colorspace = header.colorspace;
+    // The picture and (for CMYK) the samples beside it, on top of what the
+    // codec itself holds.
+    const uint64_t pixels = uint64_t(width) * uint64_t(height);
+    const uint64_t pictureBytes = colorspace == TJCS_GRAY                              ? pixels
+                                  : colorspace == TJCS_CMYK || colorspace == TJCS_YCCK ? pixels * 8
+                                                                                       : pixels * 3;
+    if (!jpegAffordable(bytes, pictureBytes))
+        return nullptr;
     auto* data = const_cast<unsigned char*>(bytes.data());
     const auto size = static_cast<unsigned long>(bytes.size());
     // The buffers start zeroed so that no row is ever left uninitialised.
