@@ -26,6 +26,7 @@
 #include "kept_helpers.h"
 #include "load_budget.h"
 #include "operations.h"
+#include "orientation.h"
 #include "services.h"
 
 namespace lumora {
@@ -570,6 +571,23 @@ std::unique_ptr<Picture> decodeReducedBytes(std::span<const uint8_t> bytes, LumR
     return copyReduced(*full, scale);
 }
 
+namespace {
+
+// The caller's reduction, asked with the size of the upright picture: a
+// quarter-turned file is as wide as it is stored high.
+struct UprightReduction {
+    LumReductionFn reduction;
+    uint64_t user;
+};
+
+float askUpright(int32_t width, int32_t height, int32_t bitsPerPixel, uint64_t user)
+{
+    const auto& upright = *reinterpret_cast<const UprightReduction*>(static_cast<uintptr_t>(user));
+    return upright.reduction(height, width, bitsPerPixel, upright.user);
+}
+
+} // namespace
+
 LumHandle* loadReducedImage(uint32_t flags, const char* path, LumReductionFn reduction, uint64_t user,
                             LumLoadInfo* info)
 {
@@ -578,8 +596,19 @@ LumHandle* loadReducedImage(uint32_t flags, const char* path, LumReductionFn red
     const auto bytes = readWholeFile(path);
     if (!bytes)
         return nullptr;
+    const int32_t orientation = (flags & LUM_FLAG_UPRIGHT) ? exifOrientation(*bytes) : 1;
+    const UprightReduction upright{reduction, user};
+    const bool swap = swapsAxes(orientation) && reduction;
     LumLoadInfo loaded{};
-    auto picture = decodeReducedBytes(*bytes, reduction, user, loaded);
+    auto picture = decodeReducedBytes(*bytes, swap ? askUpright : reduction,
+                                      swap ? uint64_t(reinterpret_cast<uintptr_t>(&upright)) : user, loaded);
+    // The reduced copy is turned, never the picture at full size.
+    picture = applyOrientation(std::move(picture), orientation);
+    if (loaded.width > 0) {
+        loaded.orientation = orientation;
+        if (swapsAxes(orientation))
+            std::swap(loaded.width, loaded.height);
+    }
     if (info)
         *info = picture || loaded.width > 0 ? loaded : LumLoadInfo{};
     LumHandle* handle = makeHandle(flags, std::move(picture));
