@@ -177,6 +177,7 @@ void CProperty::Load()
     load(15, [](int32_t v) { return v >= 1000 && v <= 10000 && v % 1000 == 0; }, 5000);
 
     loadTolerant();
+    loadOrientation();
 
     const QString storedFolder = readString(ValueNames[17], TES_MAX_PATH);
     const QFileInfo folderInfo(storedFolder);
@@ -217,6 +218,7 @@ void CProperty::Save()
     }
 
     saveTolerant(firstRun);
+    saveOrientation(firstRun);
 
     auto saveText = [&](const char* name, const QByteArray& current, const QByteArray& snapshot,
                         qsizetype limit) {
@@ -260,6 +262,26 @@ void CProperty::saveTolerant(bool firstRun)
         return;
     const int32_t value = settings_.gesture.RQ_Tolerant;
     tessel_.tes().tesSetRegData(RootCurrentUser, KeyPath, TolerantValueName, TES_REG_DWORD,
+                                reinterpret_cast<const uint8_t*>(&value), 4);
+}
+
+// Exif orientation ----------------------------------------------------------
+
+void CProperty::loadOrientation()
+{
+    int32_t value = 0;
+    ReadDword(OrientationValueName, value);
+    const bool valid = value == 0 || value == 1;
+    settings_.view.ExifOrientation = valid ? value : 1;
+    snapshot_.view.ExifOrientation = valid ? value : static_cast<int32_t>(DefaultedMarker);
+}
+
+void CProperty::saveOrientation(bool firstRun)
+{
+    if (!firstRun && settings_.view.ExifOrientation == snapshot_.view.ExifOrientation)
+        return;
+    const int32_t value = settings_.view.ExifOrientation;
+    tessel_.tes().tesSetRegData(RootCurrentUser, KeyPath, OrientationValueName, TES_REG_DWORD,
                                 reinterpret_cast<const uint8_t*>(&value), 4);
 }
 

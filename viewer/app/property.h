@@ -60,6 +60,8 @@ public:
     // Tolerant stroke recognition: one more gesture value, loaded and saved
     // like the DWORD values but outside their table of eighteen.
     static constexpr const char* TolerantValueName = "RQ_Tolerant";
+    // Exif orientation: one more display value, likewise.
+    static constexpr const char* OrientationValueName = "ExifOrientation";
     // The gesture library's option flags for a gesture group.
     static int32_t gestureFlags(const GestureGroup& gesture);
 
@@ -69,6 +71,8 @@ public:
 private:
     void loadTolerant();
     void saveTolerant(bool firstRun);
+    void loadOrientation();
+    void saveOrientation(bool firstRun);
     QString pictureFolder() const;
     QString loginName() const;
     QString readString(const char* name, uint32_t capacity) const;

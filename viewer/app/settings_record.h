@@ -17,6 +17,10 @@ struct ViewGroup {
     int32_t Applied = 0;
     int32_t ViewTimerElapse = 0; // slide-show period, ms
     int32_t Gamma = 0;           // display gamma x 10
+    // Pictures turned upright as their Exif orientation says (registry
+    // value "ExifOrientation", on by default): kept apart from the eighteen
+    // values.
+    int32_t ExifOrientation = 1;
 };
 
 struct WindowGroup {

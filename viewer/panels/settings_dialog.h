@@ -91,10 +91,12 @@ public:
     QSlider* gammaSlider() const { return gamma_; }
     QString periodText() const;
     QString gammaText() const;
+    QCheckBox* orientationBox() const { return orientation_; }
 
 private:
     void showTexts();
     ViewGroup& group_;
+    QCheckBox* orientation_ = nullptr;
     QSlider* period_ = nullptr;
     QSlider* gamma_ = nullptr;
     QLabel* periodLabel_ = nullptr;
