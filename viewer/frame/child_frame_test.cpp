@@ -237,6 +237,34 @@ TEST_F(ChildFrame, CopyPutsThePictureHeldOnTheClipboard)
     EXPECT_FALSE(frame->enabled(57634));
 }
 
+TEST_F(ChildFrame, PicturesAreShownUprightUnlessTheSettingIsOff)
+{
+    // A portrait stored on its side (orientation 6): shown, reported and
+    // copied as the camera held it.
+    const QString samples = QStringLiteral(PELORA_SHARED_DIR "/data/exif-samples/jpg/orientation/");
+    ASSERT_TRUE(QFile::copy(samples + "portrait_6.jpg", folder + "/portrait_6.jpg"));
+    ASSERT_TRUE(QFile::copy(samples + "portrait_1.jpg", folder + "/portrait_1.jpg"));
+    open(1400, 800);
+    ASSERT_EQ(show("portrait_1.jpg"), 0);
+    const int uprightWidth = frame->picture.FileWidth, uprightHeight = frame->picture.FileHeight;
+    ASSERT_LT(uprightWidth, uprightHeight);
+    ASSERT_EQ(show("portrait_6.jpg"), 0);
+    EXPECT_EQ(frame->picture.FileWidth, uprightWidth);
+    EXPECT_EQ(frame->picture.FileHeight, uprightHeight);
+    int32_t w = 0, h = 0;
+    app->lumora().lum().lumGetImageData(frame->picture.Image, &w, &h, nullptr);
+    EXPECT_LT(w, h);
+    QGuiApplication::clipboard()->clear();
+    ASSERT_TRUE(frame->runCommand(57634));
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(w, h));
+
+    app->property()->settings().view.ExifOrientation = 0;
+    ASSERT_EQ(show("portrait_1.jpg"), 0);
+    ASSERT_EQ(show("portrait_6.jpg"), 0);
+    EXPECT_EQ(frame->picture.FileWidth, uprightHeight);
+    EXPECT_EQ(frame->picture.FileHeight, uprightWidth);
+}
+
 TEST_F(ChildFrame, CtrlTabInEitherViewHandsTheFocusToTheToolboxes)
 {
     writePicture(folder + "/a.png", 60, 40);
