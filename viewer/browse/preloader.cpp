@@ -92,6 +92,7 @@ LoadOutcome reducedLoad(const LumoraEntries& lum, const QString& path, LumReduct
     prepared.fileWidth = info.width;
     prepared.fileHeight = info.height;
     prepared.depth = info.bitsPerPixel;
+    prepared.damaged = info.damaged != 0;
     if (info.scale == 0.0f) {
         prepared.loadedWidth = info.width;
         prepared.loadedHeight = info.height;

@@ -63,6 +63,9 @@ struct PreparedPicture {
     int loadedWidth = 0, loadedHeight = 0;
     // trunc(scale x 100) when the picture was reduced, 0 when kept whole.
     int reductionPercent = 0;
+    // The file ends early or breaks part way: the picture holds what it
+    // reached.
+    bool damaged = false;
 };
 
 // The copy the picture window holds of a picture larger than its work area:

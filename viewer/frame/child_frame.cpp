@@ -156,6 +156,7 @@ void CChildFrame::adoptPicture(const PreparedPicture& prepared)
     picture.FileWidth = prepared.fileWidth;
     picture.FileHeight = prepared.fileHeight;
     picture.Depth = prepared.depth;
+    picture.Damaged = prepared.damaged;
     picture.State = PictureLoaded;
 }
 

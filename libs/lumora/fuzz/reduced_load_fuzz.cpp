@@ -34,10 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint64_t user = 0;
     std::memcpy(&user, &scale, sizeof scale);
     const std::span<const uint8_t> bytes(data + 1, size - 1);
-    LumLoadInfo info{};
+    LumLoadInfo info{}, splitInfo{};
     const auto reduced = lumora::decodeReducedBytes(bytes, scaleOf, user, info);
     // The two-part decode, which only large files take, forced on these.
-    const auto split = lumora::decodeReducedBytes(bytes, scaleOf, user, info, {1, 0.0});
+    const auto split = lumora::decodeReducedBytes(bytes, scaleOf, user, splitInfo, {1, 0.0});
     const auto whole = lumora::decodeBytes(bytes);
     // The whole decode in two parts, likewise: a picture only where the
     // whole decode gives the same one.
@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::memcmp(whole->pixels(), parts->pixels(), parts->byteSize()) != 0)
             std::abort();
     if (!whole) {
-        if (reduced || split)
+        // Only a file cut short, shown for what it holds and marked so.
+        if ((reduced && !info.damaged) || (split && !splitInfo.damaged))
             std::abort();
         return 0;
     }

@@ -186,12 +186,16 @@ typedef float (*LumReductionFn)(int32_t width, int32_t height, int32_t bitsPerPi
  * it (upright, width and height exchanged for a quarter turn, under
  * LUM_FLAG_UPRIGHT) and the scale applied (0 when it came whole). width 0
  * means the file could not be decoded. orientation is the one applied: 1 for
- * none, else the file's 2 to 8. */
+ * none, else the file's 2 to 8. damaged is 1 when the file ends early or
+ * breaks part way (a JPEG, PNG or GIF cut short) and the picture holds the
+ * rows it reached, the rest grey (or background); lumLoadImage refuses such
+ * a file. */
 typedef struct LumLoadInfo {
     int32_t width, height;
     int32_t bitsPerPixel;
     float scale;
     int32_t orientation;
+    int32_t damaged;
 } LumLoadInfo;
 
 /* Which codec filter text lumGetCodecFilter hands out. */
@@ -342,9 +346,10 @@ static_assert(offsetof(LumTransform, scaleX) == 24, "LumTransform layout");
 static_assert(offsetof(LumTransform, destX) == 32, "LumTransform layout");
 static_assert(offsetof(LumTransform, outHeight) == 44, "LumTransform layout");
 static_assert(sizeof(LumHistogram) == 6196, "LumHistogram layout");
-static_assert(sizeof(LumLoadInfo) == 20, "LumLoadInfo layout");
+static_assert(sizeof(LumLoadInfo) == 24, "LumLoadInfo layout");
 static_assert(offsetof(LumLoadInfo, scale) == 12, "LumLoadInfo layout");
 static_assert(offsetof(LumLoadInfo, orientation) == 16, "LumLoadInfo layout");
+static_assert(offsetof(LumLoadInfo, damaged) == 20, "LumLoadInfo layout");
 static_assert(offsetof(LumHistogram, peakBin) == 1536 * 4, "LumHistogram layout");
 static_assert(offsetof(LumHistogram, bitsPerPixel) == 1548 * 4, "LumHistogram layout");
 #endif

@@ -513,7 +513,9 @@ std::unique_ptr<Picture> reduceRowByRow(int32_t width, int32_t height, float sca
 
 } // namespace
 
-std::unique_ptr<Picture> decodeReducedBytes(std::span<const uint8_t> bytes, LumReductionFn reduction, uint64_t user,
+namespace {
+
+std::unique_ptr<Picture> decodeReducedWhole(std::span<const uint8_t> bytes, LumReductionFn reduction, uint64_t user,
                                             LumLoadInfo& info, const ReducedLoadTuning& tuning)
 {
     if (!reduction)
@@ -587,6 +589,30 @@ float askUpright(int32_t width, int32_t height, int32_t bitsPerPixel, uint64_t u
 }
 
 } // namespace
+
+} // namespace
+
+std::unique_ptr<Picture> decodeReducedBytes(std::span<const uint8_t> bytes, LumReductionFn reduction, uint64_t user,
+                                            LumLoadInfo& info, const ReducedLoadTuning& tuning)
+{
+    auto picture = decodeReducedWhole(bytes, reduction, user, info, tuning);
+    if (picture || info.width > 0)
+        return picture;
+    // A file cut short (or broken part way) is shown for the rows it holds,
+    // marked damaged; the whole load still refuses it.
+    auto cut = codecs::sniffJpeg(bytes) ? codecs::decodeJpegCut(bytes)
+               : codecs::sniffPng(bytes) ? codecs::decodePngCut(bytes)
+               : codecs::sniffGif(bytes) ? codecs::decodeGifCut(bytes)
+                                         : nullptr;
+    if (!cut)
+        return nullptr;
+    info = {cut->width(), cut->height(), cut->bitsPerPixel(), 0.0f, 0, 1};
+    const float scale = (reduction ? reduction : keepWhole)(cut->width(), cut->height(), cut->bitsPerPixel(), user);
+    if (scale == 0.0f)
+        return cut;
+    info.scale = scale;
+    return copyReduced(*cut, scale);
+}
 
 LumHandle* loadReducedImage(uint32_t flags, const char* path, LumReductionFn reduction, uint64_t user,
                             LumLoadInfo* info)

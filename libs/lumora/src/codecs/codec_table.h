@@ -49,6 +49,9 @@ int32_t encodeBmp(const Picture& picture, const char* path, int32_t quality);
 bool sniffJpeg(Bytes bytes);
 std::unique_ptr<Picture> decodeJpeg(Bytes bytes);
 int32_t encodeJpeg(const Picture& picture, const char* path, int32_t quality);
+// A file that decodeJpeg refuses because it ends early, decoded for what it
+// holds: the rows its data reached, the rest grey. Null for any other file.
+std::unique_ptr<Picture> decodeJpegCut(Bytes bytes);
 
 // A colour JPEG decoded row by row, for a reader that uses each row as it
 // comes and keeps only a few (the reduced load). reserve() gives the places
@@ -113,9 +116,16 @@ bool pngRowsSize(Bytes bytes, int32_t& width, int32_t& height);
 JpegRows decodePngRows(Bytes bytes, JpegRowSink& sink);
 std::unique_ptr<Picture> decodePng(Bytes bytes);
 int32_t encodePng(const Picture& picture, const char* path, int32_t quality);
+// A non-interlaced file that decodePng refuses because its data ends or
+// breaks after some rows, decoded for those rows (the rest grey). Null for
+// any other file.
+std::unique_ptr<Picture> decodePngCut(Bytes bytes);
 bool sniffGif(Bytes bytes);
 std::unique_ptr<Picture> decodeGif(Bytes bytes);
 int32_t encodeGif(const Picture& picture, const char* path, int32_t quality);
+// A file whose first frame's data ends after some rows, decoded for those
+// rows (the rest background). Null for any other file.
+std::unique_ptr<Picture> decodeGifCut(Bytes bytes);
 bool sniffTiff(Bytes bytes);
 // The size of a TIFF of 8-bit strips (RGB, grey or a palette) and the depth
 // its whole decode gives; false for any other kind.

@@ -80,6 +80,20 @@ bool decodeFailed(tjhandle tj, int status)
     return message && std::strstr(message, "Premature end") != nullptr;
 }
 
+// Where a cut file may be shown for what it holds: the rows its data reached
+// decode as they are, the rest as the library leaves them (the mid-grey of
+// coefficients never read); only a fatal error fails. cut tells whether the
+// file ended early.
+bool decodeFailedUnlessCut(tjhandle tj, int status, bool& cut)
+{
+    if (!decodeFailed(tj, status))
+        return false;
+    if (tjGetErrorCode(tj) == TJERR_FATAL)
+        return true;
+    cut = true;
+    return false;
+}
+
 // The header as TurboJPEG reads it, with the handle that read it for the
 // decode that follows. False for anything TurboJPEG refuses.
 struct JpegHeader {
@@ -336,7 +350,11 @@ bool sniffJpeg(Bytes bytes)
     return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
-std::unique_ptr<Picture> decodeJpeg(Bytes bytes)
+namespace {
+
+// The whole decode; with cut not null a file that ends early is kept for
+// what it holds (and *cut set) instead of refused.
+std::unique_ptr<Picture> decodeJpegWhole(Bytes bytes, bool* cut)
 {
     JpegHeader header;
     if (!readHeader(bytes, header))
@@ -352,6 +370,9 @@ std::unique_ptr<Picture> decodeJpeg(Bytes bytes)
     if (!jpegAffordable(bytes, pictureBytes))
         return nullptr;
     auto* data = const_cast<unsigned char*>(bytes.data());
+    const auto failed = [&](int status) {
+        return cut ? decodeFailedUnlessCut(tj.get(), status, *cut) : decodeFailed(tj.get(), status);
+    };
     const auto size = static_cast<unsigned long>(bytes.size());
     // The buffers start zeroed so that no row is ever left uninitialised.
     if (colorspace == TJCS_GRAY) {
@@ -359,7 +380,7 @@ std::unique_ptr<Picture> decodeJpeg(Bytes bytes)
         if (!picture)
             return nullptr;
         setGreyPalette(*picture);
-        if (decodeFailed(tj.get(), tjDecompress2(tj.get(), data, size, picture->pixels(), width, picture->stride(),
+        if (failed(tjDecompress2(tj.get(), data, size, picture->pixels(), width, picture->stride(),
                           height, TJPF_GRAY, 0)))
             return nullptr;
         return picture;
@@ -370,7 +391,7 @@ std::unique_ptr<Picture> decodeJpeg(Bytes bytes)
             return nullptr;
         // The CMYK samples are as large as the picture itself.
         std::vector<uint8_t> cmyk(size_t(width) * 4 * size_t(height));
-        if (decodeFailed(tj.get(), tjDecompress2(tj.get(), data, size, cmyk.data(), width, width * 4, height,
+        if (failed(tjDecompress2(tj.get(), data, size, cmyk.data(), width, width * 4, height,
                           TJPF_CMYK, 0)))
             return nullptr;
         const bool inverted = hasAdobeMarker(bytes);
@@ -379,16 +400,30 @@ std::unique_ptr<Picture> decodeJpeg(Bytes bytes)
                           inverted);
         return picture;
     }
-    if (int64_t(width) * height >= kTwoPartFromPixels && secondDecoderWanted())
+    if (!cut && int64_t(width) * height >= kTwoPartFromPixels && secondDecoderWanted())
         if (auto picture = decodeJpegInTwoParts(bytes))
             return picture;
     auto picture = Picture::create(width, height, 24);
     if (!picture)
         return nullptr;
-    if (decodeFailed(tj.get(), tjDecompress2(tj.get(), data, size, picture->pixels(), width, picture->stride(), height,
+    if (failed(tjDecompress2(tj.get(), data, size, picture->pixels(), width, picture->stride(), height,
                       TJPF_BGR, 0)))
         return nullptr;
     return picture;
+}
+
+} // namespace
+
+std::unique_ptr<Picture> decodeJpeg(Bytes bytes)
+{
+    return decodeJpegWhole(bytes, nullptr);
+}
+
+std::unique_ptr<Picture> decodeJpegCut(Bytes bytes)
+{
+    bool cut = false;
+    auto picture = decodeJpegWhole(bytes, &cut);
+    return cut ? std::move(picture) : nullptr;
 }
 
 int32_t encodeJpeg(const Picture& picture, const char* path, int32_t quality)

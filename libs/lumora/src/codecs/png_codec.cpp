@@ -27,11 +27,22 @@ struct MemoryInput {
     const uint8_t* data;
     size_t size;
     size_t position;
+    // A file read for what it holds: the chunk it ends in is handed over
+    // with zeros for its missing bytes, so that the rows its data reached
+    // still decode (the zeros then stop the decompression).
+    bool keepCut = false;
 };
 
 void readFromMemory(png_structp png, png_bytep out, png_size_t length)
 {
     auto* in = static_cast<MemoryInput*>(png_get_io_ptr(png));
+    if (length > in->size - in->position && in->keepCut && in->position < in->size) {
+        const size_t present = in->size - in->position;
+        std::memcpy(out, in->data + in->position, present);
+        std::memset(out + present, 0, length - present);
+        in->position = in->size;
+        return;
+    }
     if (length > in->size - in->position)
         png_error(png, "truncated");
     std::memcpy(out, in->data + in->position, length);
@@ -61,6 +72,9 @@ struct DecodeState {
     Picture* picture = nullptr;
     uint8_t* scratch = nullptr;   // rows of 2-bit indices before widening
     png_bytep* rows = nullptr;
+    // Rows of a non-interlaced file read so far: a file cut short keeps them.
+    png_uint_32 rowsDone = 0;
+    bool interlaced = false;
 };
 
 // Runs libpng; returns false after any libpng error. Everything allocated,
@@ -151,7 +165,13 @@ bool runDecode(DecodeState& s, MemoryInput& input)
         for (png_uint_32 y = 0; y < height; ++y)
             s.rows[y] = picture->row(int32_t(y));
     }
-    png_read_image(s.png, s.rows);
+    s.interlaced = png_get_interlace_type(s.png, s.info) != PNG_INTERLACE_NONE;
+    if (s.interlaced || widen) {
+        png_read_image(s.png, s.rows);
+    } else {
+        for (png_uint_32 y = 0; y < height; ++y, ++s.rowsDone)
+            png_read_row(s.png, s.rows[y], nullptr);
+    }
     if (widen)
         for (png_uint_32 y = 0; y < height; ++y)
             expandTwoBitRow(s.rows[y], picture->row(int32_t(y)), int32_t(width));
@@ -241,9 +261,13 @@ bool sniffPng(Bytes bytes)
     return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;
 }
 
-std::unique_ptr<Picture> decodePng(Bytes bytes)
+namespace {
+
+// With cut not null, a non-interlaced file whose data ends (or breaks) after
+// some rows is kept for them, the rows below grey, and *cut set.
+std::unique_ptr<Picture> decodePngWhole(Bytes bytes, bool* cut)
 {
-    MemoryInput input{bytes.data(), bytes.size(), 0};
+    MemoryInput input{bytes.data(), bytes.size(), 0, cut != nullptr};
     DecodeState state;
     state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failError, quietWarning);
     if (!state.png)
@@ -254,9 +278,30 @@ std::unique_ptr<Picture> decodePng(Bytes bytes)
     std::free(state.rows);
     std::free(state.scratch);
     png_destroy_read_struct(&state.png, state.info ? &state.info : nullptr, nullptr);
+    if (!ok && cut && result && !state.interlaced && state.rowsDone > 0) {
+        *cut = true;
+        const bool grey = !result->isPaletted();
+        for (int32_t y = int32_t(state.rowsDone); y < result->height(); ++y)
+            std::memset(result->row(y), grey ? 0x80 : 0, size_t(result->stride()));
+        return result;
+    }
     if (!ok)
         result.reset();
     return result;
+}
+
+} // namespace
+
+std::unique_ptr<Picture> decodePng(Bytes bytes)
+{
+    return decodePngWhole(bytes, nullptr);
+}
+
+std::unique_ptr<Picture> decodePngCut(Bytes bytes)
+{
+    bool cut = false;
+    auto picture = decodePngWhole(bytes, &cut);
+    return cut ? std::move(picture) : nullptr;
 }
 
 namespace {
