@@ -1,6 +1,7 @@
 #include "orientation.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace lumora {
@@ -96,19 +97,25 @@ struct SourceMap {
 template <int Bytes>
 void movePixels(const Picture& from, Picture& to, const SourceMap& map)
 {
-    // Tiles keep the reads of a quarter turn, which walk down columns of the
-    // stored picture, within a few cache lines.
+    // Along an output row the source moves by a fixed step (a pixel across,
+    // or a row up or down for a quarter turn), so each row of a tile is a
+    // pointer walk. Tiles keep the reads of a quarter turn, which walk down
+    // columns of the stored picture, within a few cache lines.
     constexpr int32_t kTile = 32;
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    map.at(0, 0, x0, y0);
+    map.at(1, 0, x1, y1);
+    const ptrdiff_t step = ptrdiff_t(y1 - y0) * from.stride() + ptrdiff_t(x1 - x0) * Bytes;
     for (int32_t ty = 0; ty < to.height(); ty += kTile)
         for (int32_t tx = 0; tx < to.width(); tx += kTile) {
             const int32_t yEnd = std::min(ty + kTile, to.height()), xEnd = std::min(tx + kTile, to.width());
             for (int32_t y = ty; y < yEnd; ++y) {
                 uint8_t* out = to.row(y) + size_t(tx) * Bytes;
-                for (int32_t x = tx; x < xEnd; ++x, out += Bytes) {
-                    int32_t sx = 0, sy = 0;
-                    map.at(x, y, sx, sy);
-                    std::memcpy(out, from.row(sy) + size_t(sx) * Bytes, Bytes);
-                }
+                int32_t sx = 0, sy = 0;
+                map.at(tx, y, sx, sy);
+                const uint8_t* in = from.row(sy) + size_t(sx) * Bytes;
+                for (int32_t x = tx; x < xEnd; ++x, out += Bytes, in += step)
+                    std::memcpy(out, in, Bytes);
             }
         }
 }

@@ -499,7 +499,7 @@ std::unique_ptr<Picture> reduceRowByRow(int32_t width, int32_t height, float sca
     const auto copy =
         reduced ? StreamedCopy::plan(width, height, wholePicture(width, height, 24, scale, target), *reduced) : nullptr;
     if (!copy || copy->gridRows() < 1) {
-        info = {width, height, 24, scale};
+        info = {width, height, 24, scale, 0, 0};
         return nullptr;
     }
     HalfPipeline pipeline(*copy, 0, copy->gridRows(), true, int32_t(strideFor(24, width)), 0);
@@ -507,7 +507,7 @@ std::unique_ptr<Picture> reduceRowByRow(int32_t width, int32_t height, float sca
     pipeline.finish();
     if (decoded != codecs::JpegRows::Decoded || !pipeline.complete())
         return nullptr;
-    info = {width, height, 24, scale};
+    info = {width, height, 24, scale, 0, 0};
     return reduced;
 }
 
@@ -516,15 +516,25 @@ std::unique_ptr<Picture> reduceRowByRow(int32_t width, int32_t height, float sca
 namespace {
 
 std::unique_ptr<Picture> decodeReducedWhole(std::span<const uint8_t> bytes, LumReductionFn reduction, uint64_t user,
-                                            LumLoadInfo& info, const ReducedLoadTuning& tuning)
+                                            LumLoadInfo& info, const ReducedLoadTuning& tuning, int32_t orientation)
 {
     if (!reduction)
         reduction = keepWhole;
     int32_t width = 0, height = 0;
     if (codecs::sniffJpeg(bytes) && codecs::jpegColourSize(bytes, width, height)) {
+        // Refused before the reduced copy and the ring are made.
+        if (!codecs::jpegAffordable(bytes, 0))
+            return nullptr;
         float scale = reduction(width, height, 24, user);
         if (scale == 0.0f && !wholeFits(width, height, 24))
             scale = fittingScale(width, height);
+        // Kept whole and stored turned: turned while it decodes, so that no
+        // second picture of its size is made (and faulted in).
+        if (scale == 0.0f && orientation != 1)
+            if (auto upright = codecs::decodeJpegUpright(bytes, orientation)) {
+                info = {width, height, 24, 0.0f, orientation, 0};
+                return upright;
+            }
         if (scale != 0.0f) {
             const Target target{int32_t(float(width) * scale), int32_t(float(height) * scale)};
             auto reduced = destinationFor(target, 24, scale);
@@ -533,14 +543,14 @@ std::unique_ptr<Picture> decodeReducedWhole(std::span<const uint8_t> bytes, LumR
                 // the caller to learn its size.
                 if (!codecs::decodeJpeg(bytes))
                     return nullptr;
-                info = {width, height, 24, scale};
+                info = {width, height, 24, scale, 0, 0};
                 return nullptr;
             }
             const Streamed streamed = decodeJpegReduced(bytes, width, height, scale, *reduced, tuning);
             if (streamed == Streamed::Failed)
                 return nullptr;
             if (streamed == Streamed::Done) {
-                info = {width, height, 24, scale};
+                info = {width, height, 24, scale, 0, 0};
                 return reduced;
             }
         }
@@ -565,7 +575,7 @@ std::unique_ptr<Picture> decodeReducedWhole(std::span<const uint8_t> bytes, LumR
     auto full = codecs::decode(bytes);
     if (!full)
         return nullptr;
-    info = {full->width(), full->height(), full->bitsPerPixel(), 0.0f};
+    info = {full->width(), full->height(), full->bitsPerPixel(), 0.0f, 0, 0};
     const float scale = reduction(full->width(), full->height(), full->bitsPerPixel(), user);
     if (scale == 0.0f)
         return full;
@@ -593,9 +603,9 @@ float askUpright(int32_t width, int32_t height, int32_t bitsPerPixel, uint64_t u
 } // namespace
 
 std::unique_ptr<Picture> decodeReducedBytes(std::span<const uint8_t> bytes, LumReductionFn reduction, uint64_t user,
-                                            LumLoadInfo& info, const ReducedLoadTuning& tuning)
+                                            LumLoadInfo& info, const ReducedLoadTuning& tuning, int32_t orientation)
 {
-    auto picture = decodeReducedWhole(bytes, reduction, user, info, tuning);
+    auto picture = decodeReducedWhole(bytes, reduction, user, info, tuning, orientation);
     if (picture || info.width > 0)
         return picture;
     // A file cut short (or broken part way) is shown for the rows it holds,
@@ -627,9 +637,12 @@ LumHandle* loadReducedImage(uint32_t flags, const char* path, LumReductionFn red
     const bool swap = swapsAxes(orientation) && reduction;
     LumLoadInfo loaded{};
     auto picture = decodeReducedBytes(*bytes, swap ? askUpright : reduction,
-                                      swap ? uint64_t(reinterpret_cast<uintptr_t>(&upright)) : user, loaded);
-    // The reduced copy is turned, never the picture at full size.
-    picture = applyOrientation(std::move(picture), orientation);
+                                      swap ? uint64_t(reinterpret_cast<uintptr_t>(&upright)) : user, loaded, {},
+                                      orientation);
+    // The reduced copy is turned, never the picture at full size (a JPEG
+    // kept whole came turned from its decode).
+    if (loaded.orientation != orientation)
+        picture = applyOrientation(std::move(picture), orientation);
     if (loaded.width > 0) {
         loaded.orientation = orientation;
         if (swapsAxes(orientation))

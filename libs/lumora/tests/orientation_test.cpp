@@ -107,6 +107,25 @@ TEST(Orientation, EverySampleComesUprightLikeTheFirstOfItsSeries)
     }
 }
 
+TEST(Orientation, AJpegKeptWholeIsTurnedWhileItDecodes)
+{
+    // Turned as its rows come in (in two parts for the 3-megapixel camera
+    // photo), it has the bytes of the decode turned afterwards.
+    const std::string camera = std::string(PELORA_SHARED_DIR) + "/data/exif-samples/jpg/hdr/canon_hdr_YES.jpg";
+    for (const std::string& path : {kOrientation + "landscape_2.jpg", kOrientation + "landscape_3.jpg",
+                                    kOrientation + "landscape_4.jpg", kOrientation + "portrait_5.jpg",
+                                    kOrientation + "portrait_6.jpg", kOrientation + "portrait_7.jpg",
+                                    kOrientation + "portrait_8.jpg", camera}) {
+        SCOPED_TRACE(path);
+        Handle turnedAfter(lumLoadImage(LUM_FLAG_UPRIGHT, path.c_str()));
+        LumLoadInfo info{};
+        Handle turnedWhileDecoding(lumLoadReducedImage(LUM_FLAG_UPRIGHT, path.c_str(), nullptr, 0, &info));
+        ASSERT_TRUE(turnedAfter && turnedWhileDecoding);
+        EXPECT_EQ(info.orientation, exifOrientation(readFile(path)));
+        EXPECT_EQ(colours(pictureIn(turnedAfter.get())), colours(pictureIn(turnedWhileDecoding.get())));
+    }
+}
+
 TEST(Orientation, WithoutTheFlagThePictureStaysAsStored)
 {
     const std::string path = kOrientation + "portrait_6.jpg";

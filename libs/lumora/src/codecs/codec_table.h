@@ -108,6 +108,11 @@ double jpegTopShare(size_t fileBytes, int64_t pixels);
 // picture decodeJpeg gives. Null when TurboJPEG's whole decode must judge the
 // file (any damage) and for any other kind of file.
 std::unique_ptr<Picture> decodeJpegInTwoParts(Bytes bytes, double share = 0.0);
+// A colour file decoded whole and turned upright as Exif orientation 2 to 8
+// says while its rows come in (by two threads where decodeJpeg would use
+// two), without a second picture of its size. Null where the row decode
+// cannot judge the file; decodeJpeg and a turn then do it.
+std::unique_ptr<Picture> decodeJpegUpright(Bytes bytes, int32_t orientation);
 bool sniffPng(Bytes bytes);
 // The size of a non-interlaced PNG as its header declares it.
 bool pngRowsSize(Bytes bytes, int32_t& width, int32_t& height);

@@ -345,6 +345,122 @@ std::unique_ptr<Picture> decodeJpegInTwoParts(Bytes bytes, double share)
     return picture;
 }
 
+namespace {
+
+// Rows of a stored picture written straight to where they stand in the
+// upright one: blocks of rows are gathered and then written out column by
+// column, so that the writes of a quarter turn are runs along the upright
+// picture's rows rather than one pixel per row.
+class UprightRows final : public JpegRowSink {
+public:
+    UprightRows(Picture& upright, int32_t orientation, int32_t width, int32_t height, int32_t first, int32_t last)
+        : upright_(upright), orientation_(orientation), width_(width), height_(height), last_(last),
+          blockStart_(first), stride_(int32_t(strideFor(24, width))), block_(size_t(kBlockRows) * size_t(stride_))
+    {
+    }
+    int32_t reserve(int32_t y, uint8_t** rows) override
+    {
+        const int32_t n = std::min({MaxRows, kBlockRows - (y - blockStart_), last_ - y});
+        for (int32_t i = 0; i < n; ++i)
+            rows[i] = block_.data() + size_t(y - blockStart_ + i) * size_t(stride_);
+        return std::max(n, 0);
+    }
+    void publish(int32_t count) override
+    {
+        if (count - blockStart_ < kBlockRows && count < last_)
+            return;
+        for (int32_t y = blockStart_; y < count; ++y)
+            if (!swaps())
+                writeRow(y);
+        if (swaps())
+            writeColumns(blockStart_, count);
+        blockStart_ = count;
+    }
+
+private:
+    // Rows gathered before they are written out: each run written along an
+    // upright row is this long, which keeps the pages a block touches few.
+    static constexpr int32_t kBlockRows = 128;
+    bool swaps() const { return orientation_ >= 5; }
+    // Stored (x, y) to upright (ux, uy).
+    void place(int32_t x, int32_t y, int32_t& ux, int32_t& uy) const
+    {
+        switch (orientation_) {
+        case 2: ux = width_ - 1 - x, uy = y; break;
+        case 3: ux = width_ - 1 - x, uy = height_ - 1 - y; break;
+        case 4: ux = x, uy = height_ - 1 - y; break;
+        case 5: ux = y, uy = x; break;
+        case 6: ux = height_ - 1 - y, uy = x; break;
+        case 7: ux = height_ - 1 - y, uy = width_ - 1 - x; break;
+        default: ux = y, uy = width_ - 1 - x; break; // 8
+        }
+    }
+    const uint8_t* stored(int32_t y) const { return block_.data() + size_t(y - blockStart_) * size_t(stride_); }
+    void writeRow(int32_t y)
+    {
+        int32_t ux = 0, uy = 0;
+        place(0, y, ux, uy);
+        uint8_t* out = upright_.row(uy) + size_t(ux) * 3;
+        const uint8_t* in = stored(y);
+        if (orientation_ == 4) {
+            std::memcpy(out, in, size_t(width_) * 3);
+            return;
+        }
+        for (int32_t x = 0; x < width_; ++x, in += 3, out -= 3)
+            std::memcpy(out, in, 3);
+    }
+    // Stored rows y0..y1-1 are a run of upright columns: each stored column
+    // x becomes part of one upright row.
+    void writeColumns(int32_t y0, int32_t y1)
+    {
+        int32_t ux0 = 0, uy0 = 0, ux1 = 0, uy1 = 0;
+        place(0, y0, ux0, uy0);
+        place(0, y0 + 1, ux1, uy1);
+        const ptrdiff_t along = ptrdiff_t(ux1 - ux0) * 3; // the next stored row, in the upright row
+        for (int32_t x = 0; x < width_; ++x) {
+            int32_t ux = 0, uy = 0;
+            place(x, y0, ux, uy);
+            uint8_t* out = upright_.row(uy) + size_t(ux) * 3;
+            const uint8_t* in = stored(y0) + size_t(x) * 3;
+            for (int32_t y = y0; y < y1; ++y, in += stride_, out += along)
+                std::memcpy(out, in, 3);
+        }
+    }
+
+    Picture& upright_;
+    const int32_t orientation_, width_, height_, last_;
+    int32_t blockStart_;
+    const int32_t stride_;
+    std::vector<uint8_t> block_;
+};
+
+} // namespace
+
+std::unique_ptr<Picture> decodeJpegUpright(Bytes bytes, int32_t orientation)
+{
+    int32_t width = 0, height = 0;
+    if (orientation < 2 || orientation > 8 || !jpegColourSize(bytes, width, height) || height < 2 ||
+        !jpegAffordable(bytes, uint64_t(strideFor(24, width)) * uint64_t(height)))
+        return nullptr;
+    const bool swap = orientation >= 5;
+    auto picture = Picture::create(swap ? height : width, swap ? width : height, 24);
+    if (!picture)
+        return nullptr;
+    if (int64_t(width) * height >= kTwoPartFromPixels && secondDecoderWanted() && jpegIsBaseline(bytes)) {
+        const int32_t split =
+            std::clamp(int32_t(double(height) * jpegTopShare(bytes.size(), int64_t(width) * height)), 1, height - 1);
+        UprightRows parts[2] = {{*picture, orientation, width, height, 0, split},
+                                {*picture, orientation, width, height, split, height}};
+        JpegRows decoded[2] = {JpegRows::Undecided, JpegRows::Undecided};
+        runOnKeptHelpers(2, [&](int32_t part) {
+            decoded[part] = decodeJpegRows(bytes, width, height, parts[part], part == 0 ? 0 : split);
+        });
+        return decoded[0] == JpegRows::Stopped && decoded[1] == JpegRows::Decoded ? std::move(picture) : nullptr;
+    }
+    UprightRows rows(*picture, orientation, width, height, 0, height);
+    return decodeJpegRows(bytes, width, height, rows) == JpegRows::Decoded ? std::move(picture) : nullptr;
+}
+
 bool sniffJpeg(Bytes bytes)
 {
     return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
