@@ -236,12 +236,12 @@ std::optional<PreparedPicture> CPeloraApp::takePreparedStartPicture(const QStrin
     return prepared;
 }
 
-LumHandle* CPeloraApp::takeStartPicture(const QString& path)
+LumHandle* CPeloraApp::takeStartPicture(const QString& path, bool upright)
 {
     if (startDecode_ == nullptr)
         return nullptr;
     showFrameBeforeWaiting();
-    LumHandle* image = startDecode_->take(path);
+    LumHandle* image = startDecode_->take(path, upright);
     startDecode_.reset();
     return image;
 }
@@ -332,8 +332,13 @@ void CPeloraApp::OnSettings()
 {
     if (property_ == nullptr)
         return;
+    const int32_t orientation = property_->settings().view.ExifOrientation;
     if (property_->EditSettings() != 0)
         etcetera_.ErrorBoxById(mainFrame_.get(), 3617, BoxInformation);
+    // Shown upright or as stored: the picture is loaded again either way.
+    if (mainFrame_ && property_->settings().view.ExifOrientation != orientation &&
+        mainFrame_->childFrame() != nullptr && mainFrame_->images().current() != nullptr)
+        mainFrame_->ShowNode(mainFrame_->images().current(), true);
     if (mainFrame_)
         mainFrame_->update();
 }

@@ -102,7 +102,7 @@ public:
     // null for any other path or once asked, and whatever the answer, the
     // start decode is over afterwards.
     std::optional<PreparedPicture> takePreparedStartPicture(const QString& path, const PreloadGeometry& geometry);
-    LumHandle* takeStartPicture(const QString& path);
+    LumHandle* takeStartPicture(const QString& path, bool upright);
     // The geometry the picture window had when the program last ended (kept
     // beside the main window's placement), or empty.
     std::optional<PreloadGeometry> rememberedStartGeometry() const;

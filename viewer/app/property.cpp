@@ -180,6 +180,7 @@ void CProperty::Load()
     loadTolerant();
     loadRecentFolders();
     loadColourManagement();
+    loadOrientation();
 
     const QString storedFolder = readString(ValueNames[17], TES_MAX_PATH);
     const QFileInfo folderInfo(storedFolder);
@@ -222,6 +223,7 @@ void CProperty::Save()
     saveTolerant(firstRun);
     saveRecentFolders(firstRun);
     saveColourManagement(firstRun);
+    saveOrientation(firstRun);
 
     auto saveText = [&](const char* name, const QByteArray& current, const QByteArray& snapshot,
                         qsizetype limit) {
@@ -341,6 +343,23 @@ void CProperty::saveColourManagement(bool firstRun)
         return;
     const int32_t value = settings_.view.ColourManagement;
     tessel_.tes().tesSetRegData(RootCurrentUser, KeyPath, ColourManagementValueName, TES_REG_DWORD,
+// Exif orientation ----------------------------------------------------------
+
+void CProperty::loadOrientation()
+{
+    int32_t value = 0;
+    ReadDword(OrientationValueName, value);
+    const bool valid = value == 0 || value == 1;
+    settings_.view.ExifOrientation = valid ? value : 1;
+    snapshot_.view.ExifOrientation = valid ? value : static_cast<int32_t>(DefaultedMarker);
+}
+
+void CProperty::saveOrientation(bool firstRun)
+{
+    if (!firstRun && settings_.view.ExifOrientation == snapshot_.view.ExifOrientation)
+        return;
+    const int32_t value = settings_.view.ExifOrientation;
+    tessel_.tes().tesSetRegData(RootCurrentUser, KeyPath, OrientationValueName, TES_REG_DWORD,
                                 reinterpret_cast<const uint8_t*>(&value), 4);
 }
 

@@ -62,6 +62,8 @@ public:
     static constexpr const char* TolerantValueName = "RQ_Tolerant";
     // Colour management of the display: on (1) unless the user turned it off.
     static constexpr const char* ColourManagementValueName = "ColourManagement";
+    // Exif orientation: one more display value, likewise.
+    static constexpr const char* OrientationValueName = "ExifOrientation";
     // The gesture library's option flags for a gesture group.
     static int32_t gestureFlags(const GestureGroup& gesture);
 
@@ -82,6 +84,8 @@ private:
     void saveTolerant(bool firstRun);
     void loadColourManagement();
     void saveColourManagement(bool firstRun);
+    void loadOrientation();
+    void saveOrientation(bool firstRun);
     QString pictureFolder() const;
     QString loginName() const;
     QString readString(const char* name, uint32_t capacity) const;

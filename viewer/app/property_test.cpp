@@ -6,6 +6,7 @@
 #include <QDir>
 
 #include <cstring>
+#include <optional>
 
 namespace pelora::viewer {
 namespace {
@@ -165,6 +166,32 @@ TEST_F(Settings, LoadValidatesEveryValue)
     narrow.Load();
     EXPECT_EQ(narrow.settings().window.UserWidth, 1000);
     EXPECT_EQ(narrow.settings().window.UserHeight, 700);
+}
+
+TEST_F(Settings, ExifOrientationIsOnByDefaultValidatedAndWrittenWhenChanged)
+{
+    struct Case {
+        std::optional<int32_t> stored;
+        int32_t loaded;
+    };
+    for (const Case& c : {Case{std::nullopt, 1}, Case{0, 0}, Case{1, 1}, Case{2, 1}, Case{-1, 1}}) {
+        SCOPED_TRACE(c.stored.value_or(-100));
+        writeValidRegistry();
+        if (c.stored)
+            writeDword(CProperty::OrientationValueName, *c.stored);
+        CProperty property(tessel);
+        property.Load();
+        EXPECT_EQ(property.settings().view.ExifOrientation, c.loaded);
+    }
+    writeValidRegistry();
+    writeDword(CProperty::OrientationValueName, 1);
+    CProperty property(tessel);
+    property.Load();
+    property.Loaded = 1;
+    overwriteWithSentinels();
+    property.settings().view.ExifOrientation = 0;
+    property.Save();
+    EXPECT_EQ(readDword(CProperty::OrientationValueName), 0);
 }
 
 TEST_F(Settings, LooksDependOnTheOperatingSystem)

@@ -25,6 +25,10 @@ struct ViewGroup {
     // (registry value "ColourManagement", on by default): kept apart from
     // the eighteen values above.
     int32_t ColourManagement = 1;
+    // Pictures turned upright as their Exif orientation says (registry
+    // value "ExifOrientation", on by default): kept apart from the eighteen
+    // values.
+    int32_t ExifOrientation = 1;
 };
 
 struct WindowGroup {

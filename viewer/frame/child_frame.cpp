@@ -201,6 +201,7 @@ void CChildFrame::adoptPicture(const PreparedPicture& prepared)
     picture.FileWidth = prepared.fileWidth;
     picture.FileHeight = prepared.fileHeight;
     picture.Depth = prepared.depth;
+    picture.Damaged = prepared.damaged;
     picture.State = PictureLoaded;
 }
 
@@ -263,6 +264,11 @@ void CChildFrame::startDecodeAheadAfterPaint()
     static_cast<AfterPaint*>(aheadStarter_.get())->post();
 }
 
+bool CChildFrame::uprightPictures() const
+{
+    return app_.property() == nullptr || app_.property()->settings().view.ExifOrientation != 0;
+}
+
 int CChildFrame::LoadPicture(int zoomPercent)
 {
     const auto& lum = app_.lumora().lum();
@@ -280,7 +286,7 @@ int CChildFrame::LoadPicture(int zoomPercent)
         return 0;
     }
     // The picture the program was started on has been decoding since then.
-    if (LumHandle* started = app_.takeStartPicture(picture.Path)) {
+    if (LumHandle* started = app_.takeStartPicture(picture.Path, uprightPictures())) {
         int32_t w = 0, h = 0, depth = 0;
         lum.lumGetImageData(started, &w, &h, &depth);
         return ReducePicture(zoomPercent, started, w, h, depth);
@@ -328,7 +334,7 @@ int CChildFrame::ReducePicture(int zoomPercent, LumHandle* loaded, int w, int h,
                        .loadedWidth = copy.width, .loadedHeight = copy.height};
         } else {
             // The file again, reduced while it decodes.
-            const LoadOutcome outcome = loadAtScale(lum, picture.Path, s);
+            const LoadOutcome outcome = loadAtScale(lum, picture.Path, s, uprightPictures());
             if (!outcome.decoded)
                 return picture.Image != nullptr ? 0 : -1;
             // The panel's histogram belongs to the copy the picture was

@@ -113,8 +113,10 @@ private:
     // for the geometry below, taken by LoadPicture instead of a decode.
     PreloadGeometry preloadGeometry(int zoomPercent) const
     {
-        return {zoomPercent, workArea.right, workArea.bottom, ClientWidth, ClientHeight};
+        return {zoomPercent, workArea.right, workArea.bottom, ClientWidth, ClientHeight, uprightPictures()};
     }
+    // Whether pictures are turned upright as their Exif orientation says.
+    bool uprightPictures() const;
     std::unique_ptr<CDecodeAhead> ahead_;
     // Starts the planned decode ahead once the window has painted the step.
     std::unique_ptr<QObject> aheadStarter_;

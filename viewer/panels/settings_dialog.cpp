@@ -186,6 +186,11 @@ CPropertyPage1::CPropertyPage1(const CResourceLibrary& resources, ViewGroup& gro
             setModified();
         });
     }
+    orientation_ = control<QCheckBox>(this, 2013);
+    if (orientation_ != nullptr) {
+        orientation_->setChecked(group_.ExifOrientation != 0);
+        connect(orientation_, &QCheckBox::clicked, this, [this] { setModified(); });
+    }
     if (QLabel* icon = control<QLabel>(this, 2016)) {
         const QList<QPixmap> icons = resources.bitmapStrip(TabIconBitmap, 16);
         if (!icons.isEmpty())
@@ -217,6 +222,8 @@ void CPropertyPage1::OnOK()
     group_.Applied = 1;
     if (colourManagement_ != nullptr)
         group_.ColourManagement = checkedFlag(colourManagement_);
+    if (orientation_ != nullptr)
+        group_.ExifOrientation = checkedFlag(orientation_);
 }
 
 // Window page ----------------------------------------------------------------

@@ -92,11 +92,13 @@ public:
     QString periodText() const;
     QString gammaText() const;
     QCheckBox* colourManagementBox() const { return colourManagement_; }
+    QCheckBox* orientationBox() const { return orientation_; }
 
 private:
     void showTexts();
     ViewGroup& group_;
     QCheckBox* colourManagement_ = nullptr;
+    QCheckBox* orientation_ = nullptr;
     QSlider* period_ = nullptr;
     QSlider* gamma_ = nullptr;
     QLabel* periodLabel_ = nullptr;

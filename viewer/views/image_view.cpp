@@ -218,6 +218,8 @@ void CSplitView2::paintEvent(QPaintEvent*)
     // release.
     if (Picture != nullptr && layout_() != 1 && Picture->State != PictureNotLoadable && Picture->Image != nullptr) {
         DrawPictureArea(painter);
+        if (Picture->Damaged)
+            shared_.drawStateBadge(painter, 8, 8);
     } else {
         painter.fillRect(viewport()->rect(), Qt::black);
         if (Picture == nullptr || layout_() == 1)
