@@ -1,10 +1,10 @@
 # The installed layout and the Debian package.
 #
-# The program, its tools, the four libraries, the language resource libraries
-# and the help pages share one private folder, <prefix>/lib/pelora, exactly as
-# they share bin/ in the build: the binders look beside the program first
-# (the program's folder is where /proc/self/exe resolves to), kestra finds its
-# text library beside itself, and the help pages sit beside the program. The
+# The program, its tools, the four libraries and the language resource
+# libraries share one private folder, <prefix>/lib/pelora, exactly as they
+# share bin/ in the build: the binders look beside the program first (the
+# program's folder is where /proc/self/exe resolves to) and kestra finds its
+# text library beside itself. The help pages go to <prefix>/share/pelora. The
 # commands in <prefix>/bin are relative symbolic links into that folder, so
 # the tree can be moved to any prefix. RUNPATH $ORIGIN lets pelora-exif, which
 # links libkestra.so, and any dlopen by bare name find the same folder.
@@ -35,9 +35,14 @@ foreach(library ${PELORA_INSTALLED_LIBRARIES})
   endif()
 endforeach()
 # The resource libraries' build copies the help pages into bin/help/<LANG>/.
+# Installed they are architecture-independent data, under share/; the
+# program finds them from its own folder through ../../share/pelora/help.
 if(TARGET PeloraENU)
-  install(DIRECTORY ${PELORA_BIN_DIR}/help DESTINATION ${PELORA_INSTALL_DIR})
+  install(DIRECTORY ${PELORA_BIN_DIR}/help DESTINATION share/pelora)
 endif()
+
+# The licence and the history, where Debian keeps them.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION share/doc/pelora)
 
 # Launcher, AppStream file, icons and man pages.
 add_subdirectory(${CMAKE_SOURCE_DIR}/packaging ${CMAKE_BINARY_DIR}/packaging)
@@ -49,10 +54,23 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pelora)
 set(CPACK_PACKAGE_VENDOR Halvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Pelora maintainers <maintainers@pelora.invalid>")
+# Until the project has a public address.
+set(CPACK_PACKAGE_CONTACT "Pelora developers <maintainers@pelora.invalid>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "picture viewer with an Exif reader and mouse-stroke control")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Pelora opens a folder of pictures (JPEG, PNG, GIF, TIFF, BMP, WebP, HEIF, AVIF), steps through them, runs slide shows and shows each picture beside its histograms and Exif metadata, which it exports as CSV or HTML reports. Mouse strokes steer the viewer. The package also holds pelora-exif, a command-line Exif reader, and corvel-replay, which replays recorded strokes through the classifier.")
+# The extended description, below the summary: one line of the control
+# file per line here, each under 80 columns.
+string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "Pelora opens a folder of pictures (JPEG, PNG, GIF, TIFF, BMP, WebP, HEIF,"
+  "AVIF) and steps through them one at a time, jumps, retraces the pictures"
+  "visited or runs a slide show. Each picture is shown fitted or zoomed,"
+  "rotated in quarter turns and with display gamma, beside a side panel with"
+  "its histograms and its Exif metadata, which it exports as CSV or HTML"
+  "reports. Mouse strokes drawn over the picture step, zoom and rotate."
+  "."
+  "The package also holds pelora-exif, a command-line Exif reader with text"
+  "and JSON output, and corvel-replay, which runs recorded mouse strokes"
+  "through the stroke classifier.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -64,4 +82,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PELORA_INSTALL_DIR})
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, hicolor-icon-theme, shared-mime-info")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# CPack adds ldconfig maintainer scripts for any shared object under
+# /usr/lib/<folder>; ours are private to the program (found beside it, never
+# through the linker cache), so the built package is rewritten without them
+# (and without the compilers' .comment sections, which CPack's strip keeps).
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/PeloraInstallNoLdconfig.cmake)
 include(CPack)

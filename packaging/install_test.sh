@@ -11,7 +11,7 @@ set -euo pipefail
 
 build=$(realpath "$1") cmake=$2 cpack=$3 source=$(realpath "$4")
 
-for tool in dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli; do
+for tool in dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli lintian; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is missing (scripts/install-deps.sh)"; exit 77; }
 done
 
@@ -32,10 +32,14 @@ echo "package: $(basename "$deb")"
 contents=$(dpkg-deb --contents "$deb" | awk '{print $6}' | sed 's|^\./|/|')
 expect_path() { grep -qxF -- "$1" <<<"$contents" || fail "the package lacks $1"; }
 for f in pelora pelora-exif corvel-replay libtessel.so liblumora.so libkestra.so libcorvel.so \
-         libPeloraENU.so libPeloraJPN.so libkes3Enu.so libkes3Jpn.so \
-         help/ENU/contents.html help/JPN/contents.html; do
+         libPeloraENU.so libPeloraJPN.so libkes3Enu.so libkes3Jpn.so; do
   expect_path "/usr/lib/pelora/$f"
 done
+for f in help/ENU/contents.html help/JPN/contents.html; do
+  expect_path "/usr/share/pelora/$f"
+done
+expect_path /usr/share/doc/pelora/copyright
+expect_path /usr/share/doc/pelora/changelog.gz
 for f in pelora pelora-exif corvel-replay; do
   expect_path "/usr/share/man/man1/$f.1.gz"
 done
@@ -69,6 +73,24 @@ if grep -qE '(^|, )(pelora|libtessel|libkestra)' <<<"$depends"; then
   fail "Depends names the package's own libraries"
 fi
 
+# Private libraries need no ldconfig: the package has no maintainer scripts.
+for script in postinst postrm preinst prerm; do
+  if dpkg-deb --info "$deb" "$script" >/dev/null 2>&1; then fail "the package has a $script script"; fi
+done
+maintainer=$(dpkg-deb --field "$deb" Maintainer)
+[ "$maintainer" = "Pelora developers <maintainers@pelora.invalid>" ] || fail "Maintainer is '$maintainer'"
+long_lines=$(dpkg-deb --field "$deb" Description | awk 'length > 79' || true)
+[ -z "$long_lines" ] || fail "description lines of 80 columns or more: $long_lines"
+
+# Debian's own checker: no error and no warning. Informational tags that stay
+# are justified in packaging/lintian-notes.md.
+lintian_log=$scratch/lintian.log
+lintian --no-cfg --display-level '>=info' "$deb" >"$lintian_log" 2>&1 || true
+grep -v '^running with root privileges' "$lintian_log" || true
+if grep -qE '^[EW]: ' "$lintian_log"; then
+  fail "lintian reports errors or warnings"
+fi
+
 # The unpacked tree. ------------------------------------------------------
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
@@ -97,6 +119,9 @@ run_installed() { # prefix: runs the three commands installed under it
   version=$("$bin/pelora" --version) || fail "$bin/pelora --version"
   [ "$version" = "pelora $(dpkg-deb --field "$deb" Version)" ] || fail "pelora --version printed '$version'"
   local output
+  output=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin/pelora" --help) || fail "$bin/pelora --help without a display"
+  grep -q '^Usage: pelora' <<<"$output" || fail "$bin/pelora --help printed no usage"
+  [ -f "$1/share/pelora/help/ENU/contents.html" ] || fail "no help pages under $1/share/pelora/help"
   output=$("$bin/pelora-exif" --help) || fail "$bin/pelora-exif --help"
   grep -q '^usage: pelora-exif' <<<"$output" || fail "$bin/pelora-exif --help printed no usage"
   # The metadata library finds its text library in the installed folder.
@@ -113,9 +138,10 @@ run_installed "$root/usr"
 # The launcher's command line, as the desktop runs it on a picture (with the
 # program's screenshot option in front of the file, so that it exits).
 exec_line=$(grep -m1 '^Exec=' "$root/usr/share/applications/pelora.desktop" | cut -d= -f2-)
-[ "$exec_line" = "pelora %f" ] || fail "Exec line is '$exec_line'"
+[ "$exec_line" = "pelora %F" ] || fail "Exec line is '$exec_line'"
 picture=$source/samples/pictures/meadow-motorola.jpg
-command_line=${exec_line//%f/--screenshot $scratch/shot.png $picture}
+# A file manager hands over every selected file.
+command_line=${exec_line//%F/--screenshot $scratch/shot.png $picture $source/samples/pictures/harbour-intel.jpg}
 # shellcheck disable=SC2086 # the Exec line is split into words as the desktop does
 PATH=$root/usr/bin:$PATH $command_line >"$scratch/launch.log" 2>&1 || { cat "$scratch/launch.log" >&2; fail "launcher: $command_line"; }
 [ -s "$scratch/shot.png" ] || fail "the launched viewer showed nothing"

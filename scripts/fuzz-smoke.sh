@@ -15,8 +15,14 @@ for fuzzer in "$build"/fuzz/fuzz_*; do
   mkdir -p "$scratch/$name"
   seeds=()
   [ -f "$build/fuzz/$name.corpus" ] && seeds=("$(cat "$build/fuzz/$name.corpus")")
+  # The picture loads run under tight memory limits: no input may make them
+  # take more than their load budget, however large a picture it declares.
+  limits=(-rss_limit_mb=2048)
+  case $name in
+    fuzz_lumora_reduced_load|fuzz_lumora_decode) limits=(-rss_limit_mb=1024 -malloc_limit_mb=512) ;;
+  esac
   echo "== $name (${seconds}s)"
-  if ! "$fuzzer" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 \
+  if ! "$fuzzer" -max_total_time="$seconds" -max_len=65536 "${limits[@]}" \
         -artifact_prefix="$scratch/" "$scratch/$name" "${seeds[@]}" >"$scratch/$name.log" 2>&1; then
     tail -n 40 "$scratch/$name.log"
     status=1

@@ -11,11 +11,13 @@ packages=(
   python3-pil libimage-exiftool-perl
   libexif-dev exiv2
   libgl-dev
-  libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev libwebp-dev libheif-dev
+  libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev libwebp-dev libheif-dev liblcms2-dev
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libjpeg-turbo-progs
   clang libclang-rt-14-dev
   binutils file xvfb xauth python3
-  desktop-file-utils appstream scdoc dpkg-dev
+  desktop-file-utils appstream scdoc dpkg-dev lintian
+  fonts-ipafont-gothic
+  xdotool openbox x11-utils
 )
 
 missing=()

@@ -30,6 +30,18 @@ std::optional<ReplayOptions> parseOptions(const std::vector<std::string>& argume
     bool haveFile = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
+        // Asking for help or the version answers only that, whatever else
+        // the line holds.
+        if (argument == "--help" || argument == "-h") {
+            ReplayOptions asked;
+            asked.help = true;
+            return asked;
+        }
+        if (argument == "--version") {
+            ReplayOptions asked;
+            asked.version = true;
+            return asked;
+        }
         if (argument == "--period" || argument == "--flags") {
             if (i + 1 >= arguments.size()) {
                 error = argument + " needs a value";
@@ -67,9 +79,10 @@ std::optional<ReplayOptions> parseOptions(const std::vector<std::string>& argume
 std::string formatOutcome(const CorResult& r)
 {
     char line[512];
-    std::snprintf(line, sizeof line, "number=%d error=%d type=%d changes=%d samples=%d swapped=%d coef=%.6g,%.6g,%.6g,%.6g",
-                  r.number, r.error, r.type, r.changeCount, r.sampleCount, r.swapped, r.coef[0], r.coef[1], r.coef[2],
-                  r.coef[3]);
+    std::snprintf(line, sizeof line,
+                  "number=%d error=%d type=%d changes=%d samples=%d swapped=%d coef=%.6g,%.6g,%.6g,%.6g",
+                  r.number, r.error, r.type, r.changeCount, r.sampleCount, r.swapped, r.coef[0], r.coef[1],
+                  r.coef[2], r.coef[3]);
     return line;
 }
 

@@ -1,4 +1,4 @@
-// Command line of corvel-replay: FILE [--period MS] [--flags N].
+// Command line of corvel-replay: FILE [--period MS] [--flags N], --help, --version.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,8 @@
 namespace corvel::replay {
 
 struct ReplayOptions {
+    bool help = false;    // --help / -h: print the usage and stop
+    bool version = false; // --version: print the version and stop
     std::string file;
     int32_t period = 11;
     int32_t flags = 0x100; // straight-line detection, as the viewer's default settings

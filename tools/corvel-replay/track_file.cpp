@@ -1,6 +1,7 @@
 #include "track_file.h"
 
 #include <charconv>
+#include <string>
 
 namespace corvel::replay {
 
@@ -22,7 +23,8 @@ std::optional<int64_t> nextNumber(std::string_view& rest)
     rest.remove_prefix(start);
     int64_t value = 0;
     const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
-    if (error != std::errc() || (end != rest.data() + rest.size() && *end != ' ' && *end != '\t' && *end != '\r'))
+    if (error != std::errc() ||
+        (end != rest.data() + rest.size() && *end != ' ' && *end != '\t' && *end != '\r'))
         return std::nullopt;
     rest.remove_prefix(static_cast<size_t>(end - rest.data()));
     return value;
@@ -46,6 +48,9 @@ TrackParse parseTracks(std::string_view text)
         ++lineNumber;
         const size_t newline = text.find('\n');
         std::string_view line = text.substr(0, newline);
+        if (line.size() > kLongestLine)
+            return {std::nullopt,
+                    {lineNumber, "line longer than " + std::to_string(kLongestLine) + " characters"}};
         text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
 
         if (isBlank(line)) {

@@ -28,9 +28,16 @@ struct TrackError {
     std::string message;
 };
 
+// A point line is a few dozen characters; a far longer "line" is not a track
+// (a binary file, or a stream without newlines) and is refused at once.
+inline constexpr size_t kLongestLine = 4096;
+// The largest track file read: hours of strokes at one point per
+// millisecond stay well under it.
+inline constexpr size_t kLargestInput = 64u << 20;
+
 // Parses the whole text; on the first bad line returns its number and why.
 // Numbers are decimal integers: times 0 to 86,400,000 (a day), coordinates
-// within int32.
+// within int32; lines at most kLongestLine characters.
 struct TrackParse {
     std::optional<TrackFile> file;
     TrackError error;

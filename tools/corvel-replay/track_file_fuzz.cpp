@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const auto& stroke : parsed.file->strokes) {
         if (++replayed > 8)
             break;
-        const CorInitialization init{11, static_cast<int32_t>(COR_FLAG_STRAIGHT | (replayed % 2 ? 0 : COR_FLAG_TOLERANT))};
+        const CorInitialization init{
+            11, static_cast<int32_t>(COR_FLAG_STRAIGHT | (replayed % 2 ? 0 : COR_FLAG_TOLERANT))};
         app.initialize(&init);
         corvel::replayTrack(app, host, stroke.points);
     }

@@ -14,7 +14,8 @@ namespace {
 
 TEST(TrackFile, ParsesStrokesNamesAndBlankLines)
 {
-    const auto parsed = parseTracks("# header\n\n# arch\n0 10 20\n 11\t30 -5 \r\n\n\n# circle\n# clockwise\n3 1 2\n");
+    const auto parsed =
+        parseTracks("# header\n\n# arch\n0 10 20\n 11\t30 -5 \r\n\n\n# circle\n# clockwise\n3 1 2\n");
     ASSERT_TRUE(parsed.file);
     const auto& strokes = parsed.file->strokes;
     ASSERT_EQ(strokes.size(), 2u);
@@ -58,7 +59,8 @@ TEST(Replay, CursorIsAtTheLastPointRecordedAtOrBeforeEachTick)
 {
     // Ticks at 11, 22, 33, 44 (release at 44): the cursor is at the point of
     // time 5, 22, 30 and 44; a point at exactly a tick's time counts.
-    const std::vector<TrackPoint> track = {{5, 0, 0}, {20, 3, 0}, {22, 10, 0}, {30, 20, 0}, {40, 25, 0}, {44, 40, 0}};
+    const std::vector<TrackPoint> track = {{5, 0, 0},   {20, 3, 0},  {22, 10, 0},
+                                           {30, 20, 0}, {40, 25, 0}, {44, 40, 0}};
     ScriptedHost host;
     CCorvelApp app(host);
     const ReplayOutcome outcome = replayTrack(app, host, track);
@@ -81,7 +83,8 @@ TEST(Replay, CursorIsAtTheLastPointRecordedAtOrBeforeEachTick)
 // Once overflowed a 64-bit square in the closed-stroke test.
 TEST(Replay, ExtremeCoordinatesFromTheFuzzCorpus)
 {
-    std::ifstream in(std::string(PELORA_SOURCE_DIR) + "/tools/corvel-replay/fuzz_corpus/extreme_coordinates.txt");
+    std::ifstream in(std::string(PELORA_SOURCE_DIR) +
+                     "/tools/corvel-replay/fuzz_corpus/extreme_coordinates.txt");
     std::stringstream text;
     text << in.rdbuf();
     const auto parsed = parseTracks(text.str());
@@ -110,9 +113,14 @@ TEST(Options, PeriodFlagsAndFile)
     EXPECT_EQ(set->file, "tracks.txt");
     EXPECT_EQ(set->period, 20);
     EXPECT_EQ(static_cast<uint32_t>(set->flags), 0x80008003u);
-    for (const std::vector<std::string>& bad :
-         {std::vector<std::string>{}, {"a", "b"}, {"a", "--period"}, {"a", "--period", "0"},
-          {"a", "--period", "65"}, {"a", "--flags", "0x100000000"}, {"a", "--flags", "ten"}, {"--verbose", "a"}}) {
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{},
+                                                {"a", "b"},
+                                                {"a", "--period"},
+                                                {"a", "--period", "0"},
+                                                {"a", "--period", "65"},
+                                                {"a", "--flags", "0x100000000"},
+                                                {"a", "--flags", "ten"},
+                                                {"--verbose", "a"}}) {
         EXPECT_FALSE(parseOptions(bad, error));
         EXPECT_FALSE(error.empty());
     }
@@ -150,7 +158,8 @@ TEST(Tool, ClassifiesTheBundledSamplesAsNamed)
     ASSERT_GE(parsed.file->strokes.size(), 26u);
 
     std::stringstream output(runTool("'" + path + "'"));
-    const std::regex format(R"(^number=(\d+) error=(-?\d+) type=(-?\d+) changes=\d+ samples=\d+ swapped=[01] coef=[^,]+,[^,]+,[^,]+,[^,]+$)");
+    const std::regex format(
+        R"(^number=(\d+) error=(-?\d+) type=(-?\d+) changes=\d+ samples=\d+ swapped=[01] coef=[^,]+,[^,]+,[^,]+,[^,]+$)");
     const std::regex named(R"(^type (\d+):)");
     std::string line;
     for (const RecordedStroke& stroke : parsed.file->strokes) {
@@ -168,9 +177,12 @@ TEST(Tool, ClassifiesTheBundledSamplesAsNamed)
 TEST(Tool, ReportsUsageAndBadInput)
 {
     EXPECT_NE(runTool("").find("usage: corvel-replay"), std::string::npos);
-    EXPECT_NE(runTool("/no/such/file").find("cannot read"), std::string::npos);
+    EXPECT_NE(runTool("/no/such/file").find("/no/such/file: No such file or directory"), std::string::npos);
     EXPECT_NE(runTool("- --flags 4 < /dev/null").find("line mode"), std::string::npos);
-    EXPECT_NE(runTool("- < /dev/null; printf 'a b c\\n' | " + std::string(PELORA_BIN_DIR) + "/corvel-replay -").find("-:1: expected three integers"), std::string::npos);
+    EXPECT_NE(
+        runTool("- < /dev/null; printf 'a b c\\n' | " + std::string(PELORA_BIN_DIR) + "/corvel-replay -")
+            .find("-:1: expected three integers"),
+        std::string::npos);
 }
 
 } // namespace

@@ -49,7 +49,8 @@ std::string parseXwd(const uint8_t* data, size_t size, XwdLayout& layout)
     return {};
 }
 
-std::vector<uint32_t> sampleRegion(const uint8_t* data, const XwdLayout& layout, const Region& region, int step)
+std::vector<uint32_t> sampleRegion(const uint8_t* data, const XwdLayout& layout, const Region& region,
+                                   int step)
 {
     std::vector<uint32_t> samples;
     step = std::max(step, 1);
@@ -57,14 +58,14 @@ std::vector<uint32_t> sampleRegion(const uint8_t* data, const XwdLayout& layout,
     const int top = std::clamp(region.y, 0, layout.height);
     const int right = std::clamp(region.x + region.width, left, layout.width);
     const int bottom = std::clamp(region.y + region.height, top, layout.height);
-    samples.reserve(static_cast<size_t>((right - left + step - 1) / step) * ((bottom - top + step - 1) / step));
+    samples.reserve(static_cast<size_t>((right - left + step - 1) / step) *
+                    ((bottom - top + step - 1) / step));
     for (int y = top; y < bottom; y += step) {
         const uint8_t* row = data + layout.pixelOffset + static_cast<size_t>(y) * layout.bytesPerLine;
         for (int x = left; x < right; x += step) {
             const uint8_t* p = row + static_cast<size_t>(x) * 4;
-            const uint32_t value = layout.lsbFirst
-                                       ? (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0]
-                                       : (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+            const uint32_t value = layout.lsbFirst ? (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0]
+                                                   : (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
             samples.push_back(value);
         }
     }

@@ -31,7 +31,8 @@ std::string parseXwd(const uint8_t* data, size_t size, XwdLayout& layout);
 
 // The colours of a grid of samples (every step pixels) of region, as
 // 0x00RRGGBB; the region is clipped to the screen.
-std::vector<uint32_t> sampleRegion(const uint8_t* data, const XwdLayout& layout, const Region& region, int step);
+std::vector<uint32_t> sampleRegion(const uint8_t* data, const XwdLayout& layout, const Region& region,
+                                   int step);
 
 // The rule for "a picture has been painted": enough samples differ from the
 // baseline, and the changed samples carry many distinct colours. Menus,

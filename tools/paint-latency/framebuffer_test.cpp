@@ -23,9 +23,31 @@ std::vector<uint8_t> xwd(int width, int height, uint32_t version = 7, uint32_t b
 {
     const uint32_t headerSize = 100 + 8, colours = 2, bytesPerLine = width * 4 + 4;
     std::vector<uint8_t> bytes(headerSize + colours * 12 + bytesPerLine * height, 0);
-    const uint32_t fields[25] = {headerSize, version, 2, 24, uint32_t(width), uint32_t(height), 0, 0, 32, 0, 32,
-                                 bitsPerPixel, bytesPerLine, 4, 0xFF0000, 0xFF00, 0xFF, 8, 256, colours,
-                                 uint32_t(width), uint32_t(height), 0, 0, 0};
+    const uint32_t fields[25] = {headerSize,
+                                 version,
+                                 2,
+                                 24,
+                                 uint32_t(width),
+                                 uint32_t(height),
+                                 0,
+                                 0,
+                                 32,
+                                 0,
+                                 32,
+                                 bitsPerPixel,
+                                 bytesPerLine,
+                                 4,
+                                 0xFF0000,
+                                 0xFF00,
+                                 0xFF,
+                                 8,
+                                 256,
+                                 colours,
+                                 uint32_t(width),
+                                 uint32_t(height),
+                                 0,
+                                 0,
+                                 0};
     for (size_t i = 0; i < 25; ++i)
         put32(bytes, 4 * i, fields[i]);
     return bytes;
@@ -69,7 +91,7 @@ TEST(Framebuffer, OnlyAManyColouredChangeCountsAsAPicture)
 {
     const size_t n = 10000;
     const std::vector<uint32_t> baseline(n, 0x202020);
-    std::vector<uint32_t> flat(n, 0xA9A9A9);        // a cleared window
+    std::vector<uint32_t> flat(n, 0xA9A9A9); // a cleared window
     std::vector<uint32_t> photo(n), corner = baseline, menu = baseline;
     uint32_t state = 1;
     for (size_t i = 0; i < n; ++i) {
@@ -77,12 +99,13 @@ TEST(Framebuffer, OnlyAManyColouredChangeCountsAsAPicture)
         photo[i] = state >> 8;
     }
     for (size_t i = 0; i < n / 20; ++i)
-        corner[i] = photo[i];                      // 5 %: a thumbnail or a cursor trail
+        corner[i] = photo[i]; // 5 %: a thumbnail or a cursor trail
     for (size_t i = 0; i < n / 2; ++i)
         menu[i] = (i % 3 == 0) ? 0x000000 : 0xF0F0F0; // text in two colours
     const PictureRule rule;
     EXPECT_TRUE(looksLikeNewPicture(baseline, photo, rule));
-    EXPECT_TRUE(looksLikeNewPicture(photo, std::vector<uint32_t>(photo.rbegin(), photo.rend()), rule)); // the next one
+    EXPECT_TRUE(looksLikeNewPicture(photo, std::vector<uint32_t>(photo.rbegin(), photo.rend()),
+                                    rule)); // the next one
     EXPECT_FALSE(looksLikeNewPicture(baseline, flat, rule));
     EXPECT_FALSE(looksLikeNewPicture(baseline, corner, rule));
     EXPECT_FALSE(looksLikeNewPicture(baseline, menu, rule));

@@ -34,9 +34,8 @@ using namespace paint_latency;
 
 int usage()
 {
-    std::fprintf(stderr,
-                 "usage: paint-latency launch|trigger --fb FILE [--region X,Y,W,H] [--timeout-ms N]"
-                 " [--step N] [--min-colours N] -- COMMAND ARGS...\n");
+    std::fprintf(stderr, "usage: paint-latency launch|trigger --fb FILE [--region X,Y,W,H] [--timeout-ms N]"
+                         " [--step N] [--min-colours N] -- COMMAND ARGS...\n");
     return 64;
 }
 

@@ -13,12 +13,14 @@ namespace pelora_exif {
 namespace {
 
 template <size_t N>
-void put(char (&field)[N], const std::string& text) {
+void put(char (&field)[N], const std::string& text)
+{
     std::strncpy(field, text.c_str(), N - 1);
     field[N - 1] = '\0';
 }
 
-std::string localTime(time_t t) {
+std::string localTime(time_t t)
+{
     char text[64];
     struct tm parts {};
     localtime_r(&t, &parts);
@@ -30,14 +32,16 @@ const char* const kSectionNames[5] = {"Tiff", "Exif", "GPS", "Interoperability",
 
 // Output folder and name of a report path; a bare name goes to the
 // working folder.
-std::pair<std::string, std::string> split(const std::string& output) {
+std::pair<std::string, std::string> split(const std::string& output)
+{
     std::filesystem::path p = std::filesystem::absolute(output);
     return {p.parent_path().string(), p.filename().string()};
 }
 
 } // namespace
 
-std::vector<std::pair<std::string, std::string>> fileInformation(const std::string& path) {
+std::vector<std::pair<std::string, std::string>> fileInformation(const std::string& path)
+{
     std::filesystem::path p = std::filesystem::absolute(path);
     std::vector<std::pair<std::string, std::string>> info = {
         {"File name", p.filename().string()},
@@ -53,13 +57,15 @@ std::vector<std::pair<std::string, std::string>> fileInformation(const std::stri
     return info;
 }
 
-int32_t writeCsvReport(const std::string& picture, const std::string& output) {
+int32_t writeCsvReport(const std::string& picture, const std::string& output)
+{
     auto job = std::make_unique<KesCsvJob>();
     std::memset(job.get(), 0, sizeof *job);
     auto [folder, name] = split(output);
     put(job->OutputFolder, folder);
     put(job->OutputName, name);
-    for (int i = 0; i < 5; ++i) put(job->SectionNames[i], kSectionNames[i]);
+    for (int i = 0; i < 5; ++i)
+        put(job->SectionNames[i], kSectionNames[i]);
     auto info = fileInformation(picture);
     job->HeaderCount = static_cast<uint32_t>(std::min<size_t>(info.size(), 16));
     for (uint32_t i = 0; i < job->HeaderCount; ++i) {
@@ -69,16 +75,18 @@ int32_t writeCsvReport(const std::string& picture, const std::string& output) {
     return kesBegin(KES_JOB_REPORT | KES_REPORT_CSV, job.get());
 }
 
-int32_t writeHtmlReport(const std::string& picture, const std::string& output, bool longForm) {
+int32_t writeHtmlReport(const std::string& picture, const std::string& output, bool longForm)
+{
     // The part lengths every HTML_FORM template of the text libraries has.
-    KesTemplateJob form{longForm ? 64001u : 64000u, longForm ? 2183u : 1765u,
-                        {285, 226, 204, 347, 71, 3, 91, 33, 0, 0, 505}};
+    KesTemplateJob form{
+        longForm ? 64001u : 64000u, longForm ? 2183u : 1765u, {285, 226, 204, 347, 71, 3, 91, 33, 0, 0, 505}};
     if (longForm) {
         form.PartLengths[8] = 19;
         form.PartLengths[9] = 30;
         form.PartLengths[10] = 874;
     }
-    if (int32_t r = kesBegin(KES_JOB_TEMPLATE, &form)) return r;
+    if (int32_t r = kesBegin(KES_JOB_TEMPLATE, &form))
+        return r;
 
     auto job = std::make_unique<KesLongHtmlJob>();
     std::memset(job.get(), 0, sizeof *job);
@@ -107,14 +115,17 @@ int32_t writeHtmlReport(const std::string& picture, const std::string& output, b
     html.BlockCount = static_cast<uint32_t>(blocks.size());
     std::copy(blocks.begin(), blocks.end(), html.Blocks);
     const char* columns[4] = {"Section", "Tag", "Name", "Value"};
-    for (int i = 0; i < 4; ++i) put(html.ColumnTitle[i], columns[i]);
-    for (int i = 0; i < 5; ++i) put(html.SectionNames[i], kSectionNames[i]);
+    for (int i = 0; i < 4; ++i)
+        put(html.ColumnTitle[i], columns[i]);
+    for (int i = 0; i < 5; ++i)
+        put(html.SectionNames[i], kSectionNames[i]);
     html.HeaderItems.Count = 2;
     put(html.HeaderItems.Names[0], "GENERATOR");
     put(html.HeaderItems.Values[0], "pelora-exif");
     put(html.HeaderItems.Names[1], "FORM");
     put(html.HeaderItems.Values[1], longForm ? "ac.0000-ms" : "ac.0000-oo");
-    if (!longForm) return kesBegin(KES_JOB_REPORT | KES_REPORT_HTML, &html);
+    if (!longForm)
+        return kesBegin(KES_JOB_REPORT | KES_REPORT_HTML, &html);
 
     job->Properties.Count = 1;
     put(job->Properties.Names[0], "Created");

@@ -24,9 +24,17 @@ constexpr int PeerTimeoutMs = 500; // only a hung peer ever waits this long
 
 const QByteArray Query = "PELORA?\n";
 
+// The main window's title names the picture it shows ("name — Pelora");
+// the copies know one another by the part that stays.
+bool isViewerTitle(const QString& title)
+{
+    return title == QLatin1String("Pelora") || title.endsWith(QStringLiteral(" — Pelora"));
+}
+
 QByteArray replyFor(const QWidget* window)
 {
-    return "PELORA " + QByteArray::number(InstanceMarker, 16) + " " + window->windowTitle().toUtf8() + "\n";
+    const QByteArray title = isViewerTitle(window->windowTitle()) ? QByteArray("Pelora") : window->windowTitle().toUtf8();
+    return "PELORA " + QByteArray::number(InstanceMarker, 16) + " " + title + "\n";
 }
 
 bool isInstanceReply(const QByteArray& line)
@@ -37,9 +45,7 @@ bool isInstanceReply(const QByteArray& line)
 void applyCommand(QWidget* window, const QByteArray& line)
 {
     const QList<QByteArray> parts = line.trimmed().split(' ');
-    if (parts.value(0) == "MINIMISE") {
-        window->showMinimized();
-    } else if (parts.value(0) == "PLACE" && parts.size() == 5) {
+    if (parts.value(0) == "PLACE" && parts.size() == 5) {
         window->showNormal();
         window->move(parts[1].toInt(), parts[2].toInt());
         window->resize(parts[3].toInt(), parts[4].toInt());
@@ -166,6 +172,11 @@ bool someInstanceListens(const QString& folder)
     return std::any_of(names.cbegin(), names.cend(), [&dir](const QString& name) { return listening(dir.filePath(name)); });
 }
 
+int listedInstances(const QString& folder)
+{
+    return static_cast<int>(std::min<qsizetype>(socketNames(QDir(folder)).size(), MaxInstances));
+}
+
 QList<InstanceWindow> collectInstances(const QString& folder, const InstanceServer* own)
 {
     QList<InstanceWindow> found;
@@ -175,7 +186,7 @@ QList<InstanceWindow> collectInstances(const QString& folder, const InstanceServ
             break;
         const QString path = dir.filePath(name);
         if (own != nullptr && path == own->socketPath()) {
-            if (own->window()->windowTitle() == QLatin1String("Pelora"))
+            if (isViewerTitle(own->window()->windowTitle()))
                 found.append({path, own->window()});
             continue;
         }
@@ -187,14 +198,6 @@ QList<InstanceWindow> collectInstances(const QString& folder, const InstanceServ
             QFile::remove(path);
     }
     return found;
-}
-
-void minimiseInstance(const InstanceWindow& instance)
-{
-    if (instance.localWindow != nullptr)
-        applyCommand(instance.localWindow, "MINIMISE\n");
-    else
-        exchange(instance.socketPath, "MINIMISE\n", false, nullptr);
 }
 
 void placeInstance(const InstanceWindow& instance, int left, int top, int width, int height)

@@ -50,14 +50,17 @@ struct InstanceWindow {
 // anything (collectInstances tells whether it is one of ours).
 bool someInstanceListens(const QString& folder);
 
+// How many sockets folder lists (copies that ended without closing theirs
+// included, until a collection removes them); nothing is asked of them.
+int listedInstances(const QString& folder);
+
 // The instance windows in folder, at most MaxInstances, in the order of their
 // socket names. own, when given, is answered directly rather than over its
 // socket.
 QList<InstanceWindow> collectInstances(const QString& folder, const InstanceServer* own = nullptr);
 
-// Minimises the window, or restores it, raises it and moves it to
-// (left, top) with the given size, then shows it.
-void minimiseInstance(const InstanceWindow& instance);
+// Restores the window (from minimised or maximised), moves it to (left, top)
+// with the given size, raises it and shows it.
 void placeInstance(const InstanceWindow& instance, int left, int top, int width, int height);
 
 } // namespace pelora::viewer

@@ -76,9 +76,11 @@ QList<QPoint> CLiningUp::lineUpPositions(int count)
 
 void CLiningUp::LineUpInstances(const QString& folder, const InstanceServer* own) const
 {
+    // No copy is minimised first: under a window manager the request to
+    // minimise is carried out after the window is placed and shown again,
+    // and every copy stayed minimised. Placing them in order, each raised
+    // in turn, stacks them the same way.
     const QList<InstanceWindow> windows = collectInstances(folder, own);
-    for (const InstanceWindow& window : windows)
-        minimiseInstance(window);
     const QList<QPoint> positions = lineUpPositions(static_cast<int>(windows.size()));
     for (qsizetype i = 0; i < windows.size(); ++i)
         placeInstance(windows[i], positions[i].x(), positions[i].y(), DefaultWidth, DefaultHeight);

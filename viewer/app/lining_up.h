@@ -26,8 +26,8 @@ public:
     // offset along a circle of radius 120 by n twelfths of a half turn.
     void PlaceNewInstance(int n, WindowRect& rect) const;
 
-    // Minimises every instance window and then lays them out along the
-    // circle with this process's default size.
+    // Lays every instance window out along the circle with this process's
+    // default size, restored, each raised in turn.
     void LineUpInstances(const QString& folder, const InstanceServer* own) const;
 
     // The top-left corners LineUpInstances gives to count windows, in order.

@@ -239,12 +239,12 @@ std::optional<PreparedPicture> CPeloraApp::takePreparedStartPicture(const QStrin
     return prepared;
 }
 
-LumHandle* CPeloraApp::takeStartPicture(const QString& path)
+LumHandle* CPeloraApp::takeStartPicture(const QString& path, bool upright)
 {
     if (startDecode_ == nullptr)
         return nullptr;
     showFrameBeforeWaiting();
-    LumHandle* image = startDecode_->take(path);
+    LumHandle* image = startDecode_->take(path, upright);
     startDecode_.reset();
     return image;
 }
@@ -333,10 +333,13 @@ AppCommands CPeloraApp::appCommands()
     commands.lineUp = [this] { OnLineUp(); };
     commands.openHelpTopic = [this](int topic) { OpenHelpTopic(topic); };
     commands.instanceWindowCount = [this] { return instanceWindowCount(); };
+    commands.listedInstanceCount = [this] { return listedInstanceCount(); };
     commands.takePreparedStartPicture = [this](const QString& path, const PreloadGeometry& geometry) {
         return takePreparedStartPicture(path, geometry);
     };
-    commands.takeStartPicture = [this](const QString& path) { return takeStartPicture(path); };
+    commands.takeStartPicture = [this](const QString& path, bool upright) {
+        return takeStartPicture(path, upright);
+    };
     return commands;
 }
 
@@ -350,8 +353,13 @@ void CPeloraApp::OnSettings()
 {
     if (property_ == nullptr)
         return;
+    const int32_t orientation = property_->settings().view.ExifOrientation;
     if (property_->EditSettings() != 0)
         etcetera_.ErrorBoxById(mainFrame_.get(), message::LookAtNextStart, BoxInformation);
+    // Shown upright or as stored: the picture is loaded again either way.
+    if (mainFrame_ && property_->settings().view.ExifOrientation != orientation &&
+        mainFrame_->childFrame() != nullptr && mainFrame_->images().current() != nullptr)
+        mainFrame_->ShowNode(mainFrame_->images().current(), true);
     if (mainFrame_)
         mainFrame_->update();
 }
@@ -359,6 +367,11 @@ void CPeloraApp::OnSettings()
 int CPeloraApp::instanceWindowCount() const
 {
     return static_cast<int>(collectInstances(options_.instanceFolder, instanceServer_.get()).size());
+}
+
+int CPeloraApp::listedInstanceCount() const
+{
+    return listedInstances(options_.instanceFolder);
 }
 
 void CPeloraApp::OnLineUp()
@@ -371,7 +384,15 @@ QString CPeloraApp::helpPage(int topic) const
     const char* page = topic == help::Gestures         ? "gestures.html"
                        : topic == help::GettingStarted ? "getting-started.html"
                                                        : "contents.html";
-    return QString::fromStdString(options_.libraryFolder) + "/help/" + options_.language + "/" + page;
+    // Beside the program in a build tree; installed, the program sits in
+    // <prefix>/lib/pelora and the pages in <prefix>/share/pelora/help, as a
+    // distribution keeps architecture-independent files. Both are found from
+    // the program's own folder, so the tree works under any prefix.
+    const QString folder = QString::fromStdString(options_.libraryFolder);
+    const QString relative = QStringLiteral("/help/") + options_.language + u'/' + QLatin1String(page);
+    const QString beside = folder + relative;
+    const QString installed = QDir::cleanPath(folder + QStringLiteral("/../../share/pelora") + relative);
+    return !QFileInfo::exists(beside) && QFileInfo::exists(installed) ? installed : beside;
 }
 
 void CPeloraApp::OpenHelpTopic(int topic)

@@ -88,6 +88,8 @@ public:
     void OnSettings();
     void OnLineUp();
     int instanceWindowCount() const;
+    // The copies whose sockets are listed, without asking any of them.
+    int listedInstanceCount() const;
     // Opens context help topic 0x20000 to 0x20002.
     void OpenHelpTopic(int topic);
     QString helpPage(int topic) const;
@@ -105,7 +107,7 @@ public:
     // null for any other path or once asked, and whatever the answer, the
     // start decode is over afterwards.
     std::optional<PreparedPicture> takePreparedStartPicture(const QString& path, const PreloadGeometry& geometry);
-    LumHandle* takeStartPicture(const QString& path);
+    LumHandle* takeStartPicture(const QString& path, bool upright);
     // The geometry the picture window had when the program last ended (kept
     // beside the main window's placement), or empty.
     std::optional<PreloadGeometry> rememberedStartGeometry() const;

@@ -197,6 +197,26 @@ TEST_F(Startup, ForgetsSocketsNobodyAnswersOn)
     EXPECT_TRUE(someInstanceListens(instanceFolder()));
 }
 
+// The title names the picture shown; the copies know one another by its end.
+TEST_F(Startup, CopiesShowingAPictureStillCountAsCopies)
+{
+    const struct {
+        const char* title;
+        bool counted;
+    } cases[] = {{"Pelora", true}, {"IMG_0001.JPG \u2014 Pelora", true}, {"Holiday \u2014 Pelora", true},
+                 {"Pelora Notes", false}, {"Pelorama", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        QWidget window;
+        window.setWindowTitle(QString::fromUtf8(c.title));
+        InstanceServer server(&window, instanceFolder());
+        ASSERT_TRUE(server.listen());
+        // Asked over the socket, as another copy asks, and as the own window.
+        EXPECT_EQ(collectInstances(instanceFolder()).size(), c.counted ? 1 : 0);
+        EXPECT_EQ(collectInstances(instanceFolder(), &server).size(), c.counted ? 1 : 0);
+    }
+}
+
 TEST_F(Startup, AFirstRunOpensTheFolderAndTheGettingStartedPage)
 {
     const QString folder = pictures({"a.png", "b.jpg", "c.bmp"});
@@ -204,7 +224,8 @@ TEST_F(Startup, AFirstRunOpensTheFolderAndTheGettingStartedPage)
     ASSERT_NE(app, nullptr);
     EXPECT_TRUE(boxes.isEmpty());
     CMainFrame* frame = app->mainFrame();
-    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Pelora"));
+    // The title names the picture shown.
+    EXPECT_EQ(frame->windowTitle(), frame->images().current()->Name.mid(1) + QStringLiteral(" \u2014 Pelora"));
     EXPECT_EQ(frame->images().Count, 3);
     EXPECT_EQ(frame->paneText(4049), QStringLiteral("1/3"));
     EXPECT_EQ(frame->history().Pushes, 1);
@@ -286,6 +307,19 @@ TEST_F(Startup, AStartWithoutPicturesSaysSo)
     EXPECT_EQ(boxes[0].style, BoxInformation);
     EXPECT_EQ(app->mainFrame()->paneText(4049), QStringLiteral("0/0"));
     EXPECT_FALSE(app->mainFrame()->closeRequested());
+}
+
+TEST_F(Startup, APathThatDoesNotExistSaysSoNotThatTheFolderIsEmpty)
+{
+    const QString gone = scratch() + "/no-such-folder";
+    for (const QString& path : {gone, gone + "/a.png"}) {
+        SCOPED_TRACE(path.toStdString());
+        boxes.clear();
+        auto app = startApp({path});
+        ASSERT_NE(app, nullptr);
+        EXPECT_EQ(boxCodes(), QList<int>{3722});
+        EXPECT_FALSE(app->resources().string(3722).isEmpty());
+    }
 }
 
 TEST_F(Startup, TheFolderOptionAsksForAFolderExceptOnTheFirstRun)

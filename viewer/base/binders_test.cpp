@@ -56,7 +56,7 @@ TEST(Binders, ResolveEverySlotOfTheRealLibrariesInSlotOrder)
     EXPECT_EQ(tesSlots[86], reinterpret_cast<void*>(tessel.tes().tesGetWorkArea));
 
     const auto lumSlots = slotTable(lumora.lum());
-    ASSERT_EQ(lumSlots.size(), 24u);
+    ASSERT_EQ(lumSlots.size(), size_t(CLumora::SlotCount));
     for (size_t i = 0; i < lumSlots.size(); ++i)
         EXPECT_NE(lumSlots[i], nullptr) << "lumora slot " << i;
     EXPECT_EQ(lumSlots[13], reinterpret_cast<void*>(lumora.lum().lumLoadImage));

@@ -11,8 +11,8 @@ enum : int {
     OpenFolder = 4003,
     MoveToFolder = 4004,
     ExportMetadata = 4005,
-    ExportMetadataHtml = 4006,
-    ExportMetadataHtmlPicture = 4007,
+    ExportMetadataHtmlPicture = 4006,
+    ExportMetadataHtml = 4007,
     HelpContents = 4008,
     HelpGestures = 4009,
     HelpGettingStarted = 4010,
@@ -34,6 +34,7 @@ enum : int {
     Back1 = 4035,
     Back5 = 4036,
     Back10 = 4037,
+    ClearOverlay = 4038,
     ToolboxJump = 4039,
     ToolboxHistory = 4040,
     RotateUpright = 4041,
@@ -55,6 +56,13 @@ enum : int {
     SizeFull = 4057,
     SizeUser = 4058,
     LineUp = 4059,
+    // The folder as a grid of thumbnails, on and off.
+    ThumbnailGrid = 4070,
+    // A picture chosen in a file dialog; its folder opens at it.
+    OpenPicture = 4071,
+    // The recent folders of the File menu, newest first.
+    RecentFolder1 = 4080,
+    RecentFolder8 = 4087,
     ZoomOut = 10001,
     ZoomIn = 10002,
     CopyPicture = 57634,

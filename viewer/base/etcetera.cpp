@@ -18,6 +18,7 @@ void showMessageBox(QWidget* owner, const QString& text, int style)
     else if (style == BoxInformation)
         icon = QMessageBox::Information;
     QMessageBox box(icon, QStringLiteral("Pelora"), text, QMessageBox::Ok, owner);
+    box.setTextFormat(Qt::PlainText); // paths and file names, never markup
     box.exec();
 }
 

@@ -28,6 +28,7 @@ enum : int {
     NamedPictureMissing = 3719,
     ResourcesMismatch = 3720,
     ReportNotWritten = 3721,
+    FolderOrFileMissing = 3722,
     FileNotPermitted = 3725,
     DestinationIsFile = 3726,
     PathNotValid = 3727,

@@ -24,6 +24,9 @@ struct PictureRecord {
     LumHandle* Image = nullptr; // as held in memory, possibly reduced
     float LoadScale = 0.0f;     // reduction applied at load time, 1.0 for none
     int32_t LoadedHeight = 0, LoadedWidth = 0;
+    // The file ends early or breaks part way: what it holds is shown, with
+    // the state badge over it.
+    bool Damaged = false;
 };
 
 } // namespace pelora::viewer

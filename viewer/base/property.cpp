@@ -152,7 +152,8 @@ void CProperty::Load()
     };
     auto range = [](int32_t low, int32_t high) { return [=](int32_t v) { return v >= low && v <= high; }; };
 
-    load(0, range(210, lookLimit(osMajor)), lookDefault(osMajor, osMinor));
+    load(0, [&](int32_t v) { return (v >= 210 && v <= lookLimit(osMajor)) || v == SystemLook; },
+         lookDefault(osMajor, osMinor));
     load(1, oneOf({0, 8192}), 8192);
     load(2, oneOf({0, 1}), 0);
     load(3, range(2, 30), 10);
@@ -176,7 +177,8 @@ void CProperty::Load()
     load(14, range(1024, area.right), std::min(1024, area.right));
     load(15, [](int32_t v) { return v >= 1000 && v <= 10000 && v % 1000 == 0; }, 5000);
 
-    loadTolerant();
+    loadSwitches();
+    loadRecentFolders();
 
     const QString storedFolder = readString(ValueNames[17], TES_MAX_PATH);
     const QFileInfo folderInfo(storedFolder);
@@ -216,7 +218,8 @@ void CProperty::Save()
                                     reinterpret_cast<const uint8_t*>(&value), 4);
     }
 
-    saveTolerant(firstRun);
+    saveSwitches(firstRun);
+    saveRecentFolders(firstRun);
 
     auto saveText = [&](const char* name, const QByteArray& current, const QByteArray& snapshot,
                         qsizetype limit) {
@@ -235,7 +238,63 @@ void CProperty::Save()
              static_cast<qsizetype>(sizeof settings_.Folder));
 }
 
-// Tolerant recognition ------------------------------------------------------
+// Recent folders --------------------------------------------------------------
+
+namespace {
+
+QByteArray recentValueName(int i)
+{
+    return "RecentFolder" + QByteArray::number(i + 1);
+}
+
+} // namespace
+
+void CProperty::loadRecentFolders()
+{
+    recentFolders_.clear();
+    for (int i = 0; i < RecentFolderCount; ++i) {
+        const QString folder = readString(recentValueName(i).constData(), TES_MAX_PATH);
+        recentSnapshot_.append(folder);
+        if (!folder.isEmpty() && QFileInfo(folder).isDir() && !recentFolders_.contains(folder))
+            recentFolders_.append(folder);
+    }
+}
+
+void CProperty::saveRecentFolders(bool firstRun)
+{
+    for (int i = 0; i < RecentFolderCount; ++i) {
+        const QByteArray value = recentFolders_.value(i).toUtf8();
+        if (!firstRun && recentSnapshot_.value(i).toUtf8() == value)
+            continue;
+        if (value.size() >= TES_MAX_PATH)
+            continue;
+        tessel_.tes().tesSetRegData(RootCurrentUser, KeyPath, recentValueName(i).constData(), TES_REG_SZ,
+                                    reinterpret_cast<const uint8_t*>(value.constData()),
+                                    static_cast<uint32_t>(value.size()));
+    }
+}
+
+QStringList CProperty::RecentFolders() const
+{
+    QStringList present;
+    for (const QString& folder : recentFolders_)
+        if (QFileInfo(folder).isDir())
+            present.append(folder);
+    return present;
+}
+
+void CProperty::AddRecentFolder(const QString& folder)
+{
+    // Paths the store cannot hold whole are not kept.
+    if (folder.isEmpty() || folder.toUtf8().size() >= TES_MAX_PATH)
+        return;
+    recentFolders_.removeAll(folder);
+    recentFolders_.prepend(folder);
+    while (recentFolders_.size() > RecentFolderCount)
+        recentFolders_.removeLast();
+}
+
+// Gesture flags and the on/off values -----------------------------------------
 
 int32_t CProperty::gestureFlags(const GestureGroup& gesture)
 {
@@ -245,22 +304,45 @@ int32_t CProperty::gestureFlags(const GestureGroup& gesture)
     return flags;
 }
 
-void CProperty::loadTolerant()
+namespace {
+
+// The on/off values kept beside the eighteen of the table: each is 0 or 1,
+// and a missing or invalid value gives its default.
+struct Switch {
+    const char* name;
+    int32_t fallback;
+    int32_t& (*field)(SettingsRecord&);
+};
+
+const Switch Switches[] = {
+    {CProperty::TolerantValueName, 0, [](SettingsRecord& r) -> int32_t& { return r.gesture.RQ_Tolerant; }},
+    {CProperty::ColourManagementValueName, 1,
+     [](SettingsRecord& r) -> int32_t& { return r.view.ColourManagement; }},
+    {CProperty::OrientationValueName, 1, [](SettingsRecord& r) -> int32_t& { return r.view.ExifOrientation; }},
+};
+
+} // namespace
+
+void CProperty::loadSwitches()
 {
-    int32_t value = 0;
-    ReadDword(TolerantValueName, value);
-    const bool valid = value == 0 || value == 1;
-    settings_.gesture.RQ_Tolerant = valid ? value : 0;
-    snapshot_.gesture.RQ_Tolerant = valid ? value : static_cast<int32_t>(DefaultedMarker);
+    for (const Switch& entry : Switches) {
+        int32_t value = entry.fallback;
+        ReadDword(entry.name, value);
+        const bool valid = value == 0 || value == 1;
+        entry.field(settings_) = valid ? value : entry.fallback;
+        entry.field(snapshot_) = valid ? value : static_cast<int32_t>(DefaultedMarker);
+    }
 }
 
-void CProperty::saveTolerant(bool firstRun)
+void CProperty::saveSwitches(bool firstRun)
 {
-    if (!firstRun && settings_.gesture.RQ_Tolerant == snapshot_.gesture.RQ_Tolerant)
-        return;
-    const int32_t value = settings_.gesture.RQ_Tolerant;
-    tessel_.tes().tesSetRegData(RootCurrentUser, KeyPath, TolerantValueName, TES_REG_DWORD,
-                                reinterpret_cast<const uint8_t*>(&value), 4);
+    for (const Switch& entry : Switches) {
+        const int32_t value = entry.field(settings_);
+        if (!firstRun && value == entry.field(snapshot_))
+            continue;
+        tessel_.tes().tesSetRegData(RootCurrentUser, KeyPath, entry.name, TES_REG_DWORD,
+                                    reinterpret_cast<const uint8_t*>(&value), 4);
+    }
 }
 
 int CProperty::EditSettings()

@@ -6,6 +6,7 @@
 #include "work_area.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -50,31 +51,47 @@ public:
     // Configures the gesture library after the gesture group changed.
     std::function<void(const GestureGroup&)> configureGestures;
 
-    // The looks an operating system offers: 210 up to this limit.
+    // The looks an operating system offers: 210 up to this limit, and the
+    // system look on every one.
     static int32_t lookLimit(int osMajor) { return osMajor <= 5 ? 214 : 218; }
-    static int32_t lookDefault(int osMajor, int osMinor)
-    {
-        return osMajor <= 5 ? 213 : (osMinor <= 1 ? 216 : 218);
-    }
+    // New users start with the desktop's own look.
+    static int32_t lookDefault(int /*osMajor*/, int /*osMinor*/) { return SystemLook; }
 
     // Tolerant stroke recognition: one more gesture value, loaded and saved
     // like the DWORD values but outside their table of eighteen.
     static constexpr const char* TolerantValueName = "RQ_Tolerant";
+    // Colour management of the display: on (1) unless the user turned it off.
+    static constexpr const char* ColourManagementValueName = "ColourManagement";
+    // Exif orientation: one more display value, likewise.
+    static constexpr const char* OrientationValueName = "ExifOrientation";
     // The gesture library's option flags for a gesture group.
     static int32_t gestureFlags(const GestureGroup& gesture);
+
+    // Recent folders: the last folders opened, newest first, kept as the text
+    // values "RecentFolder1" to "RecentFolder8" beside the eighteen. Folders
+    // that no longer exist are dropped when read.
+    static constexpr int RecentFolderCount = 8;
+    QStringList RecentFolders() const;
+    void AddRecentFolder(const QString& folder);
 
     // The pointers to the sixteen DWORD fields, in value-name order.
     static std::array<int32_t*, DwordCount> dwordFields(SettingsRecord& record);
 
 private:
-    void loadTolerant();
-    void saveTolerant(bool firstRun);
+    void loadRecentFolders();
+    void saveRecentFolders(bool firstRun);
+    // The on/off values outside the table of eighteen (RQ_Tolerant,
+    // ColourManagement, ExifOrientation).
+    void loadSwitches();
+    void saveSwitches(bool firstRun);
     QString pictureFolder() const;
     QString loginName() const;
     QString readString(const char* name, uint32_t capacity) const;
 
     SettingsRecord settings_;
     SettingsRecord snapshot_;
+    QStringList recentFolders_;
+    QStringList recentSnapshot_;
     TesVersionInfo osVersion_{};
     const CTessel& tessel_;
 };

@@ -6,6 +6,7 @@
 #include <QDir>
 
 #include <cstring>
+#include <optional>
 
 namespace pelora::viewer {
 namespace {
@@ -141,7 +142,7 @@ TEST_F(Settings, LoadValidatesEveryValue)
         {"ViewTimerElapse", 2500, 5000}, {"ViewTimerElapse", 10000, 10000},
         {"ViewTimerElapse", 11000, 5000}, {"Gamma", 1, 10}, {"Gamma", 30, 30},
         {"Menubar", 5, 5}, {"Menubar", 1, 0}, {"Pane", 3, 0}, {"ExifFormat", 8191, 8192},
-        {"ApplicationLook", 209, -1}, {"UserWidth", 1300, 1024}, {"UserWidth", 1000, 1024},
+        {"ApplicationLook", 209, -1}, {"ApplicationLook", 219, 219}, {"ApplicationLook", 220, -1}, {"UserWidth", 1300, 1024}, {"UserWidth", 1000, 1024},
     };
     setWorkAreaOverride(WorkArea{1280, 1024});
     for (const Case& c : cases) {
@@ -167,13 +168,39 @@ TEST_F(Settings, LoadValidatesEveryValue)
     EXPECT_EQ(narrow.settings().window.UserHeight, 700);
 }
 
+TEST_F(Settings, ExifOrientationIsOnByDefaultValidatedAndWrittenWhenChanged)
+{
+    struct Case {
+        std::optional<int32_t> stored;
+        int32_t loaded;
+    };
+    for (const Case& c : {Case{std::nullopt, 1}, Case{0, 0}, Case{1, 1}, Case{2, 1}, Case{-1, 1}}) {
+        SCOPED_TRACE(c.stored.value_or(-100));
+        writeValidRegistry();
+        if (c.stored)
+            writeDword(CProperty::OrientationValueName, *c.stored);
+        CProperty property(tessel);
+        property.Load();
+        EXPECT_EQ(property.settings().view.ExifOrientation, c.loaded);
+    }
+    writeValidRegistry();
+    writeDword(CProperty::OrientationValueName, 1);
+    CProperty property(tessel);
+    property.Load();
+    property.Loaded = 1;
+    overwriteWithSentinels();
+    property.settings().view.ExifOrientation = 0;
+    property.Save();
+    EXPECT_EQ(readDword(CProperty::OrientationValueName), 0);
+}
+
 TEST_F(Settings, LooksDependOnTheOperatingSystem)
 {
     EXPECT_EQ(CProperty::lookLimit(5), 214);
     EXPECT_EQ(CProperty::lookLimit(6), 218);
-    EXPECT_EQ(CProperty::lookDefault(5, 1), 213);
-    EXPECT_EQ(CProperty::lookDefault(6, 1), 216);
-    EXPECT_EQ(CProperty::lookDefault(6, 2), 218);
+    // New users get the desktop's look on every system.
+    EXPECT_EQ(CProperty::lookDefault(5, 1), SystemLook);
+    EXPECT_EQ(CProperty::lookDefault(6, 2), SystemLook);
     writeDword("ApplicationLook", 217);
     CProperty property(tessel);
     property.Load();

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QUiLoader>
 #include <QWidget>
 #include <QXmlStreamReader>
@@ -214,7 +215,13 @@ std::unique_ptr<QWidget> CResourceLibrary::loadForm(int id, QWidget* parent) con
     // loader does not load the designer's widget plug-ins, which bring in
     // the whole declarative toolkit.
     loader.clearPluginPaths();
-    return std::unique_ptr<QWidget>(loader.load(&file, parent));
+    std::unique_ptr<QWidget> form(loader.load(&file, parent));
+    // Labels show file names, paths and metadata: a name like "<b>x.jpg"
+    // must read as written, not as markup.
+    if (form != nullptr)
+        for (QLabel* label : form->findChildren<QLabel*>())
+            label->setTextFormat(Qt::PlainText);
+    return form;
 }
 
 } // namespace pelora::viewer

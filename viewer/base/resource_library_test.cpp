@@ -2,6 +2,7 @@
 // asks for is there, in both languages, with the same format arguments.
 #include "resource_library.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QWidget>
 
@@ -20,12 +21,12 @@ QList<int> usedStrings()
     };
     range(3500, 3502);
     range(3507, 3523);
-    range(3540, 3550);
+    range(3540, 3553);
     range(3600, 3610);
     range(3614, 3617);
-    range(3620, 3637);
+    range(3620, 3638);
     range(3700, 3704);
-    range(3707, 3721);
+    range(3707, 3722);
     range(3725, 3732);
     return ids;
 }
@@ -33,7 +34,7 @@ QList<int> usedStrings()
 QStringList conversions(const QString& format)
 {
     QStringList out;
-    static const QRegularExpression spec(QStringLiteral("%[-+ #0]*\\d*(\\.\\d+)?[dusfx%]"));
+    static const QRegularExpression spec(QStringLiteral("%[-+ #0']*\\d*(\\.\\d+)?[dusfx%]"));
     for (auto it = spec.globalMatch(format); it.hasNext();) {
         const QString c = it.next().captured(0);
         if (c != u"%%")
@@ -101,6 +102,72 @@ TEST(ResourceLibrary, BothLanguagesHoldEverythingTheViewerAsksFor)
     EXPECT_NE(japanese.string(3718), englishStrings[3718]);
 }
 
+QString menuLabel(const QList<MenuItem>& items, int id)
+{
+    for (const MenuItem& item : items) {
+        if (item.kind == MenuItem::Kind::Command && item.id == id)
+            return item.text;
+        if (item.kind == MenuItem::Kind::Popup) {
+            const QString found = menuLabel(item.children, id);
+            if (!found.isNull())
+                return found;
+        }
+    }
+    return QString();
+}
+
+// The two HTML exports differ only by the picture: 4006 puts it in the page
+// (the child frame adds the picture flag for it), 4007 does not. The labels
+// must say which is which in every language.
+TEST(ResourceLibrary, HtmlExportLabelsFollowTheirFlags)
+{
+    struct Language {
+        const char* name;
+        QString pictureWord;
+    } languages[] = {{"ENU", QStringLiteral("picture")}, {"JPN", QStringLiteral("画像")}};
+    for (const Language& language : languages) {
+        SCOPED_TRACE(language.name);
+        CResourceLibrary resources;
+        ASSERT_TRUE(resources.load(PELORA_BIN_DIR, language.name));
+        const QList<MenuItem> menu = resources.menu(200);
+        for (int id : {4006, 4007}) {
+            const bool withPicture = id == 4006;
+            const QString label = menuLabel(menu, id);
+            EXPECT_TRUE(label.contains(QStringLiteral("HTML"))) << id;
+            EXPECT_EQ(label.contains(language.pictureWord, Qt::CaseInsensitive), withPicture)
+                << id << " " << label.toStdString();
+        }
+    }
+}
+
+// The gesture rows of a help page: "shape" or "shape keys", in page order.
+QStringList gestureRows(const QString& language)
+{
+    QFile file(QStringLiteral(PELORA_SOURCE_DIR "/resources/pelora/%1/help/gestures.html").arg(language));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << language.toStdString();
+    const QString page = QString::fromUtf8(file.readAll());
+    static const QRegularExpression row(QStringLiteral("<tr data-shape=\"(\\d+)\"(?: data-keys=\"([^\"]+)\")?>"));
+    QStringList rows;
+    for (auto it = row.globalMatch(page); it.hasNext();) {
+        const auto match = it.next();
+        rows << (match.captured(1) + u' ' + match.captured(2)).trimmed();
+    }
+    return rows;
+}
+
+// Both help pages describe the same strokes, and those are the strokes that
+// run something: a circle turns the picture, slants step, straight strokes
+// need a key.
+TEST(ResourceLibrary, GestureHelpPagesAgreeWithEachOtherAndTheTable)
+{
+    const QStringList english = gestureRows(QStringLiteral("ENU"));
+    EXPECT_EQ(gestureRows(QStringLiteral("JPN")), english);
+    const QStringList expected = {"257", "1", "513", "769", "1027", "1795", "2", "514", "3", "1026", "1538", "128",
+                                  "256 Ctrl", "0 Ctrl", "256 Shift", "0 Shift", "512 Ctrl", "768 Ctrl",
+                                  "512 Shift+Ctrl", "768 Shift+Ctrl"};
+    EXPECT_EQ(english, expected);
+}
+
 TEST(ResourceLibrary, MenusKeysToolbarAndBitmaps)
 {
     CResourceLibrary resources;
@@ -139,7 +206,7 @@ TEST(ResourceLibrary, MenusKeysToolbarAndBitmaps)
     };
     for (const Strip s : {Strip{220, 260, 1}, Strip{221, 16, 2}, Strip{222, 16, 2}, Strip{223, 70, 3},
                           Strip{224, 16, 3}, Strip{225, 24, 2}, Strip{226, 24, 3}, Strip{228, 24, 5},
-                          Strip{229, 16, 3}, Strip{230, 4, 6}, Strip{231, 16, 6}, Strip{232, 345, 4},
+                          Strip{229, 16, 3}, Strip{230, 4, 42}, Strip{231, 16, 7}, Strip{232, 345, 4},
                           Strip{233, 16, 5}}) {
         SCOPED_TRACE(s.id);
         const QList<QPixmap> tiles = resources.bitmapStrip(s.id, s.tile);

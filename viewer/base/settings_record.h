@@ -6,6 +6,10 @@
 
 namespace pelora::viewer {
 
+// The look that follows the desktop (its style and palette, light or dark):
+// what a new user starts with, beside the nine looks 210 to 218.
+constexpr int32_t SystemLook = 219;
+
 // Each group opens with Applied, which the settings dialog sets when the
 // group is to be taken over; the flags are never stored.
 struct FolderGroup {
@@ -17,6 +21,14 @@ struct ViewGroup {
     int32_t Applied = 0;
     int32_t ViewTimerElapse = 0; // slide-show period, ms
     int32_t Gamma = 0;           // display gamma x 10
+    // Colours converted from a picture's embedded profile to the screen's
+    // (registry value "ColourManagement", on by default): kept apart from
+    // the eighteen values above.
+    int32_t ColourManagement = 1;
+    // Pictures turned upright as their Exif orientation says (registry
+    // value "ExifOrientation", on by default): kept apart from the eighteen
+    // values.
+    int32_t ExifOrientation = 1;
 };
 
 struct WindowGroup {
@@ -24,7 +36,7 @@ struct WindowGroup {
     int32_t UserHeight = 0;
     int32_t Pane = 0; // 0 both panes, 1 side panel only, 2 image view only
     int32_t UserWidth = 0;
-    int32_t ApplicationLook = 0; // 210 to 218
+    int32_t ApplicationLook = 0; // 210 to 218, or SystemLook
 };
 
 struct GestureGroup {

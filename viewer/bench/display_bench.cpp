@@ -17,6 +17,7 @@
 #include "picture_window.h"
 #include "image_view.h"
 #include "side_panel.h"
+#include "property.h"
 
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
@@ -29,6 +30,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace pelora::viewer {
@@ -66,6 +68,24 @@ struct Viewer {
                     folder + "/camera-12mp.jpg");
         QFile::copy(QStringLiteral(PELORA_SHARED_DIR "/data/exif-samples/jpg/tests/22-canon_tags.jpg"),
                     folder + "/camera-2mp.jpg");
+        // A camera photo stored on its side (Exif orientation 6): shown
+        // upright, and (the last entry of Pictures) as stored.
+        QFile::copy(QStringLiteral(PELORA_SHARED_DIR "/data/exif-samples/jpg/hdr/canon_hdr_YES.jpg"),
+                    folder + "/camera-turned.jpg");
+        // The 12-megapixel photo with its orientation entry saying 6: larger
+        // than the work area, so it is the reduced copy that is turned.
+        QFile source(folder + "/camera-12mp.jpg");
+        if (source.open(QIODevice::ReadOnly)) {
+            QByteArray bytes = source.readAll();
+            const QByteArray upright("\x12\x01\x03\x00\x01\x00\x00\x00\x01\x00", 10);
+            const qsizetype at = bytes.indexOf(upright);
+            if (at >= 0) {
+                bytes[at + 8] = 6;
+                QFile turned(folder + "/camera-12mp-turned.jpg");
+                if (turned.open(QIODevice::WriteOnly))
+                    turned.write(bytes);
+            }
+        }
         AppOptions options;
         options.libraryFolder = PELORA_BIN_DIR;
         options.programPath = std::string(PELORA_BIN_DIR) + "/pelora";
@@ -103,7 +123,15 @@ Viewer& viewer()
     return v;
 }
 
-const char* const Pictures[] = {"large.jpg", "two-mp.jpg", "camera-12mp.jpg", "camera-2mp.jpg"};
+const char* const Pictures[] = {"large.jpg",         "two-mp.jpg",        "camera-12mp.jpg",
+                                "camera-2mp.jpg",    "camera-turned.jpg", "camera-turned.jpg",
+                                "camera-12mp-turned.jpg", "camera-12mp-turned.jpg"};
+// Entries 5 and 7 are shown as stored: the orientation setting is off for them.
+bool asStored(int64_t picture) { return picture == 5 || picture == 7; }
+void showUpright(int64_t picture)
+{
+    viewer().app->property()->settings().view.ExifOrientation = asStored(picture) ? 0 : 1;
+}
 
 // The camera photos come from the shared test data, which a checkout may lack.
 bool present(benchmark::State& state)
@@ -181,6 +209,7 @@ void ShowNextPerDecode(benchmark::State& state)
     Viewer& v = viewer();
     ImageNode* node = v.node(Pictures[state.range(0)]);
     TurboDecode decode(v.folder + "/" + Pictures[state.range(0)]);
+    showUpright(state.range(0));
     double decodeSeconds = 0, stepSeconds = 0;
     auto seconds = [](auto&& run) {
         const auto start = Clock::now();
@@ -213,9 +242,12 @@ void ShowNextPerDecode(benchmark::State& state)
     }
     state.counters["decode_ms"] = 1000.0 * decodeSeconds / static_cast<double>(state.iterations());
     state.counters["step_per_decode"] = decodeSeconds > 0 ? stepSeconds / decodeSeconds : 0.0;
-    state.SetLabel(Pictures[state.range(0)]);
+    state.SetLabel(std::string(Pictures[state.range(0)]) + (asStored(state.range(0)) ? " as stored" : ""));
+    showUpright(0);
 }
-BENCHMARK(ShowNextPerDecode)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(ShowNextPerDecode)
+    ->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Arg(6)->Arg(7)
+    ->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // Warm: the step to a picture the decode-ahead cache prepared while the
 // picture before it showed. Only the step to the picture is timed.

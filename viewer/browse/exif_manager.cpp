@@ -94,15 +94,64 @@ CExifManager::CExifManager(const CKestra& kestra, const CLumora& lumora, const C
         tes.tesGetWinVersion(&info);
         WindowsMajor = static_cast<int>(info.major);
     }
-    chooseFile = [](QWidget* owner, const SaveRequest& request) -> std::optional<SaveChoice> {
-        QString start = request.startFolder.isEmpty() ? lastSaveFolder : request.startFolder;
-        const QString file = QFileDialog::getSaveFileName(owner, QString(), start + u'/' + request.proposedName,
-                                                          QString(request.filter).replace(u'|', u';'));
-        if (file.isEmpty())
-            return std::nullopt;
-        const QFileInfo info(file);
-        return SaveChoice{info.fileName(), info.absolutePath()};
-    };
+    chooseFile = &CExifManager::runSaveDialog;
+}
+
+std::optional<SaveChoice> CExifManager::runSaveDialog(QWidget* owner, const SaveRequest& request)
+{
+    const QString start = request.startFolder.isEmpty() ? lastSaveFolder : request.startFolder;
+    QFileDialog dialog(owner, QString(), start, qtFileFilter(request.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The dialog adds the extension itself before it asks about overwriting
+    // the file; it is added again below for dialogs of the desktop that may
+    // not.
+    dialog.setDefaultSuffix(request.defaultExtension.mid(request.defaultExtension.startsWith(u'.') ? 1 : 0));
+    dialog.selectFile(request.proposedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString file = withDefaultExtension(dialog.selectedFiles().constFirst(), request.defaultExtension);
+    if (QFileInfo(file).fileName().isEmpty())
+        return std::nullopt;
+    const QFileInfo info(file);
+    return SaveChoice{info.fileName(), info.absolutePath()};
+}
+
+QString qtFileFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString name = parts[i].trimmed();
+        const QString patterns = parts[i + 1].trimmed();
+        if (name.isEmpty() && patterns.isEmpty())
+            break; // the "||" that ends the list
+        const qsizetype open = name.indexOf(u'(');
+        if (open >= 0)
+            name = name.left(open).trimmed();
+        QStringList globs = patterns.split(u';', Qt::SkipEmptyParts);
+        for (QString& glob : globs)
+            glob = glob.trimmed();
+        entries << (globs.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, globs.join(u' ')));
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
+QString withDefaultExtension(const QString& path, const QString& extension)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString name = path.mid(slash + 1);
+    if (name.isEmpty() || extension.isEmpty())
+        return path;
+    // A name ending in a dot, or a dot file with nothing after it, has no
+    // extension of its own.
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot > 0 && dot + 1 < name.size())
+        return path;
+    QString out = path;
+    if (out.endsWith(u'.'))
+        out.chop(1);
+    return out + (extension.startsWith(u'.') ? extension : u'.' + extension);
 }
 
 CExifManager::~CExifManager() = default;

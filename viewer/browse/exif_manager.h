@@ -100,7 +100,8 @@ public:
     ReducedCopy makeReducedCopy(const QString& outputName, const PictureRecord& picture) const;
     int32_t writeReport(uint32_t flags, const SaveChoice& choice, const PictureRecord* picture);
 
-    // The save dialog; QFileDialog unless replaced.
+    // The save dialog; runSaveDialog unless replaced.
+    static std::optional<SaveChoice> runSaveDialog(QWidget* owner, const SaveRequest& request);
     std::function<std::optional<SaveChoice>(QWidget* owner, const SaveRequest& request)> chooseFile;
 
 private:
@@ -116,6 +117,16 @@ private:
     std::unique_ptr<KesHtmlJob> htmlRecord_;
     std::unique_ptr<KesLongHtmlJob> longHtmlRecord_;
 };
+
+// The save dialog's filter from a filter of the form "Name (*.a;*.b)|*.a;*.b||"
+// (pairs of a description and its patterns, each ended by '|'): one entry
+// "Name (*.a *.b)" per pair, joined by ";;". The patterns are taken from the
+// pattern part: the description's own parenthesis is only for the eye.
+QString qtFileFilter(const QString& filter);
+
+// The chosen path with the default extension (".csv") added when the name
+// typed has none, as a save dialog with a default extension does.
+QString withDefaultExtension(const QString& path, const QString& extension);
 
 // Entity-escapes a text from outside the viewer (a file or folder name, a
 // setting, file information) before it goes into an HTML field.

@@ -5,7 +5,11 @@
 
 #include "exif_manager.h"
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTextStream>
+#include <QTimer>
 
 namespace pelora::viewer {
 namespace {
@@ -165,6 +169,57 @@ TEST_F(ExifManager, FirstRunStartsInTheReportsFolderUnderPictures)
     EXPECT_TRUE(request.startFolder.endsWith(QStringLiteral("/Pelora/Reports")));
     EXPECT_TRUE(QFileInfo(request.startFolder).isDir());
     EXPECT_EQ(request.defaultExtension, QStringLiteral(".csv"));
+}
+
+TEST(ReportSaveDialog, FiltersBecomeQtFiltersAndTypedNamesGetTheExtension)
+{
+    struct FilterCase {
+        const char *given, *expected;
+    } filters[] = {
+        {"CSV (*.csv)|*.csv||", "CSV (*.csv)"},
+        // The patterns come from the pattern part, not the description.
+        {"HTML (*.htm;*html)|*.htm;*.html||", "HTML (*.htm *.html)"},
+        {"CSV (*.csv)|*.csv|All files (*.*)|*||", "CSV (*.csv);;All files (*)"},
+        {"", ""},
+    };
+    for (const FilterCase& c : filters)
+        EXPECT_EQ(qtFileFilter(QString::fromUtf8(c.given)), QString::fromUtf8(c.expected)) << c.given;
+
+    struct NameCase {
+        const char *typed, *expected;
+    } names[] = {
+        {"/r/report", "/r/report.csv"},     {"/r/report.", "/r/report.csv"},
+        {"/r/report.csv", "/r/report.csv"}, {"/r/report.txt", "/r/report.txt"},
+        {"/r.d/report", "/r.d/report.csv"}, {"/r/.hidden", "/r/.hidden.csv"},
+    };
+    for (const NameCase& c : names)
+        EXPECT_EQ(withDefaultExtension(QString::fromUtf8(c.typed), QStringLiteral(".csv")),
+                  QString::fromUtf8(c.expected))
+            << c.typed;
+}
+
+// The dialog itself, as the user meets it: one working filter, and a name
+// typed without an extension saved with the report's.
+TEST_F(ExifManager, TheSaveDialogOffersTheFormAndAddsItsExtension)
+{
+    openOn("harbour-intel.jpg", "harbour.jpg");
+    SaveRequest request = exif().saveRequest(0);
+    request.startFolder = reports;
+    QStringList offered;
+    QTimer::singleShot(0, frame.get(), [&offered] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        offered = dialog->nameFilters();
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QStringLiteral("typed"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    const std::optional<SaveChoice> choice = CExifManager::runSaveDialog(frame.get(), request);
+    EXPECT_EQ(offered, QStringList{QStringLiteral("CSV (*.csv)")});
+    ASSERT_TRUE(choice.has_value());
+    EXPECT_EQ(choice->fileName, QStringLiteral("typed.csv"));
+    EXPECT_EQ(QFileInfo(choice->folder).canonicalFilePath(), QFileInfo(reports).canonicalFilePath());
 }
 
 } // namespace

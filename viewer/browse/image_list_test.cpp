@@ -8,7 +8,6 @@
 #include "test_support.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 
 namespace pelora::viewer {
@@ -65,28 +64,40 @@ protected:
     CLumora lumora{PELORA_BIN_DIR};
 };
 
-TEST_F(ImageList, ScanKeepsDecodableNamesInSearchOrder)
+TEST_F(ImageList, ScanKeepsDecodableNamesInNaturalNameOrder)
 {
-    const QString folder = folderWith({"a.jpg", "b.txt", "c.PNG", "d.jpeg", "e.bmpx", ".hidden.jpg"});
+    // Created in an order unlike the one expected, with more names than a
+    // directory's own order would put right by chance.
+    const QString folder = folderWith({"img10.jpg", "b.txt", "img9.jpg", "B.png", "a.jpg", "img0096.jpg", "e.bmpx",
+                                       "img_2.jpg", "IMG1.JPG", ".hidden.jpg", "c.PNG", "d.jpeg"});
     CImageManager images(tessel, lumora);
     images.Scan(nullptr, folder);
     EXPECT_TRUE(images.acceptedExtensions().contains("*.JPG"));
     EXPECT_EQ(images.FolderName, folder);
-
-    // The list keeps the order the file system reports, never sorted.
-    QStringList expected;
-    QDirIterator it(folder, QDir::Files);
-    while (it.hasNext()) {
-        const QString name = QFileInfo(it.next()).fileName();
-        if (name == u"a.jpg" || name == u"c.PNG" || name == u"d.jpeg")
-            expected << "/" + name;
-    }
-    EXPECT_EQ(names(images), expected);
+    EXPECT_EQ(names(images), (QStringList{"/a.jpg", "/B.png", "/c.PNG", "/d.jpeg", "/IMG1.JPG",
+                                          "/img9.jpg", "/img10.jpg", "/img0096.jpg", "/img_2.jpg"}));
 
     EXPECT_EQ(images.Clear(nullptr), 0);
     EXPECT_EQ(images.Count, 0);
     EXPECT_TRUE(images.FolderName.isEmpty());
     EXPECT_EQ(images.Navigate(NavigateFirst, 0), nullptr);
+}
+
+TEST(NaturalNameOrder, DigitsByValueLettersWithoutCase)
+{
+    struct Case {
+        const char *first, *second;
+    } ordered[] = {
+        {"img9.jpg", "img10.jpg"}, {"a.jpg", "B.jpg"},       {"b.jpg", "C.jpg"},     {"img2.jpg", "IMG10.jpg"},
+        {"x1y2.jpg", "x1y10.jpg"}, {"7.jpg", "0010.jpg"},    {"img.jpg", "img1.jpg"}, {"a", "a.jpg"},
+        {"img1.jpg", "img01.jpg"}, {"A.jpg", "a.jpg"},       {"99999999999999999999.jpg", "100000000000000000000.jpg"},
+    };
+    for (const Case& c : ordered) {
+        const QString a = QString::fromUtf8(c.first), b = QString::fromUtf8(c.second);
+        EXPECT_TRUE(naturalNameLess(a, b)) << c.first << " < " << c.second;
+        EXPECT_FALSE(naturalNameLess(b, a)) << c.second << " < " << c.first;
+    }
+    EXPECT_FALSE(naturalNameLess(QStringLiteral("a.jpg"), QStringLiteral("a.jpg")));
 }
 
 TEST_F(ImageList, AnEmptyOrMissingFolderGivesAnEmptyList)

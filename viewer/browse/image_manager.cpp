@@ -8,7 +8,9 @@
 #include <QElapsedTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <new>
+#include <vector>
 
 namespace pelora::viewer {
 
@@ -40,6 +42,49 @@ QByteArray importFilter(const CLumora& lumora)
 }
 
 } // namespace
+
+bool naturalNameLess(const QString& a, const QString& b)
+{
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    qsizetype i = 0, j = 0;
+    int zerosTie = 0; // fewer leading zeros first, once all else is equal
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a[i]) && isDigit(b[j])) {
+            qsizetype ei = i, ej = j;
+            while (ei < a.size() && isDigit(a[ei]))
+                ++ei;
+            while (ej < b.size() && isDigit(b[ej]))
+                ++ej;
+            qsizetype si = i, sj = j;
+            while (si + 1 < ei && a[si] == u'0')
+                ++si;
+            while (sj + 1 < ej && b[sj] == u'0')
+                ++sj;
+            // Without leading zeros the longer run is the larger number;
+            // runs of one length compare digit by digit.
+            if (ei - si != ej - sj)
+                return ei - si < ej - sj;
+            const int digits = QStringView(a).sliced(si, ei - si).compare(QStringView(b).sliced(sj, ej - sj));
+            if (digits != 0)
+                return digits < 0;
+            if (zerosTie == 0 && si - i != sj - j)
+                zerosTie = si - i < sj - j ? -1 : 1;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        const QChar ca = a[i].toCaseFolded(), cb = b[j].toCaseFolded();
+        if (ca != cb)
+            return ca < cb;
+        ++i;
+        ++j;
+    }
+    if (i < a.size() || j < b.size())
+        return i >= a.size(); // the shorter name, a prefix of the other, first
+    if (zerosTie != 0)
+        return zerosTie < 0;
+    return a < b; // only the case differs: capitals first, as in byte order
+}
 
 CImageManager::CImageManager(const CEtcetera& tessel, const CLumora& lumora)
     : tessel_(tessel), lumora_(lumora)
@@ -94,11 +139,36 @@ void CImageManager::Scan(QWidget* window, const QString& folder)
                                              reinterpret_cast<uint64_t>(&context)};
             tessel_.tes().tesSearchDirectory(TES_SEARCH_ACCEPT_ARCHIVE | TES_SEARCH_ACCEPT_READONLY,
                                              path.constData(), "*.*", nullptr, &callback);
+            // The directory search reports names in the order the file
+            // system keeps them, which on Linux is no order a user knows.
+            sortByName();
         }
     }
     if (window != nullptr)
         window->setEnabled(true);
     QApplication::restoreOverrideCursor();
+}
+
+void CImageManager::sortByName()
+{
+    std::vector<ImageNode*> nodes;
+    nodes.reserve(static_cast<size_t>(std::max(Count, 0)));
+    for (ImageNode* node = Head; node != nullptr; node = node->Next)
+        nodes.push_back(node);
+    std::stable_sort(nodes.begin(), nodes.end(),
+                     [](const ImageNode* a, const ImageNode* b) { return naturalNameLess(a->Name, b->Name); });
+    ImageNode* previous = nullptr;
+    int32_t index = 0;
+    for (ImageNode* node : nodes) {
+        node->Index = index++;
+        node->Prev = previous;
+        node->Next = nullptr;
+        if (previous != nullptr)
+            previous->Next = node;
+        previous = node;
+    }
+    Head = nodes.empty() ? nullptr : nodes.front();
+    lastMade_ = previous;
 }
 
 int64_t CImageManager::searchCallback(int32_t index, const char* path, uint32_t, uint64_t user)

@@ -26,6 +26,12 @@ enum NavigateMode : int {
     NavigateRandom = 300,
 };
 
+// Name order as the desktop's file managers list a folder: letters compared
+// without regard to case, runs of digits by their value ("img9" before
+// "img10"); names equal so far are told apart by their case and leading
+// zeros, so that the order is total. True when a comes before b.
+bool naturalNameLess(const QString& a, const QString& b);
+
 class CImageManager {
 public:
     // Seeds the utility library's generator from the tick count.
@@ -54,6 +60,8 @@ public:
     void setCurrent(ImageNode* node) { current_ = node; }
 
 private:
+    // Relinks the list in name order and numbers it again.
+    void sortByName();
     static int64_t searchCallback(int32_t index, const char* path, uint32_t attributes, uint64_t user);
     int64_t onEntry(int32_t index, const char* path);
     ImageNode* randomWalk(uint32_t mask);

@@ -19,7 +19,7 @@ LoadOutcome CPictureSource::take(const QString& path, const PreloadGeometry& geo
         return {*ready, true};
     // The picture the program was started on has been decoding since then
     // (waiting for it lets the window paint first, with the usual cursor).
-    if (LumHandle* started = takeWholeStart ? takeWholeStart(path) : nullptr) {
+    if (LumHandle* started = takeWholeStart ? takeWholeStart(path, geometry.upright) : nullptr) {
         WaitCursor busy;
         int32_t w = 0, h = 0, depth = 0;
         lum_.lumGetImageData(started, &w, &h, &depth);

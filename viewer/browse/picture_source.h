@@ -28,7 +28,7 @@ public:
     // it hands out.
     std::function<std::optional<PreparedPicture>(const QString& path, const PreloadGeometry& geometry)>
         takePreparedStart;
-    std::function<LumHandle*(const QString& path)> takeWholeStart;
+    std::function<LumHandle*(const QString& path, bool upright)> takeWholeStart;
 
     // path as the picture window holds it for geometry; window is the window
     // a reduction reports to. decoded tells whether the file could be read at

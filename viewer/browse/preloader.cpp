@@ -79,11 +79,12 @@ float chosenReduction(int32_t, int32_t, int32_t, uint64_t user)
     return asLibraryScale(*reinterpret_cast<const float*>(static_cast<uintptr_t>(user)));
 }
 
-LoadOutcome reducedLoad(const LumoraEntries& lum, const QString& path, LumReductionFn reduction, const void* rule)
+LoadOutcome reducedLoad(const LumoraEntries& lum, const QString& path, LumReductionFn reduction, const void* rule,
+                        bool upright)
 {
     LumLoadInfo info{};
     LoadOutcome outcome;
-    LumHandle* image = lum.lumLoadReducedImage(0, path.toUtf8().constData(), reduction,
+    LumHandle* image = lum.lumLoadReducedImage(loadFlags(upright), path.toUtf8().constData(), reduction,
                                                static_cast<uint64_t>(reinterpret_cast<uintptr_t>(rule)), &info);
     outcome.decoded = info.width > 0;
     PreparedPicture& prepared = outcome.picture;
@@ -91,6 +92,7 @@ LoadOutcome reducedLoad(const LumoraEntries& lum, const QString& path, LumReduct
     prepared.fileWidth = info.width;
     prepared.fileHeight = info.height;
     prepared.depth = info.bitsPerPixel;
+    prepared.damaged = info.damaged != 0;
     if (info.scale == 0.0f) {
         prepared.loadedWidth = info.width;
         prepared.loadedHeight = info.height;
@@ -105,14 +107,19 @@ LoadOutcome reducedLoad(const LumoraEntries& lum, const QString& path, LumReduct
 
 } // namespace
 
-LoadOutcome loadForGeometry(const LumoraEntries& lum, const QString& path, const PreloadGeometry& geometry)
+uint32_t loadFlags(bool upright)
 {
-    return reducedLoad(lum, path, geometryReduction, &geometry);
+    return upright ? LUM_FLAG_UPRIGHT : 0u;
 }
 
-LoadOutcome loadAtScale(const LumoraEntries& lum, const QString& path, float scale)
+LoadOutcome loadForGeometry(const LumoraEntries& lum, const QString& path, const PreloadGeometry& geometry)
 {
-    return reducedLoad(lum, path, chosenReduction, &scale);
+    return reducedLoad(lum, path, geometryReduction, &geometry, geometry.upright);
+}
+
+LoadOutcome loadAtScale(const LumoraEntries& lum, const QString& path, float scale, bool upright)
+{
+    return reducedLoad(lum, path, chosenReduction, &scale, upright);
 }
 
 std::optional<PreparedPicture> preparePicture(const LumoraEntries& lum, const QString& path,
@@ -135,7 +142,9 @@ CStartDecode::CStartDecode(const LumoraEntries& lum, const QString& path, std::o
         if (expected_)
             prepared_ = loadForGeometry(lum_, path_, *expected_).picture;
         else
-            image_ = lum_.lumLoadImage(0, path_.toUtf8().constData());
+            // The settings are not read yet: upright, as they have it unless
+            // the user turned it off (take() then refuses this decode).
+            image_ = lum_.lumLoadImage(loadFlags(true), path_.toUtf8().constData());
     });
 }
 
@@ -163,9 +172,15 @@ bool CStartDecode::finish(const QString& path)
     return false;
 }
 
-LumHandle* CStartDecode::take(const QString& path)
+LumHandle* CStartDecode::take(const QString& path, bool upright)
 {
-    return finish(path) ? std::exchange(image_, nullptr) : nullptr;
+    if (!finish(path))
+        return nullptr;
+    LumHandle* image = std::exchange(image_, nullptr);
+    if (upright || image == nullptr)
+        return image;
+    lum_.lumDestroyImage(image);
+    return nullptr;
 }
 
 std::optional<PreparedPicture> CStartDecode::takePrepared(const QString& path, const PreloadGeometry& geometry)

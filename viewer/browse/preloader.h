@@ -31,13 +31,18 @@ namespace pelora::viewer {
 
 // What decides the reduction a picture is held at: the zoom of the visible
 // display, the work area's right and bottom edges and the frame's client
-// size. A prepared picture is only good for the geometry it was made for.
+// size; and whether it is turned upright as its Exif orientation says. A
+// prepared picture is only good for the geometry it was made for.
 struct PreloadGeometry {
     int zoomPercent = 0;
     int workRight = 0, workBottom = 0;
     int clientWidth = 0, clientHeight = 0;
+    bool upright = true;
     bool operator==(const PreloadGeometry&) const = default;
 };
+
+// The library's load flags for pictures shown upright or as stored.
+uint32_t loadFlags(bool upright);
 
 // Identity of a file on disk; two stamps are equal only for the same file
 // content as far as the file system tells.
@@ -58,6 +63,9 @@ struct PreparedPicture {
     int loadedWidth = 0, loadedHeight = 0;
     // trunc(scale x 100) when the picture was reduced, 0 when kept whole.
     int reductionPercent = 0;
+    // The file ends early or breaks part way: the picture holds what it
+    // reached.
+    bool damaged = false;
 };
 
 // The copy the picture window holds of a picture larger than its work area:
@@ -83,7 +91,7 @@ struct LoadOutcome {
 // Reduced by the factor the picture window's rule gives for geometry, or whole.
 LoadOutcome loadForGeometry(const LumoraEntries& lum, const QString& path, const PreloadGeometry& geometry);
 // Reduced by a factor already chosen (a zoom that needs another reduction).
-LoadOutcome loadAtScale(const LumoraEntries& lum, const QString& path, float scale);
+LoadOutcome loadAtScale(const LumoraEntries& lum, const QString& path, float scale, bool upright);
 
 // Decodes path and reduces it for geometry exactly as the picture window's
 // own load does; empty when the file cannot be decoded or reduced.
@@ -108,11 +116,11 @@ public:
     CStartDecode(const CStartDecode&) = delete;
     CStartDecode& operator=(const CStartDecode&) = delete;
 
-    // The whole decoded picture of path (the caller owns it), waiting for the
-    // decode when it still runs. Null when path is another file, the decode
-    // was a reduced one or failed, it was taken already, or the file changed
-    // since.
-    LumHandle* take(const QString& path);
+    // The whole decoded picture of path (the caller owns it), turned upright,
+    // waiting for the decode when it still runs. Null when path is another
+    // file, the picture is wanted as stored (upright false), the decode was a
+    // reduced one or failed, it was taken already, or the file changed since.
+    LumHandle* take(const QString& path, bool upright = true);
     // The picture of path reduced for geometry (the caller owns its image),
     // waiting likewise. Empty when path is another file, the picture was
     // decoded whole or for another geometry, the decode failed, it was taken

@@ -66,6 +66,25 @@ protected:
     QString folder;
 };
 
+TEST_F(Preloading, ABombAmongTheNeighboursIsRefusedAndTheOthersArePrepared)
+{
+    // A 20 KB progressive JPEG declaring 65500 x 65500 pixels: decoding it
+    // ahead must neither take its gigabytes nor hold up the next picture.
+    QFile seed(QStringLiteral(PELORA_SOURCE_DIR "/libs/lumora/fuzz/corpus/reduced_load/progressive-65500-bomb.jpg"));
+    ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
+    QFile bomb(folder + "/bomb.jpg");
+    ASSERT_TRUE(bomb.open(QIODevice::WriteOnly));
+    bomb.write(seed.readAll().mid(1)); // the seed's first byte picks a fuzzing scale
+    bomb.close();
+    CPreloader preloader(lumora.lum(), CPreloader::Threading::Manual);
+    preloader.want({folder + "/bomb.jpg", picture(1)}, Small);
+    while (preloader.runOne()) {
+    }
+    EXPECT_FALSE(preloader.holds(folder + "/bomb.jpg"));
+    EXPECT_TRUE(preloader.holds(picture(1)));
+    EXPECT_LT(preloader.heldBytes(), size_t{1} << 20);
+}
+
 TEST_F(Preloading, PreparesTheReductionTheWindowKeeps)
 {
     const QString path = picture(40); // 100 x 40

@@ -13,6 +13,7 @@
 #include "side_panel.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -99,6 +100,13 @@ CChildFrame::CChildFrame(ViewerServices& services, CMainFrame* main, const QFont
             focusToolboxes();
     };
     side_->focusToolboxes = image_->focusToolboxes;
+    // Ctrl+wheel over the picture zooms as the zoom keys do.
+    image_->runCommand = [this](int command) { runCommand(command); };
+    // The zoom a pane shows follows the size of either view, and the views
+    // take their new sizes one after the other: the panes are written once
+    // both have theirs.
+    side_->installEventFilter(this);
+    image_->installEventFilter(this);
     side_->ZoomPercent = ZoomFit;
     picture = PictureRecord{};
     ahead_ = std::make_unique<CDecodeAhead>(services_.lumora, services_.etcetera);
@@ -149,8 +157,44 @@ void CChildFrame::ChangeLayout(int layout)
     ApplyLayout();
 }
 
+bool CChildFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && (watched == side_ || watched == image_))
+        refreshStatusSoon();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CChildFrame::refreshStatusSoon()
+{
+    if (statusRefreshPosted_)
+        return;
+    statusRefreshPosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            statusRefreshPosted_ = false;
+            if (statusChanged)
+                statusChanged();
+        },
+        Qt::QueuedConnection);
+}
+
+void CChildFrame::contextMenuEvent(QContextMenuEvent* event)
+{
+    // A right click anywhere on the picture (either view, the metadata list)
+    // ends a running slide show; it opens no menu then. Otherwise the main
+    // frame's menu opens as anywhere in its window.
+    if (SlideShowMode != 0 && event->reason() == QContextMenuEvent::Mouse && stopSlideShow) {
+        stopSlideShow();
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
 void CChildFrame::ApplyLayout()
 {
+    refreshStatusSoon();
     if (setPane)
         setPane(Layout);
     const LayoutColumns columns = layoutColumns(Layout, ClientWidth);
@@ -182,6 +226,7 @@ void CChildFrame::adoptPicture(const PreparedPicture& prepared)
     picture.FileWidth = prepared.fileWidth;
     picture.FileHeight = prepared.fileHeight;
     picture.Depth = prepared.depth;
+    picture.Damaged = prepared.damaged;
     picture.State = PictureLoaded;
 }
 
@@ -216,10 +261,7 @@ int CChildFrame::ShowPicture(CImageManager& list, ImageNode* node, bool reload)
     // same turn of the event loop.
     image_->viewport()->repaint();
     side_->ShowPictureInfo(&picture, node->SavedRotation);
-    if (Layout == 1)
-        side_->setFocus();
-    else
-        image_->setFocus();
+    focusActivePane();
     if (statusChanged)
         statusChanged();
     // Decode ahead: while this picture shows, prepare where the user heads.
@@ -231,12 +273,25 @@ int CChildFrame::ShowPicture(CImageManager& list, ImageNode* node, bool reload)
     return result;
 }
 
+void CChildFrame::focusActivePane()
+{
+    if (Layout == 1)
+        side_->setFocus();
+    else
+        image_->setFocus();
+}
+
 void CChildFrame::startDecodeAheadAfterPaint()
 {
     if (aheadStartPosted_)
         return;
     aheadStartPosted_ = true;
     static_cast<AfterPaint*>(aheadStarter_.get())->post();
+}
+
+bool CChildFrame::uprightPictures() const
+{
+    return services_.property.settings().view.ExifOrientation != 0;
 }
 
 int CChildFrame::LoadPicture(int zoomPercent)
@@ -276,7 +331,7 @@ int CChildFrame::ReducePicture(int zoomPercent, LumHandle* loaded, int w, int h,
         if (percent == rememberedReductionPercent)
             return picture.Image != nullptr ? 0 : -1;
         // The file again, reduced while it decodes.
-        const LoadOutcome outcome = loadAtScale(lum, picture.Path, s);
+        const LoadOutcome outcome = loadAtScale(lum, picture.Path, s, uprightPictures());
         if (!outcome.decoded)
             return picture.Image != nullptr ? 0 : -1;
         // The panel's histogram belongs to the copy the picture was shown
@@ -385,7 +440,8 @@ CChildFrame::Pane CChildFrame::zoomPane()
 bool CChildFrame::handles(int command) const
 {
     return command == 57634 || (command >= 4005 && command <= 4007) || (command >= 4019 && command <= 4029) ||
-           (command >= 4041 && command <= 4044) || (command >= 4052 && command <= 4054);
+           command == command::ClearOverlay || (command >= 4041 && command <= 4044) ||
+           (command >= 4052 && command <= 4054) || command == command::ZoomIn || command == command::ZoomOut;
 }
 
 bool CChildFrame::enabled(int command, bool* checked) const
@@ -403,6 +459,12 @@ bool CChildFrame::enabled(int command, bool* checked) const
             *checked = image_->ZoomPercent == ZoomCommands[command - 4019];
         return loaded && idle && Layout != 1;
     }
+    // The zoom steps follow the zoom commands' rule: the side panel alone
+    // (layout 1) never zooms.
+    if (command == command::ZoomIn || command == command::ZoomOut)
+        return loaded && idle && Layout != 1;
+    if (command == command::ClearOverlay)
+        return loaded && idle;
     if (command >= 4052 && command <= 4054) {
         if (checked != nullptr)
             *checked = Layout == command - 4052;
@@ -443,6 +505,13 @@ bool CChildFrame::runCommand(int command)
         exportMetadata(command);
     else if (command >= 4019 && command <= 4029)
         SetZoom(ZoomCommands[command - 4019]);
+    else if (command == command::ZoomIn || command == command::ZoomOut)
+        SetZoom(ZoomStep(command));
+    else if (command == command::ClearOverlay) {
+        shared_.clearOverlay();
+        image_->viewport()->update();
+        side_->update();
+    }
     else if (command >= 4041 && command <= 4044)
         Rotate(command);
     else {

@@ -63,6 +63,8 @@ public:
     // the view that keeps the picture takes the focus, then both are laid out.
     void ChangeLayout(int layout);
     void setSlideShowMode(int mode);
+    // The keys go to the image view, or to the side panel when it is alone.
+    void focusActivePane();
     // Both views rebuild their display copies at the next paint.
     void redrawViews();
 
@@ -94,12 +96,16 @@ public:
     std::function<void()> placeToolboxes;
     // Ctrl+Tab in either view: the focus goes to each toolbox in turn.
     std::function<void()> focusToolboxes;
+    // A right click on the picture window while a slide show runs.
+    std::function<void()> stopSlideShow;
 
     static void resetRememberedReduction();
     static int rememberedReduction();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void copyToClipboard();
@@ -124,8 +130,10 @@ private:
     // for the geometry below, taken by LoadPicture instead of a decode.
     PreloadGeometry preloadGeometry(int zoomPercent) const
     {
-        return {zoomPercent, workArea.right, workArea.bottom, ClientWidth, ClientHeight};
+        return {zoomPercent, workArea.right, workArea.bottom, ClientWidth, ClientHeight, uprightPictures()};
     }
+    // Whether pictures are turned upright as their Exif orientation says.
+    bool uprightPictures() const;
     std::unique_ptr<CDecodeAhead> ahead_;
     // Every load of a picture: the cache above, the start decode, the file.
     std::unique_ptr<CPictureSource> source_;
@@ -133,6 +141,9 @@ private:
     std::unique_ptr<QObject> aheadStarter_;
     bool aheadStartPosted_ = false;
     void startDecodeAheadAfterPaint();
+    // Writes the status panes once the current turn of the event loop is over.
+    void refreshStatusSoon();
+    bool statusRefreshPosted_ = false;
 };
 
 } // namespace pelora::viewer

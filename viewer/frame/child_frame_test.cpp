@@ -136,20 +136,48 @@ TEST_F(ChildFrame, ReducedLoadsHoldWhatReducePictureMakesOfTheWholePicture)
 
 TEST_F(ChildFrame, UnreadableFileLeavesAnEmptyRecordAndTheStateBadge)
 {
-    addSample("damaged.jpg");
+    QFile unreadable(folder + "/unreadable.jpg");
+    ASSERT_TRUE(unreadable.open(QIODevice::WriteOnly));
+    unreadable.write("\xFF\xD8\xFF not a picture");
+    unreadable.close();
     writePicture(folder + "/good.png", 40, 30);
     open();
     ASSERT_EQ(show("good.png"), 0);
-    EXPECT_EQ(show("damaged.jpg"), -1);
+    EXPECT_EQ(show("unreadable.jpg"), -1);
     EXPECT_EQ(frame->picture.State, PictureNotLoadable);
     EXPECT_EQ(frame->picture.Image, nullptr);
     EXPECT_EQ(frame->picture.LoadedWidth, 0);
-    EXPECT_TRUE(frame->picture.Path.endsWith("/damaged.jpg"));
-    EXPECT_EQ(node("damaged.jpg")->Flags, NodeShown);
+    EXPECT_TRUE(frame->picture.Path.endsWith("/unreadable.jpg"));
+    EXPECT_EQ(node("unreadable.jpg")->Flags, NodeShown);
     EXPECT_FALSE(frame->enabled(4044));
     EXPECT_FALSE(frame->enabled(57634));
     // The previous node got the state it was left in.
     EXPECT_EQ(node("good.png")->Flags, NodeLoaded);
+}
+
+TEST_F(ChildFrame, ADamagedFileShowsWhatItHoldsUnderTheBadge)
+{
+    // The bundled sample is a JPEG cut short: its top rows are shown, the
+    // rest grey, and the state badge is drawn over the picture.
+    addSample("damaged.jpg");
+    open();
+    ASSERT_EQ(show("damaged.jpg"), 0);
+    EXPECT_EQ(frame->picture.State, PictureLoaded);
+    EXPECT_TRUE(frame->picture.Damaged);
+    ASSERT_NE(frame->picture.Image, nullptr);
+    const auto& lum = app->lumora().lum();
+    const uint32_t bottom = lum.lumGetColor(frame->picture.Image, frame->picture.LoadedWidth / 2,
+                                            frame->picture.LoadedHeight - 1);
+    EXPECT_NEAR(int(bottom & 0xFF), 128, 8);
+    render("damaged-shown");
+    QWidget* viewport = frame->imageView()->viewport();
+    const QImage shown = viewport->grab().toImage();
+    frame->picture.Damaged = false;
+    const QImage withoutBadge = viewport->grab().toImage();
+    // The badge covers the view's top left corner.
+    EXPECT_NE(shown.copy(0, 0, 90, 50), withoutBadge.copy(0, 0, 90, 50));
+    EXPECT_EQ(shown.copy(0, 100, shown.width(), shown.height() - 100),
+              withoutBadge.copy(0, 100, shown.width(), shown.height() - 100));
 }
 
 TEST_F(ChildFrame, RotationIsRememberedPerPictureAndShownInTheStatusPane)
@@ -235,6 +263,34 @@ TEST_F(ChildFrame, CopyPutsThePictureHeldOnTheClipboard)
     EXPECT_TRUE(boxes.isEmpty());
     frame->setSlideShowMode(101);
     EXPECT_FALSE(frame->enabled(57634));
+}
+
+TEST_F(ChildFrame, PicturesAreShownUprightUnlessTheSettingIsOff)
+{
+    // A portrait stored on its side (orientation 6): shown, reported and
+    // copied as the camera held it.
+    const QString samples = QStringLiteral(PELORA_SHARED_DIR "/data/exif-samples/jpg/orientation/");
+    ASSERT_TRUE(QFile::copy(samples + "portrait_6.jpg", folder + "/portrait_6.jpg"));
+    ASSERT_TRUE(QFile::copy(samples + "portrait_1.jpg", folder + "/portrait_1.jpg"));
+    open(1400, 800);
+    ASSERT_EQ(show("portrait_1.jpg"), 0);
+    const int uprightWidth = frame->picture.FileWidth, uprightHeight = frame->picture.FileHeight;
+    ASSERT_LT(uprightWidth, uprightHeight);
+    ASSERT_EQ(show("portrait_6.jpg"), 0);
+    EXPECT_EQ(frame->picture.FileWidth, uprightWidth);
+    EXPECT_EQ(frame->picture.FileHeight, uprightHeight);
+    int32_t w = 0, h = 0;
+    app->lumora().lum().lumGetImageData(frame->picture.Image, &w, &h, nullptr);
+    EXPECT_LT(w, h);
+    QGuiApplication::clipboard()->clear();
+    ASSERT_TRUE(frame->runCommand(57634));
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(w, h));
+
+    app->property()->settings().view.ExifOrientation = 0;
+    ASSERT_EQ(show("portrait_1.jpg"), 0);
+    ASSERT_EQ(show("portrait_6.jpg"), 0);
+    EXPECT_EQ(frame->picture.FileWidth, uprightHeight);
+    EXPECT_EQ(frame->picture.FileHeight, uprightWidth);
 }
 
 TEST_F(ChildFrame, CtrlTabInEitherViewHandsTheFocusToTheToolboxes)

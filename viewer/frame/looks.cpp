@@ -1,6 +1,9 @@
 #include "looks.h"
 
+#include "desktop_look.h"
+
 #include <QApplication>
+#include <QStyle>
 #include <QStyleFactory>
 
 namespace pelora::viewer {
@@ -63,6 +66,14 @@ QPalette paletteForLook(int look)
 
 void applyLook(int look)
 {
+    // Taken before the first look changes them.
+    const DesktopLook& desktop = desktopLook();
+    if (look == SystemLook) {
+        if (QStyle* style = QStyleFactory::create(desktop.styleName.isEmpty() ? QStringLiteral("Fusion") : desktop.styleName))
+            QApplication::setStyle(style);
+        QApplication::setPalette(systemPalette(desktop, desktopColourScheme()));
+        return;
+    }
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(paletteForLook(look));
 }

@@ -6,21 +6,26 @@
 #include "wait_cursor.h"
 #include "child_frame.h"
 #include "command_ids.h"
+#include "message_ids.h"
 #include "gesture_table.h"
 #include "looks.h"
 #include "toolbox_owner.h"
 #include "image_view.h"
 #include "side_panel.h"
+#include "desktop_look.h"
+#include "thumbnail_grid.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QStatusBar>
@@ -81,7 +86,10 @@ CMainFrame::CMainFrame(ViewerServices& services, AppCommands app)
         const QByteArray name = fileName.toUtf8();
         const QByteArray where = folder.toUtf8();
         const QString text = QString::asprintf(format.constData(), name.constData(), where.constData());
-        return QMessageBox::question(this, QStringLiteral("Pelora"), text) == QMessageBox::Yes;
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Pelora"), text,
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setTextFormat(Qt::PlainText); // the file name as it is written
+        return box.exec() == QMessageBox::Yes;
     };
 
     toolboxes_ = std::make_unique<CToolboxes>(*this, services_);
@@ -122,7 +130,7 @@ CMainFrame::CMainFrame(ViewerServices& services, AppCommands app)
         {command::SizeFull, [this] { resizeTo(2); }},
         {command::SizeUser, [this] { resizeTo(3); }},
         {command::About, [this] { app_.about(); }},
-        {command::Settings, [this] { app_.settings(); }},
+        {command::Settings, [this] { editSettings(); }},
         {command::LineUp, [this] { app_.lineUp(); }},
         {command::Exit, [this] { close(); }},
     };
@@ -251,13 +259,15 @@ void CMainFrame::buildMenuBar(const QList<MenuItem>& items)
             updateCommandStates();
         });
     }
+    // File menu: the recent folders after the open commands.
+    addRecentFoldersMenu();
 }
 
 bool CMainFrame::buildToolbar()
 {
     const CResourceLibrary& resources = services_.resources;
     const Toolbar bar = resources.toolbar(203);
-    const QList<QPixmap> images = resources.bitmapStrip(bar.bitmap, bar.tile);
+    const QList<QPixmap> images = iconsForPalette(resources.bitmapStrip(bar.bitmap, bar.tile), QApplication::palette());
     if (bar.buttons.isEmpty() || images.isEmpty())
         return false;
     toolbar_ = addToolBar(resources.string(3637));
@@ -282,8 +292,8 @@ bool CMainFrame::buildToolbar()
 bool CMainFrame::buildStatusBar()
 {
     const CResourceLibrary& resources = services_.resources;
-    statusIcons24_ = resources.bitmapStrip(228, 24);
-    statusIcons16_ = resources.bitmapStrip(229, 16);
+    statusIcons24_ = iconsForPalette(resources.bitmapStrip(228, 24), QApplication::palette());
+    statusIcons16_ = iconsForPalette(resources.bitmapStrip(229, 16), QApplication::palette());
     QStatusBar* bar = statusBar();
     paneIcon_ = new QLabel(bar);
     paneIcon_->setFixedWidth(25);
@@ -359,8 +369,22 @@ FrameState CMainFrame::frameState() const
 
 void CMainFrame::updateCommandStates()
 {
+    // The line-up key works only while its command is enabled, so the other
+    // copies are counted here too; this count only lists their sockets (the
+    // command itself asks each copy before it moves any).
+    instanceWindows_ = app_.listedInstanceCount();
     const FrameState state = frameState();
     for (auto it = actions_.cbegin(); it != actions_.cend(); ++it) {
+        if (it.key() == command::OpenPicture) {
+            it.value()->setEnabled(slideShowMode_ == 0);
+            continue;
+        }
+        // Thumbnail grid: on while the grid shows.
+        if (it.key() == command::ThumbnailGrid) {
+            it.value()->setEnabled(thumbnailGridShown() || thumbnailGridEnabled());
+            it.value()->setChecked(thumbnailGridShown());
+            continue;
+        }
         // Picture window: its own commands follow its rules.
         if (child_ != nullptr && child_->handles(it.key())) {
             bool checked = false;
@@ -380,6 +404,29 @@ void CMainFrame::updateCommandStates()
 
 bool CMainFrame::runCommand(int command)
 {
+    // Thumbnail grid: its key toggles it; any other command is for the
+    // picture window, which comes back first.
+    if (command == command::ThumbnailGrid) {
+        if (thumbnailGridShown())
+            leaveThumbnailGrid(thumbnailGrid()->selectedRow());
+        else if (thumbnailGridEnabled())
+            showThumbnailGrid();
+        else
+            return false;
+        updateCommandStates();
+        return true;
+    }
+    if (thumbnailGridShown())
+        leaveThumbnailGrid(-1);
+    // File menu: a picture, a recent folder; like the folder dialog, not
+    // during a slide show.
+    if (isFileMenuCommand(command)) {
+        if (slideShowMode_ != 0)
+            return false;
+        runFileMenuCommand(command);
+        updateCommandStates();
+        return true;
+    }
     // Picture window: zoom, rotation, layout, clipboard and export commands.
     if (child_ != nullptr && child_->handles(command)) {
         const bool ran = child_->runCommand(command);
@@ -410,13 +457,15 @@ bool CMainFrame::runGestureCommand(int commandId)
         setFocus();
         return true;
     };
-    // Opening runs the frame's own command, which creates and places the
-    // toolbox; until the toolboxes exist that command runs nothing.
-    const auto openToolbox = [this](bool allowed, int id) {
+    // Opening does what the frame's own command does (create, place,
+    // focus), but a stroke asks only that the frame be ready: the menu's
+    // rules (no other toolbox shown, no slide show) are not the stroke's.
+    const auto openToolbox = [this](bool allowed, int which) {
         if (!allowed || closeRequested_)
             return false;
         WaitCursor wait;
-        return runCommand(id);
+        toolboxes_->OpenToolbox(which, CToolboxes::Open);
+        return true;
     };
     const auto showMenuBar = [this](bool show) {
         menuBar()->setVisible(show);
@@ -432,11 +481,11 @@ bool CMainFrame::runGestureCommand(int commandId)
     case CloseToolboxSlideShow:
         return closeToolbox(CToolboxes::C);
     case ToolboxHistory:
-        return openToolbox(history_.Pushes > 1, commandId);
+        return openToolbox(history_.Pushes > 1, CToolboxes::B);
     case ToolboxJump:
-        return openToolbox(images_.Count > 4, commandId);
+        return openToolbox(images_.Count > 4, CToolboxes::A);
     case ToolboxSlideShow:
-        return openToolbox(true, commandId);
+        return openToolbox(true, CToolboxes::C);
     case ShowMenuBar:
         return showMenuBar(true);
     case HideMenuBar:
@@ -509,6 +558,7 @@ int CMainFrame::OpenFolder(const QString& folder)
 {
     if (slideShowMode_ != 0)
         StopSlideShow();
+    closeThumbnailGrid();
     // Picture window: the previous folder's goes first.
     if (child_ != nullptr) {
         delete child_;
@@ -516,6 +566,7 @@ int CMainFrame::OpenFolder(const QString& folder)
         useCommandTables(201);
     }
     images_.Scan(this, folder);
+    showTitle(QString());
     // Toolboxes: whatever the outcome, the ones shown follow the new list and
     // history once the folder is open (or refused).
     struct RefreshToolboxes {
@@ -523,18 +574,27 @@ int CMainFrame::OpenFolder(const QString& folder)
         ~RefreshToolboxes() { toolboxes.RefreshAll(); }
     } refreshToolboxes{*toolboxes_};
     if (images_.Count == 0) {
-        services_.etcetera.ErrorBoxById(this, 3718, BoxInformation);
+        // A folder or file that is not there is not an empty folder: say
+        // which.
+        const bool missing = (!folder.isEmpty() && !QFileInfo(folder).isDir()) ||
+                             (request_.mode == StartRequest::OpenFolder && !request_.fileName.isEmpty() &&
+                              !QFileInfo::exists(folder + request_.fileName));
+        const int message = missing ? message::FolderOrFileMissing : message::EmptyFolder;
+        services_.etcetera.ErrorBoxById(this, message, BoxInformation);
         resetStatusBar();
-        return 3718;
+        return message;
     }
-    createChildFrame();
+    if (!createChildFrame())
+        return 3703;
     // Toolboxes: A learns the new count.
     toolboxes_->TellCount(images_.Count);
     history_.Reset();
     if (request_.mode == StartRequest::OpenFolder && !request_.fileName.isEmpty()) {
-        if (findAndShow(request_.fileName))
+        if (findAndShow(request_.fileName)) {
+            services_.property.AddRecentFolder(folder);
             return 0;
-        services_.etcetera.ErrorBoxById(this, 3719, BoxStop);
+        }
+        services_.etcetera.ErrorBoxById(this, message::NamedPictureMissing, BoxStop);
         closeRequested_ = true;
         close();
         return 3719;
@@ -542,6 +602,7 @@ int CMainFrame::OpenFolder(const QString& folder)
     ImageNode* node = images_.Navigate(NavigateFirst, 0);
     if (node != nullptr && ShowNode(node, false) == 0) {
         history_.Record(node->Index);
+        services_.property.AddRecentFolder(folder);
         return 0;
     }
     services_.etcetera.ErrorBoxById(this, 3707, BoxExclamation);
@@ -580,22 +641,36 @@ int CMainFrame::ShowNode(ImageNode* node, bool reload)
         if (child_ != nullptr)
             result = child_->ShowPicture(images_, node, reload);
         panePosition_->setText(QStringLiteral("%1/%2").arg(node->Index + 1).arg(images_.Count));
+        showTitle(node->Name);
         // Toolboxes: A follows the picture shown.
         toolboxes_->TellPosition(node->Index + 1);
     }
     setEnabled(true);
+    // A disabled window gives its focus away; the picture's pane takes the
+    // keys again (a toolbox that has them keeps them: it is another window).
+    if (child_ != nullptr)
+        child_->focusActivePane();
     return result;
 }
 
-// Picture window: one per opened folder, filling the client area.
-void CMainFrame::createChildFrame()
+// Picture window: one per opened folder, filling the client area. A window
+// that cannot be made is reported with the exception's own text; the frame
+// then stays without one.
+bool CMainFrame::createChildFrame()
 {
     QWidget* client = centralWidget();
     if (client->layout() == nullptr) {
         auto* layout = new QVBoxLayout(client);
         layout->setContentsMargins(0, 0, 0, 0);
     }
-    child_ = new CChildFrame(services_, this, menuFont_, pane_, client);
+    try {
+        child_ = makeChildFrame ? makeChildFrame(client) : new CChildFrame(services_, this, menuFont_, pane_, client);
+    } catch (const std::exception& exception) {
+        services_.etcetera.ExceptionErrorBox(this, -1000, exception);
+        child_ = nullptr;
+    }
+    if (child_ == nullptr)
+        return false;
     child_->StatusBarHeight = statusBar()->height();
     child_->setPane = [this](int layout) { pane_ = layout; };
     child_->statusChanged = [this] { showPicturePanes(); };
@@ -604,9 +679,15 @@ void CMainFrame::createChildFrame()
     child_->imageView()->focusToolboxes = [this] { toolboxes_->FocusInTurn(); };
     child_->sidePanel()->focusToolboxes = [this] { toolboxes_->FocusInTurn(); };
     child_->imageView()->stopSlideShow = [this] { StopSlideShow(); };
+    child_->stopSlideShow = [this] { StopSlideShow(); };
     client->layout()->addWidget(child_);
     child_->show();
+    client->layout()->activate();
+    // The pointer starts over the picture, where strokes are drawn: at the
+    // window's horizontal centre, a third of the way down.
+    QCursor::setPos(child_->mapToGlobal(QPoint(child_->width() / 2, child_->height() / 3)));
     useCommandTables(200);
+    return true;
 }
 
 // Picture window: status panes 1 (rotation) and 2 (zoom); an icon is only
@@ -680,8 +761,9 @@ void CMainFrame::FileOperation(int commandId)
             node->Flags |= NodeDeleted;
         else if (kind == FileOperationKind::Move)
             node->Flags |= NodeMoved;
-        if (kind != FileOperationKind::Copy)
-            ShowNode(node, true);
+        // Shown again for a copy too: the side panel's facts are those of
+        // the file as it is now, and a deleted or moved one shows as gone.
+        ShowNode(node, true);
     } else if (result != FileOperationCancelled) {
         services_.etcetera.ErrorBoxById(this, messageForFileOperation(result), BoxExclamation);
     }
@@ -712,9 +794,16 @@ void CMainFrame::StartSlideShow(int commandId)
 
 void CMainFrame::SlideShowStep(int id)
 {
+    // An animation holds its frame while the step loads the next picture,
+    // which then stops it.
+    if (child_ != nullptr)
+        child_->imageView()->pauseAnimation(true);
     ImageNode* node = images_.Navigate(id, static_cast<int32_t>(randomMask_));
-    if (node == nullptr)
+    if (node == nullptr) {
+        if (child_ != nullptr)
+            child_->imageView()->pauseAnimation(false);
         return;
+    }
     if (id != NavigateRandom && (node->Next == nullptr || node->Prev == nullptr))
         StopSlideShow();
     ShowNode(node, false);
@@ -745,6 +834,15 @@ void CMainFrame::resizeTo(int sizeMode)
     move(rect.left, rect.top);
     resize(rect.width(), rect.height());
     update();
+}
+
+void CMainFrame::editSettings()
+{
+    app_.settings();
+    // The gamma and the other display settings show only in a rebuilt copy
+    // of the picture.
+    if (child_ != nullptr)
+        child_->redrawViews();
 }
 
 void CMainFrame::toggleMenuBar()

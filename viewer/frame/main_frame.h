@@ -34,6 +34,7 @@ class QToolBar;
 namespace pelora::viewer {
 
 class CChildFrame;
+class CThumbnailGrid;
 class CToolboxes;
 struct MenuItem;
 
@@ -46,10 +47,12 @@ struct AppCommands {
     std::function<void()> lineUp;
     std::function<void(int topic)> openHelpTopic;
     std::function<int()> instanceWindowCount;
+    // The copies whose sockets are listed, without asking any of them.
+    std::function<int()> listedInstanceCount;
     // The start picture reduced for geometry, or whole; see CPeloraApp.
     std::function<std::optional<PreparedPicture>(const QString& path, const PreloadGeometry& geometry)>
         takePreparedStartPicture;
-    std::function<LumHandle*(const QString& path)> takeStartPicture;
+    std::function<LumHandle*(const QString& path, bool upright)> takeStartPicture;
 };
 
 class CMainFrame : public QMainWindow {
@@ -64,6 +67,8 @@ public:
     void Start(const StartRequest& request);
     int OpenFolder(const QString& folder);
     void OnOpenFolder();
+    // Opens one picture chosen in a file dialog (its folder, at it).
+    void OnOpenPicture();
     int ShowNode(ImageNode* node, bool reload);
     void FileOperation(int command);
     void StartSlideShow(int command);
@@ -102,12 +107,29 @@ public:
     CToolboxes& toolboxes() { return *toolboxes_; }
     bool closeRequested() const { return closeRequested_; }
     const AppCommands& appCommands() const { return app_; }
+    // Thumbnail grid: the folder at a glance in place of the picture window.
+    CThumbnailGrid* thumbnailGrid() const { return grid_; }
+    bool thumbnailGridShown() const;
+    bool thumbnailGridEnabled() const;
+    void showThumbnailGrid();
+    // Back to the picture window, showing the tile's picture (row -1: the
+    // picture shown before).
+    void leaveThumbnailGrid(int row);
 
     // The folder chooser (the utility library's folder dialog unless
     // replaced); empty when the user cancels.
     std::function<std::optional<QString>(const QString& title, const QString& initial)> chooseFolder;
+    // The picture chooser of OnOpenPicture (a file dialog unless replaced);
+    // empty when the user cancels.
+    std::function<std::optional<QString>(const QString& title, const QString& folder, const QString& filter)>
+        choosePicture = [this](const QString& title, const QString& folder, const QString& filter) {
+            return askForPicture(title, folder, filter);
+        };
     // Yes/no questions of the file commands.
     ConfirmFunction confirm;
+    // Makes the picture window in the client area (a CChildFrame unless
+    // replaced); it may throw, and the folder then opens without one.
+    std::function<CChildFrame*(QWidget* client)> makeChildFrame;
     void setSlideShowTimer(std::unique_ptr<SlideShowTimer> timer);
 
 protected:
@@ -137,8 +159,19 @@ private:
     void switchInputMethodOff();
     bool findAndShow(const QString& fileName);
     // Picture window: made for each opened folder; its status panes.
-    void createChildFrame();
+    bool createChildFrame();
+    void editSettings();
     void showPicturePanes();
+    // File menu: open a picture, recent folders.
+    static bool isFileMenuCommand(int command);
+    void runFileMenuCommand(int command);
+    std::optional<QString> askForPicture(const QString& title, const QString& folder, const QString& filter);
+    void addRecentFoldersMenu();
+    void fillRecentFolders(QMenu* menu);
+    // Thumbnail grid: closed before the folder it shows goes.
+    void closeThumbnailGrid();
+    // Window title: the picture's name, or the folder's while none shows.
+    void showTitle(const QString& name);
 
     ViewerServices& services_;
     AppCommands app_;
@@ -165,6 +198,7 @@ private:
     CChildFrame* child_ = nullptr;
     // Toolboxes: destroyed with the frame, before the list they move through.
     std::unique_ptr<CToolboxes> toolboxes_;
+    CThumbnailGrid* grid_ = nullptr;
 };
 
 } // namespace pelora::viewer

@@ -2,6 +2,7 @@
 // libraries: slide shows driven tick by tick, file operations in a
 // temporary folder, window sizes, help pages and drops.
 #include "pelora_app.h"
+#include "child_frame.h"
 #include "command_ids.h"
 #include "main_frame.h"
 #include "test_support.h"
@@ -143,10 +144,15 @@ TEST_F(MainFrame, CopyAndMoveToAChosenFolder)
     start(3);
     const QString source = currentPath();
     chosen = destination;
+    // Changed on disk since it was shown: the copy shows the picture again,
+    // as it is now.
+    ASSERT_EQ(frame->childFrame()->picture.FileWidth, 8);
+    writePicture(source, 12, 6);
     frame->FileOperation(command::CopyToFolder);
     EXPECT_TRUE(QFile::exists(source));
     EXPECT_TRUE(QFile::exists(destination + "/p00.png"));
     EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(frame->childFrame()->picture.FileWidth, 12);
 
     // The copy is there now: replacing it asks first; no means nothing.
     answer = false;

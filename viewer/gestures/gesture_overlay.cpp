@@ -1,5 +1,6 @@
 #include "gesture_overlay.h"
 
+#include "message_ids.h"
 #include "resource_library.h"
 #include "settings_record.h"
 
@@ -22,6 +23,7 @@ constexpr int MessageIconBitmap = 224;
 constexpr int MarkerIconBitmap = 225;
 constexpr int LabelIconBitmap = 226;
 const char* const WipeTimerName = "gesture-wipe-5000";
+const char* const NoMatchTimerName = "gesture-no-match";
 
 uint64_t windowValue(QWidget* window)
 {
@@ -219,6 +221,8 @@ bool CChiefRQ::eventFilter(QObject* watched, QEvent* event)
             break;
         if (commandResult != 0 && drawTracks() && settings_.gesture.RQ_WipeTracks != 0)
             startWipe(view.window);
+        if (noMatchMessage != 0)
+            showNoMatch(view.window);
         break;
     }
     default:
@@ -298,6 +302,13 @@ int CChiefRQ::Release(QWidget* window, int keyFlags, int viewKind, bool rightBut
             SetOverlayState(OverlayShapeAndLabel);
         else
             SetOverlayState(OverlayShape);
+        // A clean stroke that ran nothing would otherwise leave no trace of
+        // having been read at all: say so briefly (not on a right release,
+        // which clears the overlay).
+        if (commandResult == GestureNothing && !rightButton)
+            noMatchMessage = result.type == COR_TYPE_UNSUPPORTED || result.type == COR_TYPE_NONE
+                                 ? message::StrokeNotRecognised
+                                 : message::StrokeHasNoCommand;
     } else if (result.error == COR_ERROR_TOO_FEW) {
         if (drawTracks())
             SetOverlayState(result.sampleCount < 3 ? OverlayCleared : OverlayMessage);
@@ -325,6 +336,7 @@ void CChiefRQ::SetOverlayState(int state)
         showPoints = draw;
         showCurve = showMessage = showMarker = showLabel = 0;
         commandResult = 0;
+        noMatchMessage = 0;
         break;
     case OverlayStopped:
         tracking = 0;
@@ -364,6 +376,29 @@ void CChiefRQ::ClearFlags()
     if (strokeWindow_ == nullptr)
         tracking = 0;
     showPoints = showCurve = showMessage = showMarker = showLabel = 0;
+    noMatchMessage = 0;
+}
+
+void CChiefRQ::showNoMatch(QWidget* window)
+{
+    QTimer* timer = noMatchTimer(window);
+    if (timer == nullptr) {
+        timer = new QTimer(window);
+        timer->setObjectName(NoMatchTimerName);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, [this, window] {
+            if (noMatchMessage == 0)
+                return;
+            noMatchMessage = 0;
+            window->update();
+        });
+    }
+    timer->start(NoMatchPeriodMs);
+}
+
+QTimer* CChiefRQ::noMatchTimer(QWidget* window) const
+{
+    return window != nullptr ? window->findChild<QTimer*>(NoMatchTimerName, Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 void CChiefRQ::startWipe(QWidget* window)
@@ -437,8 +472,8 @@ void CChiefRQ::PaintOverlay(QPainter& painter, const QFont& labelFont, const QFo
             painter.drawPixmap(at + QPoint(0, 25), labelIcons[where.historyMark]);
     }
 
-    if (showMessage && !track.isEmpty()) {
-        const int id = messageFor(result.error);
+    if ((showMessage || noMatchMessage != 0) && !track.isEmpty()) {
+        const int id = result.error != 0 ? messageFor(result.error) : noMatchMessage;
         if (id != 0) {
             const QString text = resources_.string(id);
             const QPoint first = track.first().point;

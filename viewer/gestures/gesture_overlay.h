@@ -53,6 +53,8 @@ class CChiefRQ : public CCorvel, public QObject, public StrokeOverlay {
 public:
     static constexpr int WipeTimerId = 5000;
     static constexpr int WipePeriodMs = 5000;
+    // How long the note on a stroke that ran nothing stays.
+    static constexpr int NoMatchPeriodMs = 1500;
 
     // Binds the stroke library from the folder the application bound it
     // from, so both binders hold the one copy of its process-wide state.
@@ -69,6 +71,9 @@ public:
     int32_t viewHeight = 0;
     int32_t viewWidth = 0;
     int32_t commandResult = 0;
+    // The string of the brief note on a stroke read cleanly that ran no
+    // command (3716 no shape, 3717 a shape without a command); 0 otherwise.
+    int32_t noMatchMessage = 0;
     // Where the picture shown stands: 0 the last, 1 the first, 2 any other.
     int32_t markerImage = 2;
     QList<QPixmap> messageIcons;
@@ -110,6 +115,8 @@ public:
 
     // The wipe timer of a view, while one runs (tests fire it by hand).
     QTimer* wipeTimer(QWidget* window) const;
+    // The timer that takes the no-match note away again.
+    QTimer* noMatchTimer(QWidget* window) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -121,6 +128,7 @@ private:
     };
     const View* viewOf(QObject* object) const;
     void startWipe(QWidget* window);
+    void showNoMatch(QWidget* window);
     void confine();
     bool drawTracks() const;
 

@@ -380,8 +380,33 @@ TEST_F(Gestures, ArchOverTheSidePanelRunsNothing)
     EXPECT_EQ(lastResult().type, 2);
     EXPECT_EQ(overlay().commandResult, GestureNothing);
     EXPECT_EQ(frame->imageView()->ZoomPercent, 10000);
-    // Overlay 1024 without a command: nothing shown.
+    // Overlay 1024 without a command: no tracks, but a brief note that the
+    // stroke ran nothing, taken away by its own timer.
     EXPECT_EQ(overlay().showPoints + overlay().showCurve + overlay().showMessage, 0);
+    EXPECT_EQ(overlay().noMatchMessage, 3717);
+    QTimer* note = overlay().noMatchTimer(sideWindow());
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isActive());
+    EXPECT_EQ(note->interval(), CChiefRQ::NoMatchPeriodMs);
+    const QImage noted = sideWindow()->grab().toImage();
+    QMetaObject::invokeMethod(note, "timeout", Qt::DirectConnection);
+    EXPECT_EQ(overlay().noMatchMessage, 0);
+    EXPECT_NE(sideWindow()->grab().toImage(), noted); // the note was drawn, and is gone
+}
+
+// A stroke of no known shape is told so, on either view.
+TEST_F(Gestures, AStrokeOfNoShapeGetsABriefNote)
+{
+    openOn(3, 0);
+    draw(imageWindow(), gen::trace(gen::sine(100, 500, 250, 40, 5), 10));
+    ASSERT_EQ(lastResult().error, 0);
+    EXPECT_EQ(lastResult().type, COR_TYPE_UNSUPPORTED);
+    EXPECT_EQ(overlay().commandResult, GestureNothing);
+    EXPECT_EQ(overlay().noMatchMessage, 3716);
+    // The next press starts afresh.
+    press(imageWindow(), QPoint(300, 300));
+    EXPECT_EQ(overlay().noMatchMessage, 0);
+    release(imageWindow(), QPoint(300, 300));
 }
 
 TEST_F(Gestures, RotationStrokesOnBothViews)
@@ -511,7 +536,9 @@ TEST_F(Gestures, OpenHistoryToolboxKeepsNavigationStrokesOff)
 // The opening rows run the main frame's toolbox commands, which create and
 // place the toolboxes; a command the frame does not run makes the stroke run
 // nothing.
-TEST_F(Gestures, ToolboxOpeningStrokesRunTheMainFrameCommands)
+// A stroke needs only a ready main frame: each toolbox opens although the one
+// opened before it disables the menu commands (no toolbox may be shown).
+TEST_F(Gestures, ToolboxOpeningStrokesNeedOnlyAReadyMainFrame)
 {
     openOn(30, 0);
     goTo(5);
@@ -521,15 +548,17 @@ TEST_F(Gestures, ToolboxOpeningStrokesRunTheMainFrameCommands)
         Qt::KeyboardModifiers keys;
         int shape;
         int command;
-    } rows[] = {{straight(400, 250, 100, 250), Qt::ShiftModifier, 256, 4040},
-                {straight(400, 250, 100, 250), Qt::ControlModifier, 256, 4039},
-                {straight(250, 100, 250, 400), Qt::ControlModifier, 512, 4017}};
+        int toolbox;
+    } rows[] = {{straight(400, 250, 100, 250), Qt::ShiftModifier, 256, 4040, CToolboxes::B},
+                {straight(400, 250, 100, 250), Qt::ControlModifier, 256, 4039, CToolboxes::A},
+                {straight(250, 100, 250, 400), Qt::ControlModifier, 512, 4017, CToolboxes::C}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.command);
-        const bool ran = main().status(row.command).enabled;
         draw(imageWindow(), row.track, row.keys);
         EXPECT_EQ(lastResult().type, row.shape);
-        EXPECT_EQ(overlay().commandResult, ran ? GestureRanPanel : GestureNothing);
+        EXPECT_EQ(overlay().commandResult, GestureRanPanel);
+        EXPECT_TRUE(main().toolboxes().isOpen(row.toolbox));
+        EXPECT_FALSE(main().status(row.command).enabled);
     }
 }
 

@@ -194,7 +194,11 @@ CAboutPage2::CAboutPage2(const CResourceLibrary& resources, const CTessel& tesse
     : QWidget(parent), resources_(resources), tessel_(tessel)
 {
     instantiateTemplate(resources, InformationTemplate, this);
-    inform = [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); };
+    inform = [this](const QString& text) {
+        QMessageBox box(QMessageBox::Information, windowTitle(), text, QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText); // a path, not markup
+        box.exec();
+    };
 
     SystemFacts facts;
     facts.cpu.size = TES_CPU_SUMMARY_SIZE;
@@ -226,7 +230,13 @@ CAboutPage2::CAboutPage2(const CResourceLibrary& resources, const CTessel& tesse
     list_->setPalette(palette);
     list_->setColumnCount(2);
     list_->setHeaderHidden(true);
-    list_->setColumnWidth(1, 270);
+    // The values take whatever the labels leave: longer labels (Japanese)
+    // must not push them out of sight behind a horizontal scroll bar that
+    // also hides the last row. A value too long for the rest is cut with an
+    // ellipsis and shown whole as the row's tip.
+    list_->header()->setStretchLastSection(true);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setTextElideMode(Qt::ElideRight);
     for (int r = 0; r < 13; ++r) {
         QString label;
         if (r <= 9)
@@ -234,6 +244,7 @@ CAboutPage2::CAboutPage2(const CResourceLibrary& resources, const CTessel& tesse
         if (r == 10 && facts.filterRead)
             label = resources.string(FormatsLabelString);
         auto* item = new QTreeWidgetItem(list_, {label, values[static_cast<size_t>(r)]});
+        item->setToolTip(1, values[static_cast<size_t>(r)]);
         // Section heads (processor, memory, system, formats) get image 1.
         const bool head = r == 0 || r == 4 || r == 8 || r == 10;
         if (head && icons.size() > 1)

@@ -6,6 +6,7 @@
 #include "pelora_app.h"
 #include "dialog_template.h"
 #include "main_frame.h"
+#include "child_frame.h"
 #include "settings_dialog.h"
 #include "test_support.h"
 #include "toolbox.h"
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -176,58 +178,84 @@ TEST_F(About, ProcessorReportOnlyWithCtrlAndShift)
     EXPECT_TRUE(told[0].contains(path));
 }
 
-// Renders every settings page, toolbox and About page at the default font
-// into the scratch folder, or into $PELORA_DIALOG_SHOTS when it is set.
-TEST_F(About, RendersEveryDialogForLooking)
+// Renders every settings page, toolbox and About page in both languages
+// into the scratch folder, or into $PELORA_DIALOG_SHOTS when it is set, and
+// checks that every text fits its control there.
+TEST_F(About, RendersEveryDialogInBothLanguagesWithEveryTextInItsControl)
 {
     const QString folder = qEnvironmentVariableIsSet("PELORA_DIALOG_SHOTS")
                                ? qEnvironmentVariable("PELORA_DIALOG_SHOTS")
                                : scratch() + "/shots";
     QDir().mkpath(folder);
-    auto save = [&folder](QWidget* widget, const QString& name) {
-        const QPixmap shot = widget->grab();
-        EXPECT_FALSE(shot.isNull()) << name.toStdString();
-        EXPECT_TRUE(shot.save(folder + "/" + name + ".png")) << name.toStdString();
-    };
-
-    SettingsGroups groups;
-    groups.view = {0, 5000, 10};
-    groups.window = {0, 720, 0, 1024, 216};
-    groups.gesture = {0, 1, 0, 0, 11, 0};
-    groups.metadata.ExifFormat = 8192;
-    std::strcpy(groups.metadata.Author, "Ada");
-    CDlgProperty sheet(app->resources(), 6, nullptr);
-    sheet.Start(groups);
-    sheet.show();
-    for (int i = 0; i < CDlgProperty::PageCount; ++i) {
-        sheet.ShowPage(i);
-        save(&sheet, QStringLiteral("settings-%1").arg(i));
-    }
-
-    CAboutDlg about(app->resources(), app->etcetera(), app->lumora(), app->moduleTable(), nullptr);
-    about.show();
-    for (int i = 0; i < 3; ++i) {
-        about.tabs()->setCurrentIndex(i);
-        save(&about, QStringLiteral("about-%1").arg(i));
-    }
-
     const QString pictures = scratch() + "/pictures";
     QDir().mkpath(pictures);
     for (int i = 0; i < 8; ++i)
         testing::writePicture(QStringLiteral("%1/p%2.png").arg(pictures).arg(i), 90 + 10 * i, 60 + 5 * i);
-    CMainFrame* frame = app->mainFrame();
-    frame->OpenFolder(pictures);
-    for (int i = 0; i < 8; ++i)
-        frame->history().Record(i);
-    ToolboxHost host;
-    host.images = &frame->images();
-    host.history = &frame->history();
-    CDlgToolboxA a(app->resources(), host, frame->images().Count, 3, frame);
-    save(&a, "toolbox-a");
-    CDlgToolboxB b(app->resources(), host, app->etcetera(), app->lumora(), frame->menuFont(), 7, frame);
-    save(&b, "toolbox-b");
-    CDlgToolboxC c(app->resources(), host, {true, true, false, true, true, true}, frame);
-    save(&c, "toolbox-c");
+
+    for (const QString& lang : {QStringLiteral("ENU"), QStringLiteral("JPN")}) {
+        SCOPED_TRACE(lang.toStdString());
+        app.reset();
+        language = lang;
+        app = startApp({scratch()});
+        ASSERT_NE(app, nullptr);
+        auto save = [&](QWidget* widget, const QString& name) {
+            QCoreApplication::processEvents();
+            const QPixmap shot = widget->grab();
+            EXPECT_FALSE(shot.isNull()) << name.toStdString();
+            EXPECT_TRUE(shot.save(folder + "/" + lang + "-" + name + ".png")) << name.toStdString();
+            EXPECT_EQ(testing::clippedTexts(widget).join(u'\n').toStdString(), "") << name.toStdString();
+        };
+
+        SettingsGroups groups;
+        groups.view = {0, 5000, 10};
+        groups.window = {0, 720, 0, 1024, 216};
+        groups.gesture = {0, 1, 0, 0, 11, 0};
+        groups.metadata.ExifFormat = 8192;
+        std::strcpy(groups.metadata.Author, "Ada");
+        CDlgProperty sheet(app->resources(), 6, nullptr);
+        sheet.Start(groups);
+        sheet.show();
+        for (int i = 0; i < CDlgProperty::PageCount; ++i) {
+            sheet.ShowPage(i);
+            save(&sheet, QStringLiteral("settings-%1").arg(i));
+        }
+
+        CAboutDlg about(app->resources(), app->etcetera(), app->lumora(), app->moduleTable(), nullptr);
+        about.show();
+        for (int i = 0; i < 3; ++i) {
+            about.tabs()->setCurrentIndex(i);
+            save(&about, QStringLiteral("about-%1").arg(i));
+        }
+        // Every information row in sight, without a sideways scroll.
+        QTreeWidget* information = about.page2()->list();
+        ASSERT_NE(information, nullptr);
+        EXPECT_FALSE(information->horizontalScrollBar()->isVisible());
+        const QRect lastRow = information->visualItemRect(information->topLevelItem(12));
+        EXPECT_TRUE(information->viewport()->rect().contains(lastRow)) << lastRow.bottom();
+
+        CMainFrame* frame = app->mainFrame();
+        frame->OpenFolder(pictures);
+        for (int i = 0; i < 8; ++i)
+            frame->history().Record(i);
+        ToolboxHost host;
+        host.images = &frame->images();
+        host.history = &frame->history();
+        {
+            CDlgToolboxA a(app->resources(), host, frame->images().Count, 3, frame);
+            save(&a, "toolbox-a");
+            CDlgToolboxB b(app->resources(), host, app->etcetera(), app->lumora(), frame->menuFont(), 7, frame);
+            save(&b, "toolbox-b");
+            CDlgToolboxC c(app->resources(), host, {true, true, false, true, true, true}, frame);
+            save(&c, "toolbox-c");
+        }
+        save(frame, "main-window");
+        CChildFrame* child = frame->childFrame();
+        ASSERT_NE(child, nullptr);
+        for (int layout : {1, 2, 0}) {
+            ASSERT_TRUE(child->runCommand(4052 + layout));
+            save(frame, QStringLiteral("main-window-layout-%1").arg(layout));
+        }
+    }
 }
 
 } // namespace

@@ -31,6 +31,7 @@ namespace {
 
 constexpr int CaptionString = 3540;
 constexpr int FirstLookString = 3541;
+constexpr int SystemLookString = 3551;
 constexpr int RangeString = 3550;
 constexpr int TabIconBitmap = 233;
 constexpr int FirstPageTemplate = 254;
@@ -122,6 +123,9 @@ int lookEntryCount(int osMajor)
 
 int lookEntry(int32_t look, int osMajor)
 {
+    // The system look follows the nine (or five) looks of the list.
+    if (look == SystemLook)
+        return lookEntryCount(osMajor);
     const int entry = look - FirstLook;
     if (osMajor < 6 && entry > 4)
         return 3;
@@ -161,6 +165,11 @@ CPropertyPage1::CPropertyPage1(const CResourceLibrary& resources, ViewGroup& gro
     gamma_ = control<QSlider>(this, 2018);
     periodLabel_ = control<QLabel>(this, 2012);
     gammaLabel_ = control<QLabel>(this, 2015);
+    colourManagement_ = control<QCheckBox>(this, 2090);
+    if (colourManagement_ != nullptr) {
+        colourManagement_->setChecked(group_.ColourManagement != 0);
+        connect(colourManagement_, &QCheckBox::clicked, this, [this] { setModified(); });
+    }
     if (gamma_ != nullptr) {
         prepareSlider(*gamma_, 2, 30, 2, 4, group_.Gamma);
         connect(gamma_, &QSlider::valueChanged, this, [this](int value) {
@@ -176,6 +185,11 @@ CPropertyPage1::CPropertyPage1(const CResourceLibrary& resources, ViewGroup& gro
             showTexts();
             setModified();
         });
+    }
+    orientation_ = control<QCheckBox>(this, 2013);
+    if (orientation_ != nullptr) {
+        orientation_->setChecked(group_.ExifOrientation != 0);
+        connect(orientation_, &QCheckBox::clicked, this, [this] { setModified(); });
     }
     if (QLabel* icon = control<QLabel>(this, 2016)) {
         const QList<QPixmap> icons = resources.bitmapStrip(TabIconBitmap, 16);
@@ -206,6 +220,10 @@ void CPropertyPage1::showTexts()
 void CPropertyPage1::OnOK()
 {
     group_.Applied = 1;
+    if (colourManagement_ != nullptr)
+        group_.ColourManagement = checkedFlag(colourManagement_);
+    if (orientation_ != nullptr)
+        group_.ExifOrientation = checkedFlag(orientation_);
 }
 
 // Window page ----------------------------------------------------------------
@@ -236,6 +254,8 @@ CPropertyPage2::CPropertyPage2(const CResourceLibrary& resources, WindowGroup& g
     if (look_ != nullptr) {
         for (int i = 0; i < lookEntryCount(osMajor); ++i)
             look_->addItem(resources.string(FirstLookString + i));
+        look_->addItem(resources.string(SystemLookString));
+        systemEntry_ = lookEntryCount(osMajor);
         look_->setCurrentIndex(lookEntry(group_.ApplicationLook, osMajor));
         connect(look_, &QComboBox::currentIndexChanged, this, [this] { Validate(); });
     }
@@ -343,7 +363,7 @@ void CPropertyPage2::OnOK()
 {
     group_.Applied = 1;
     if (look_ != nullptr)
-        group_.ApplicationLook = look_->currentIndex() + FirstLook;
+        group_.ApplicationLook = look_->currentIndex() == systemEntry_ ? SystemLook : look_->currentIndex() + FirstLook;
     group_.Pane = panes_[2] != nullptr && panes_[2]->isChecked()   ? 2
                   : panes_[1] != nullptr && panes_[1]->isChecked() ? 1
                                                                    : 0;

@@ -91,10 +91,14 @@ public:
     QSlider* gammaSlider() const { return gamma_; }
     QString periodText() const;
     QString gammaText() const;
+    QCheckBox* colourManagementBox() const { return colourManagement_; }
+    QCheckBox* orientationBox() const { return orientation_; }
 
 private:
     void showTexts();
     ViewGroup& group_;
+    QCheckBox* colourManagement_ = nullptr;
+    QCheckBox* orientation_ = nullptr;
     QSlider* period_ = nullptr;
     QSlider* gamma_ = nullptr;
     QLabel* periodLabel_ = nullptr;
@@ -132,6 +136,7 @@ private:
     bool heightValid_ = false;
     bool widthValid_ = false;
     QComboBox* look_ = nullptr;
+    int systemEntry_ = -1; // the list entry of the system look
     QLineEdit* height_ = nullptr;
     QLineEdit* width_ = nullptr;
     QSpinBox* heightSpin_ = nullptr;

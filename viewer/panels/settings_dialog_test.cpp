@@ -51,6 +51,9 @@ TEST(SettingsArithmetic, SliderPositionsLooksAndSpinSteps)
     EXPECT_EQ(lookEntry(213, 5), 3);
     EXPECT_EQ(lookEntry(214, 5), 4);
     EXPECT_EQ(lookEntry(216, 6), 6);
+    // The system look follows the looks of the list.
+    EXPECT_EQ(lookEntry(SystemLook, 6), 9);
+    EXPECT_EQ(lookEntry(SystemLook, 5), 5);
     for (auto [held, step] : {std::pair{0, 1}, {1999, 1}, {2000, 10}, {3000, 20}, {4000, 50}, {9000, 50}})
         EXPECT_EQ(spinStep(held), step) << held;
 }
@@ -135,7 +138,8 @@ TEST_F(SettingsSheet, WindowPageAcceptsOnlySizesInsideTheWorkArea)
     auto* window = static_cast<CPropertyPage2*>(sheet.page(2));
     EXPECT_EQ(window->rangeText()->text(),
               QString::asprintf(app->resources().string(3550).toUtf8().constData(), 1024, 1280, 680, 800));
-    EXPECT_EQ(window->lookBox()->count(), 9);
+    // The nine looks and the system look.
+    EXPECT_EQ(window->lookBox()->count(), 10);
     EXPECT_EQ(window->lookBox()->currentIndex(), 6);
     EXPECT_TRUE(control<QRadioButton>(window, 2031)->isChecked());
     EXPECT_EQ(window->heightEdit()->maxLength(), 3);
@@ -190,8 +194,23 @@ TEST_F(SettingsSheet, OlderSystemOffersFiveLooks)
     sheet.Start(groups);
     sheet.ShowPage(2);
     auto* window = static_cast<CPropertyPage2*>(sheet.page(2));
-    EXPECT_EQ(window->lookBox()->count(), 5);
+    EXPECT_EQ(window->lookBox()->count(), 6);
     EXPECT_EQ(window->lookBox()->currentIndex(), 3);
+}
+
+TEST_F(SettingsSheet, TheSystemLookIsTheLastEntry)
+{
+    groups.window.ApplicationLook = SystemLook;
+    CDlgProperty sheet(app->resources(), 6, nullptr);
+    sheet.Start(groups);
+    sheet.ShowPage(2);
+    auto* window = static_cast<CPropertyPage2*>(sheet.page(2));
+    EXPECT_EQ(window->lookBox()->currentIndex(), 9);
+    EXPECT_EQ(window->lookBox()->currentText(), app->resources().string(3551));
+    window->lookBox()->setCurrentIndex(1);
+    window->lookBox()->setCurrentIndex(9);
+    sheet.accept();
+    EXPECT_EQ(sheet.Result().window->ApplicationLook, SystemLook);
 }
 
 TEST_F(SettingsSheet, OnlyPagesThatWereShownAreTakenOver)
@@ -305,20 +324,19 @@ TEST(GestureFlags, TolerantBitJoinsTheDrawingFlags)
 
 class TolerantSetting : public testing::ViewerTest {
 protected:
-    std::optional<int32_t> stored()
+    std::optional<int32_t> stored(const char* name = CProperty::TolerantValueName)
     {
         uint32_t size = 4;
         int32_t value = 0;
-        if (tessel.tes().tesGetRegData(TES_REG_READ, TES_HKEY_CURRENT_USER, CProperty::KeyPath,
-                                       CProperty::TolerantValueName, TES_REG_DWORD,
-                                       reinterpret_cast<uint8_t*>(&value), &size) != 0)
+        if (tessel.tes().tesGetRegData(TES_REG_READ, TES_HKEY_CURRENT_USER, CProperty::KeyPath, name,
+                                       TES_REG_DWORD, reinterpret_cast<uint8_t*>(&value), &size) != 0)
             return std::nullopt;
         return value;
     }
-    void store(int32_t value)
+    void store(int32_t value, const char* name = CProperty::TolerantValueName)
     {
-        tessel.tes().tesSetRegData(TES_HKEY_CURRENT_USER, CProperty::KeyPath, CProperty::TolerantValueName,
-                                   TES_REG_DWORD, reinterpret_cast<const uint8_t*>(&value), 4);
+        tessel.tes().tesSetRegData(TES_HKEY_CURRENT_USER, CProperty::KeyPath, name, TES_REG_DWORD,
+                                   reinterpret_cast<const uint8_t*>(&value), 4);
     }
     CTessel tessel{PELORA_BIN_DIR};
 };
@@ -349,6 +367,44 @@ TEST_F(TolerantSetting, LoadsWithTheGestureValuesAndIsSavedWhenChanged)
     property.Loaded = 1;
     property.Save();
     EXPECT_EQ(stored(), 1);
+}
+
+// Colour management is on unless the user turned it off: a missing or bad
+// value loads as on and is written back so.
+TEST_F(TolerantSetting, ColourManagementLoadsOnByDefaultAndIsSavedWhenChanged)
+{
+    const char* name = CProperty::ColourManagementValueName;
+    struct Case {
+        std::optional<int32_t> before;
+        int32_t loaded;
+    };
+    for (const Case& c : {Case{std::nullopt, 1}, Case{0, 0}, Case{1, 1}, Case{-3, 1}}) {
+        SCOPED_TRACE(c.before.value_or(-1));
+        if (c.before)
+            store(*c.before, name);
+        CProperty property(tessel);
+        property.Load();
+        EXPECT_EQ(property.settings().view.ColourManagement, c.loaded);
+        property.settings().StartUp = 0;
+        property.Loaded = 1;
+        property.Save();
+        EXPECT_EQ(stored(name), c.loaded);
+    }
+}
+
+TEST_F(SettingsSheet, ViewPageTurnsColourManagementOff)
+{
+    CDlgProperty sheet(app->resources(), 6, nullptr);
+    sheet.Start(groups);
+    sheet.ShowPage(1);
+    auto* view = static_cast<CPropertyPage1*>(sheet.page(1));
+    ASSERT_NE(view->colourManagementBox(), nullptr);
+    EXPECT_TRUE(view->colourManagementBox()->isChecked());
+    view->colourManagementBox()->click();
+    EXPECT_TRUE(view->modified());
+    sheet.accept();
+    EXPECT_EQ(sheet.Result().view->Applied, 1);
+    EXPECT_EQ(sheet.Result().view->ColourManagement, 0);
 }
 
 } // namespace

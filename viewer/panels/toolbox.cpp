@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QSlider>
 
@@ -27,7 +26,7 @@ namespace {
 constexpr int StateBadgeBitmap = 223;
 constexpr int StateBadgeWidth = 70;
 constexpr int SlideShowBitmap = 230;
-constexpr int SlideShowBadgeWidth = 4;
+constexpr int ButtonIconSize = 24;
 constexpr int BadgeTop = 18;
 constexpr int StripSpacing = 72;
 constexpr uint32_t CopyNearestNoUndo = LUM_MODE_NO_UNDO | LUM_COPY_NEAREST;
@@ -384,38 +383,6 @@ bool CDlgToolboxB::eventFilter(QObject* watched, QEvent* event)
 
 // Toolbox C ------------------------------------------------------------------
 
-namespace {
-
-// A button picture: the slide show's badge colour behind its sign (back,
-// forward, or the dots of a die for the random shows).
-QPixmap slideShowIcon(const QList<QPixmap>& badges, int i)
-{
-    QPixmap icon(24, 24);
-    icon.fill(Qt::transparent);
-    QColor colour(Qt::darkGray);
-    if (i < badges.size()) {
-        const QImage badge = badges[i].toImage();
-        colour = badge.pixelColor(badge.width() / 2, badge.height() / 2);
-    }
-    QPainter painter(&icon);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    painter.drawRoundedRect(QRectF(1, 1, 22, 22), 4, 4);
-    painter.setBrush(Qt::white);
-    if (i == 0) {
-        painter.drawPolygon(QPolygonF({QPointF(16, 6), QPointF(16, 18), QPointF(6, 12)}));
-    } else if (i == 1) {
-        painter.drawPolygon(QPolygonF({QPointF(8, 6), QPointF(8, 18), QPointF(18, 12)}));
-    } else {
-        for (const QPointF dot : {QPointF(7, 7), QPointF(12, 12), QPointF(17, 17)})
-            painter.drawEllipse(dot, 2.2, 2.2);
-    }
-    return icon;
-}
-
-} // namespace
-
 int CDlgToolboxC::commandOf(int i)
 {
     static constexpr int commands[6] = {4012, 4011, 4013, 4014, 4015, 4016};
@@ -427,14 +394,17 @@ CDlgToolboxC::CDlgToolboxC(const CResourceLibrary& resources, ToolboxHost host, 
     : CToolbox(resources, 264, parent), host_(std::move(host))
 {
     setObjectName(QStringLiteral("CDlgToolboxC"));
-    const QList<QPixmap> badges = resources.bitmapStrip(SlideShowBitmap, SlideShowBadgeWidth);
+    // Bitmap 230 opens with the views' six 4-pixel badges (24 pixels, one
+    // icon's width); the button icons follow them.
+    const QList<QPixmap> icons = resources.bitmapStrip(SlideShowBitmap, ButtonIconSize);
     for (int i = 0; i < 6; ++i) {
         QPushButton* button = control<QPushButton>(this, FirstButton + i);
         buttons_[static_cast<size_t>(i)] = button;
         if (button == nullptr)
             continue;
-        button->setIcon(slideShowIcon(badges, i));
-        button->setIconSize(QSize(24, 24));
+        if (i + 1 < icons.size())
+            button->setIcon(QIcon(icons[i + 1]));
+        button->setIconSize(QSize(ButtonIconSize, ButtonIconSize));
         connect(button, &QPushButton::clicked, this, [this, i] { Clicked(i); });
     }
     Refresh(enabled);

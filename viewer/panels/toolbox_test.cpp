@@ -214,8 +214,14 @@ TEST_F(Toolboxes, CEnablesItsButtonsByTheRulesAndStartsTheShowOnceClosed)
     // Only a backward show and two of the random ones are possible.
     const std::array<bool, 6> enabled = {true, false, true, false, false, true};
     box = new CDlgToolboxC(app->resources(), host, enabled, frame);
-    for (int i = 0; i < 6; ++i)
+    // Each button shows its picture from bitmap 230, after the badges.
+    const QList<QPixmap> pictures = app->resources().bitmapStrip(230, 24);
+    ASSERT_EQ(pictures.size(), 7);
+    for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(box->button(i)->isEnabled(), enabled[static_cast<size_t>(i)]) << i;
+        const QImage shown = box->button(i)->icon().pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(shown, pictures[i + 1].toImage().convertToFormat(QImage::Format_ARGB32)) << i;
+    }
     const int expected[6] = {4012, 4011, 4013, 4014, 4015, 4016};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(CDlgToolboxC::commandOf(i), expected[i]);

@@ -4,7 +4,11 @@
 #include "lining_up.h"
 #include "work_area.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -44,7 +48,7 @@ AppOptions ViewerTest::options(QStringList arguments) const
     AppOptions o;
     o.libraryFolder = PELORA_BIN_DIR;
     o.programPath = std::string(PELORA_BIN_DIR) + "/pelora";
-    o.language = QStringLiteral("ENU");
+    o.language = language;
     o.instanceFolder = instances_.path();
     o.arguments = std::move(arguments);
     o.workingFolder = scratch_.path();
@@ -66,6 +70,67 @@ QList<int> ViewerTest::boxCodes() const
     for (const RecordedBox& box : boxes)
         codes.append(box.code);
     return codes;
+}
+
+QStringList clippedTexts(const QWidget* root)
+{
+    QStringList out;
+    const auto inScrollArea = [root](const QWidget* widget) {
+        for (const QWidget* w = widget->parentWidget(); w != nullptr && w != root; w = w->parentWidget())
+            if (qobject_cast<const QAbstractScrollArea*>(w) != nullptr)
+                return true;
+        return false;
+    };
+    for (const QWidget* widget : root->findChildren<const QWidget*>()) {
+        if (!widget->isVisibleTo(root) || inScrollArea(widget))
+            continue;
+        // Controls past the edge of a narrower parent (the side panel's
+        // picture controls beside the image view) are not on the screen.
+        if (!QRect(widget->mapTo(root, QPoint(0, 0)), widget->size()).intersects(root->rect()))
+            continue;
+        QString text;
+        QSize needed;
+        QSize room = widget->size();
+        if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+            text = label->text();
+            if (text.isEmpty() || label->textFormat() == Qt::RichText)
+                continue;
+            const QRect inside = label->contentsRect();
+            room = inside.size();
+            const QFontMetrics metrics(label->font());
+            needed = label->wordWrap()
+                         ? metrics.boundingRect(QRect(0, 0, inside.width(), 100000), Qt::TextWordWrap, text).size()
+                         : metrics.size(0, text);
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+            text = button->text();
+            if (text.isEmpty())
+                continue;
+            if (qobject_cast<const QPushButton*>(widget) != nullptr) {
+                // The push button's hint adds a generous minimum width; the
+                // text and icon with the frame's margins are what must fit.
+                const QFontMetrics metrics(button->font());
+                QString shown = text;
+                shown.remove(u'&');
+                const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+                needed = QSize(metrics.horizontalAdvance(shown) + icon + 8, metrics.height());
+            } else {
+                // Radio buttons and check boxes: the indicator and the text
+                // across, the text's line down (the hint's extra height is
+                // the style's padding).
+                needed = QSize(button->sizeHint().width(), QFontMetrics(button->font()).height());
+            }
+        } else {
+            continue;
+        }
+        if (needed.width() > room.width() || needed.height() > room.height())
+            out << QStringLiteral("%1: \"%2\" needs %3x%4 in %5x%6")
+                       .arg(widget->objectName(), text)
+                       .arg(needed.width())
+                       .arg(needed.height())
+                       .arg(room.width())
+                       .arg(room.height());
+    }
+    return out;
 }
 
 void writePicture(const QString& path, int width, int height)

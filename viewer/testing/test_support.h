@@ -42,12 +42,20 @@ protected:
 
     QList<RecordedBox> boxes;
     QList<QUrl> openedUrls;
+    // The language resources the next start loads.
+    QString language = QStringLiteral("ENU");
 
 private:
     QTemporaryDir registry_;
     QTemporaryDir instances_;
     QTemporaryDir scratch_;
 };
+
+// The texts under root that do not fit their widget, one line each ("name:
+// text"): labels (wrapped ones by their laid-out height), buttons, radio
+// buttons and check boxes, as laid out with their own fonts. Hidden widgets
+// and those in a scrolling viewport are left out.
+QStringList clippedTexts(const QWidget* root);
 
 // Writes a small real picture (any format Qt writes: png, jpg, bmp).
 void writePicture(const QString& path, int width = 8, int height = 6);

@@ -404,7 +404,7 @@ TEST_F(Renders, EveryLayoutOnTheSamples)
     ASSERT_EQ(show("meadow-palette.gif"), 0);
     frame->sidePanel()->selectChannel(0);
     render("layout1-palette-red");
-    ASSERT_EQ(show("damaged.jpg"), -1);
+    ASSERT_EQ(show("damaged.jpg"), 0);
     render("layout1-damaged");
 
     ASSERT_TRUE(frame->runCommand(4054));
@@ -420,8 +420,9 @@ TEST_F(Renders, EveryLayoutOnTheSamples)
     EXPECT_FALSE(grey.isNull());
 }
 
-// Every bundled sample in every layout: each one but the damaged file has a
-// display copy in the pane the layout shows; rendered to look at.
+// Every bundled sample in every layout: each one, the damaged file (shown
+// for what it holds) too, has a display copy in the pane the layout shows;
+// rendered to look at.
 TEST_F(Renders, EverySampleInEveryLayout)
 {
     const QStringList samples = QDir(QStringLiteral(PELORA_SOURCE_DIR "/samples/pictures")).entryList(QDir::Files);
@@ -433,8 +434,8 @@ TEST_F(Renders, EverySampleInEveryLayout)
         ASSERT_TRUE(frame->runCommand(4052 + layout));
         for (const QString& name : samples) {
             SCOPED_TRACE(name.toStdString() + " in layout " + std::to_string(layout));
-            const bool loads = name != u"damaged.jpg";
-            EXPECT_EQ(show(name), loads ? 0 : -1);
+            const bool loads = true;
+            EXPECT_EQ(show(name), 0);
             render(QStringLiteral("all-layout%1-%2").arg(layout).arg(QFileInfo(name).completeBaseName()));
             const DisplayState& shown = layout == 1 ? frame->sidePanel()->display : frame->imageView()->display;
             if (loads) {

@@ -3,6 +3,8 @@
 #include "lumora_binder.h"
 #include "settings_record.h"
 #include "tessel_binder.h"
+#include "animation_clock.h"
+#include "animation_player.h"
 #include "display_geometry.h"
 
 #include <QKeyEvent>
@@ -10,6 +12,9 @@
 #include <QPainter>
 #include <QRegion>
 #include <QScrollBar>
+#include <QWheelEvent>
+
+#include <cstdlib>
 
 namespace pelora::viewer {
 
@@ -23,8 +28,10 @@ int lastKeyX = 0, lastKeyY = 0;
 
 CSplitView2::CSplitView2(CSplitView& shared, const SettingsRecord& settings, std::function<int()> layout,
                          QWidget* parent)
-    : QAbstractScrollArea(parent), shared_(shared), settings_(settings), layout_(std::move(layout))
+    : QAbstractScrollArea(parent), shared_(shared), settings_(settings), layout_(std::move(layout)),
+      colours_(shared.lumora())
 {
+    setAnimationClock(std::make_unique<QtAnimationClock>());
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -35,7 +42,34 @@ CSplitView2::CSplitView2(CSplitView& shared, const SettingsRecord& settings, std
 
 CSplitView2::~CSplitView2()
 {
+    animation_.reset();
     destroyDisplayImage();
+}
+
+void CSplitView2::setAnimationClock(std::unique_ptr<AnimationClock> clock)
+{
+    animation_ = std::make_unique<AnimationPlayer>(shared_.lumora(), std::move(clock), [this] {
+        Redraw = 1;
+        viewport()->update();
+    });
+    setPicture(Picture);
+}
+
+void CSplitView2::setPicture(const PictureRecord* picture)
+{
+    Picture = picture;
+    colours_.forget();
+    animation_->stop();
+    // Frames are composed at the file's size, so only a picture loaded
+    // whole plays: a reduced one keeps showing its first frame.
+    if (picture != nullptr && picture->Image != nullptr && picture->State == PictureLoaded &&
+        picture->LoadedWidth == picture->FileWidth && picture->LoadedHeight == picture->FileHeight)
+        animation_->play(picture->Path, picture->LoadedWidth, picture->LoadedHeight);
+}
+
+void CSplitView2::pauseAnimation(bool paused)
+{
+    animation_->setPaused(paused);
 }
 
 void CSplitView2::destroyDisplayImage()
@@ -101,15 +135,23 @@ float CSplitView2::DisplayedZoom() const
 void CSplitView2::BuildDisplay()
 {
     const QSize client = viewport()->size();
+    // An animation's frame stands in for the picture (same size, its own depth).
+    LumHandle* source = animation_->frame() != nullptr ? animation_->frame() : Picture->Image;
+    const int depth = animation_->frame() != nullptr ? animation_->frameDepth() : Picture->Depth;
     const DisplayBuild build = buildDisplaySpan(
         client.width(), client.height(), display.DisplayWidth, display.DisplayHeight, display.Zoom,
         display.Rotation, horizontalScrollBar()->value(), verticalScrollBar()->value(),
         hasScrollBar(Qt::Horizontal), hasScrollBar(Qt::Vertical), Picture->LoadedWidth, Picture->LoadedHeight,
-        Picture->Depth);
+        depth);
     const auto& tes = shared_.tessel().tes();
     const int32_t random = SlideShowMode == 105 && tes.tesRand0i != nullptr ? static_cast<int32_t>(tes.tesRand0i()) : 0;
+    const DisplayColours* colours = nullptr;
+    if (settings_.view.ColourManagement != 0) {
+        colours_.follow(Picture->Path);
+        colours = &colours_;
+    }
     LumHandle* image = shared_.BuildDisplayImage(this, settings_.view.Gamma, slideShowSaturation(SlideShowMode, random),
-                                                 build.imageWidth, build.imageHeight, build.transform, Picture->Image);
+                                                 build.imageWidth, build.imageHeight, build.transform, source, colours);
     if (image == nullptr)
         return;
     display.Image = image;
@@ -119,7 +161,7 @@ void CSplitView2::BuildDisplay()
     // copy walks, clipped to the display image.
     LumTransform written = build.transform;
     pictureArea_ = QRect();
-    if (shared_.lumora().lum().lumCopy(0, LUM_COPY_MEASURE, &written, Picture->Image, nullptr, nullptr) >= 0)
+    if (shared_.lumora().lum().lumCopy(0, LUM_COPY_MEASURE, &written, source, nullptr, nullptr) >= 0)
         pictureArea_ = QRect(build.transform.destX, build.transform.destY, written.outWidth, written.outHeight)
                            .intersected(QRect(0, 0, width, height));
     display.Left = build.x;
@@ -175,6 +217,8 @@ void CSplitView2::paintEvent(QPaintEvent*)
     // release.
     if (Picture != nullptr && layout_() != 1 && Picture->State != PictureNotLoadable && Picture->Image != nullptr) {
         DrawPictureArea(painter);
+        if (Picture->Damaged)
+            shared_.drawStateBadge(painter, 8, 8);
     } else {
         painter.fillRect(viewport()->rect(), Qt::black);
         if (Picture == nullptr || layout_() == 1)
@@ -221,6 +265,59 @@ void CSplitView2::scrollByKey(int key)
     viewport()->update();
 }
 
+bool CSplitView2::scrollsWithKey(int key) const
+{
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right: return hasScrollBar(Qt::Horizontal);
+    case Qt::Key_Up:
+    case Qt::Key_Down: return hasScrollBar(Qt::Vertical);
+    default: return false;
+    }
+}
+
+namespace {
+
+bool isArrow(int key)
+{
+    return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+}
+
+bool plainKey(const QKeyEvent& event)
+{
+    return (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+} // namespace
+
+bool CSplitView2::event(QEvent* event)
+{
+    // Left and Right are also the keys of the next and previous picture.
+    // While the picture is wider than the view they scroll it instead; the
+    // shortcut is asked first, so the view claims the key before it.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (isArrow(key->key()) && plainKey(*key) && scrollsWithKey(key->key())) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void CSplitView2::keyPressEvent(QKeyEvent* event)
+{
+    // One press, one scroll: by a tenth of the scroll limit, never by the
+    // scroll area's own line step besides (a press that is not a scroll, on
+    // a picture that fits, does nothing here).
+    if (isArrow(event->key()) && plainKey(*event)) {
+        scrollByKey(event->key());
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
 void CSplitView2::keyReleaseEvent(QKeyEvent* event)
 {
     switch (event->key()) {
@@ -228,7 +325,9 @@ void CSplitView2::keyReleaseEvent(QKeyEvent* event)
     case Qt::Key_Right:
     case Qt::Key_Up:
     case Qt::Key_Down:
-        scrollByKey(event->key());
+        // The press did the work; a release after a step must not scroll
+        // the picture the step brought.
+        event->accept();
         return;
     case Qt::Key_Tab:
         if ((event->modifiers() & Qt::ControlModifier) != 0 && focusToolboxes)
@@ -237,6 +336,24 @@ void CSplitView2::keyReleaseEvent(QKeyEvent* event)
         return;
     default:
         QAbstractScrollArea::keyReleaseEvent(event);
+    }
+}
+
+void CSplitView2::wheelEvent(QWheelEvent* event)
+{
+    if ((event->modifiers() & Qt::ControlModifier) == 0) {
+        zoomWheel_ = 0;
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    // One zoom step per notch (120); finer wheels add up to one.
+    event->accept();
+    zoomWheel_ += event->angleDelta().y();
+    while (std::abs(zoomWheel_) >= 120) {
+        const bool in = zoomWheel_ > 0;
+        zoomWheel_ += in ? -120 : 120;
+        if (runCommand)
+            runCommand(in ? ZoomIn : ZoomOut);
     }
 }
 

@@ -5,15 +5,19 @@
 // a small display image, with gamma and the slide-show saturation applied.
 #pragma once
 
+#include "display_colours.h"
 #include "split_view.h"
 
 #include <QAbstractScrollArea>
 #include <QRect>
 
 #include <functional>
+#include <memory>
 
 namespace pelora::viewer {
 
+class AnimationClock;
+class AnimationPlayer;
 struct SettingsRecord;
 
 class CSplitView2 : public QAbstractScrollArea {
@@ -36,7 +40,14 @@ public:
     const PictureRecord* Picture = nullptr;
     DisplayState display;
 
-    void setPicture(const PictureRecord* picture) { Picture = picture; }
+    // A new picture (or the same record holding the next one): an animation
+    // playing stops, and the new picture plays when it is animated.
+    void setPicture(const PictureRecord* picture);
+    // Holds an animation on its frame while a slide show steps.
+    void pauseAnimation(bool paused);
+    AnimationPlayer& animation() { return *animation_; }
+    // Replaces the animation's clock (tests drive the frames themselves).
+    void setAnimationClock(std::unique_ptr<AnimationClock> clock);
     void setRotation(int rotation) { display.Rotation = rotation; }
     int rotation() const { return display.Rotation; }
     void Relayout();
@@ -52,10 +63,18 @@ public:
     std::function<void()> stopSlideShow;
     // Ctrl+Tab: the toolboxes take the focus in turn.
     std::function<void()> focusToolboxes;
+    // Runs a picture-window command (Ctrl+wheel: the zoom steps).
+    std::function<void(int command)> runCommand;
 
     bool hasScrollBar(Qt::Orientation orientation) const;
+    // Whether the arrow key scrolls the picture here rather than going to the
+    // stepping commands: the picture is larger than the view along its axis.
+    bool scrollsWithKey(int key) const;
 
 protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -77,6 +96,10 @@ private:
     int timerHandle_ = 0;
     // The part of the display image the picture copy wrote (image pixels).
     QRect pictureArea_;
+    // Wheel turns with Ctrl held, until they add up to one notch.
+    int zoomWheel_ = 0;
+    DisplayColours colours_;
+    std::unique_ptr<AnimationPlayer> animation_;
 };
 
 } // namespace pelora::viewer

@@ -33,6 +33,7 @@ constexpr int StripBitmap = 232;
 constexpr int PictureLeft = 710, PictureTop = 10;
 constexpr int EmptyRowIcon = 6;
 constexpr int EntryIcon = 5;
+constexpr int GoneString = 3638;
 
 // Pen and gradient colours by channel number (0x00BBGGRR references): they
 // belong to the radio button, not to the colour its histogram counts.
@@ -53,6 +54,13 @@ QString format(const QString& text, Args... args)
 }
 
 } // namespace
+
+QString plainToolTip(const QString& text)
+{
+    // A tip guesses markup from a leading tag; metadata such as "<b>" or a
+    // maker's "<html>" must show as written, line breaks kept.
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(text.toHtmlEscaped());
+}
 
 CSplitView1::CSplitView1(CSplitView& shared, ViewerServices& services, const QWidget& frame,
                          std::function<int()> frameLayout, std::function<void(int layout)> layoutChangeRequested,
@@ -93,6 +101,7 @@ void CSplitView1::buildForm()
     list_->setIconSize(QSize(16, 16));
     list_->setUniformRowHeights(true);
     list_->setItemDelegate(new CListCellDelegate(list_));
+    stackFileFacts();
     listIcons_ = services_.resources.bitmapStrip(ListIconBitmap, 16);
     strips_ = services_.resources.bitmapStrip(StripBitmap, 345);
     installEventFilter(this);
@@ -105,6 +114,62 @@ void CSplitView1::buildForm()
         }
     }
     Initialized = 1;
+}
+
+void CSplitView1::stackFileFacts()
+{
+    // The file facts sit between the top strips and the third strip, in
+    // rows as high as the font's lines: the form's fixed rows clip the
+    // three time lines of a font with taller lines (Japanese). Where even
+    // that does not fit, the facts' font gets smaller until it does.
+    struct Fact {
+        int id, lines;
+    };
+    static constexpr Fact Facts[] = {{2052, 1}, {2049, 1}, {2054, 1}, {2053, 1}, {2051, 1}, {2055, 3}};
+    constexpr int Top = 28, Bottom = 164, MinimumPointSize = 6;
+    QList<QLabel*> labels;
+    for (const Fact& f : Facts) {
+        QLabel* l = label(f.id);
+        if (l == nullptr || l->font().pointSizeF() <= 0)
+            return;
+        l->ensurePolished(); // the name's bold comes from a style sheet
+        labels << l;
+    }
+    // Measured as the label measures its text.
+    const auto rowHeight = [](const QLabel* l, int lines) {
+        QStringList sample;
+        for (int i = 0; i < lines; ++i)
+            sample << QStringLiteral("Xg");
+        return QFontMetrics(l->font()).size(0, sample.join(u'\n')).height();
+    };
+    const auto needed = [&labels, &rowHeight]() {
+        int total = 0;
+        for (size_t i = 0; i < std::size(Facts); ++i)
+            total += rowHeight(labels[static_cast<qsizetype>(i)], Facts[i].lines);
+        return total;
+    };
+    while (needed() > Bottom - Top) {
+        bool smaller = false;
+        for (QLabel* l : labels) {
+            QFont font = l->font();
+            if (font.pointSizeF() - 0.5 < MinimumPointSize)
+                continue;
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+            l->setFont(font);
+            smaller = true;
+        }
+        if (!smaller)
+            break;
+    }
+    const int spare = std::max(0, Bottom - Top - needed());
+    const int gap = std::min(2, spare / static_cast<int>(std::size(Facts) - 1));
+    int y = Top;
+    for (size_t i = 0; i < std::size(Facts); ++i) {
+        QLabel* l = labels[static_cast<qsizetype>(i)];
+        const int height = rowHeight(l, Facts[i].lines);
+        l->setGeometry(l->x(), y, l->width(), height);
+        y += height + gap;
+    }
 }
 
 QLabel* CSplitView1::label(int id) const
@@ -147,6 +212,8 @@ void CSplitView1::setFrameColumns(int frameWidth)
 
 void CSplitView1::FillFileInfo(const QString& path, int width, int height, int depth)
 {
+    // The panel's font may have changed since the form was laid out.
+    stackFileFacts();
     const CResourceLibrary& r = services_.resources;
     const auto& tes = services_.etcetera.tes();
     const QByteArray file = path.toUtf8();
@@ -167,10 +234,18 @@ void CSplitView1::FillFileInfo(const QString& path, int width, int height, int d
     if (QLabel* l = label(2054))
         l->setText(sizeText);
 
+    // A picture moved or deleted since the folder was read stays listed with
+    // its mark; its file has no attributes or times left to show, and the
+    // failed queries' placeholders would read as facts ("ACEHRS", a year 0).
+    uint32_t attributes = 0;
+    const bool present =
+        tes.tesGetFileAttributes != nullptr && tes.tesGetFileAttributes(file.constData(), &attributes) == 0;
     TesSystemTime created{}, accessed{}, written{};
-    if (tes.tesGetFileTime != nullptr)
+    if (present && tes.tesGetFileTime != nullptr)
         tes.tesGetFileTime(7, file.constData(), &created, &accessed, &written);
-    auto timeText = [&r](int id, const TesSystemTime& t) {
+    auto timeText = [&r, present](int id, const TesSystemTime& t) {
+        if (!present)
+            return QString();
         return format(r.string(id), int{t.month}, int{t.day}, int{t.year}, int{t.hour}, int{t.minute},
                       int{t.second});
     };
@@ -178,13 +253,10 @@ void CSplitView1::FillFileInfo(const QString& path, int width, int height, int d
     const QString writtenText = timeText(3628, written);
     const QString accessedText = timeText(3629, accessed);
     if (QLabel* l = label(2055))
-        l->setText(createdText + u'\n' + writtenText + u'\n' + accessedText);
-
-    uint32_t attributes = 0;
-    if (tes.tesGetFileAttributes != nullptr)
-        tes.tesGetFileAttributes(file.constData(), &attributes);
+        l->setText(present ? createdText + u'\n' + writtenText + u'\n' + accessedText : QString());
     if (QLabel* l = label(2051))
-        l->setText(format(r.string(3630), attributeLetters(attributes).toUtf8().constData()));
+        l->setText(present ? format(r.string(3630), attributeLetters(attributes).toUtf8().constData())
+                           : r.string(GoneString));
 
     const QString dimensions = format(r.string(3631), width, height);
     const QString bits = format(r.string(3632), depth);
@@ -235,7 +307,7 @@ void CSplitView1::addEntry(int index, uint32_t directory, const QString& name, c
     auto* row = new QTreeWidgetItem(list_);
     row->setText(0, name);
     row->setText(1, listedText(value));
-    row->setToolTip(1, value);
+    row->setToolTip(1, plainToolTip(value));
     if (EntryIcon < listIcons_.size())
         row->setIcon(0, listIcons_[EntryIcon]);
 }
@@ -461,10 +533,17 @@ void CSplitView1::paintEvent(QPaintEvent*)
     if (l == 2)
         return;
     if (strips_.size() >= 3) {
-        const int wide = l == 1 ? 690 : 340;
         painter.drawPixmap(QPoint(10, 10), strips_[0], QRect(0, 0, 340, 16));
         painter.drawPixmap(QPoint(360, 10), strips_[1], QRect(0, 0, 340, 16));
-        painter.drawPixmap(QPoint(10, 165), strips_[2], QRect(0, 0, std::min(wide, 345), 16));
+        // Under the full-width list of layout 1 the third strip runs 690
+        // pixels: past its own 345 into the strip that follows it in the
+        // list, as a draw wider than one image of an image list does.
+        if (l == 1 && strips_.size() >= 4) {
+            painter.drawPixmap(QPoint(10, 165), strips_[2], QRect(0, 0, 345, 16));
+            painter.drawPixmap(QPoint(10 + 345, 165), strips_[3], QRect(0, 0, 690 - 345, 16));
+        } else {
+            painter.drawPixmap(QPoint(10, 165), strips_[2], QRect(0, 0, 340, 16));
+        }
     }
 }
 

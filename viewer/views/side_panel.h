@@ -20,6 +20,10 @@ class QTreeWidgetItem;
 
 namespace pelora::viewer {
 
+// A tool tip that shows text as written (the tip reads text that looks like
+// markup as markup).
+QString plainToolTip(const QString& text);
+
 struct ViewerServices;
 
 class CSplitView1 : public QWidget {
@@ -92,6 +96,8 @@ private:
     void countHistogramBeside(LumHandle* image, const std::function<void()>& fill);
     void destroyDisplayImage();
     QLabel* label(int id) const;
+    // Lays the file-fact labels out by their font's line height.
+    void stackFileFacts();
     int layout() const;
 
     CSplitView& shared_;

@@ -4,7 +4,10 @@
 #include "display_fixture.h"
 #include "file_info.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QScreen>
+#include <QTextDocument>
 #include <QSplitter>
 #include <QTreeWidget>
 
@@ -49,9 +52,80 @@ TEST_F(SidePanel, FileInformationTexts)
     EXPECT_EQ(exif.InfoValues[5], QStringLiteral("6000 × 4000 pixels"));
     EXPECT_EQ(exif.InfoValues[6], QStringLiteral("24 bits per pixel"));
 
-    // A file that cannot be read counts 0 bytes.
+    // The byte count is grouped in every unit, bytes too.
+    struct SizeCase {
+        qint64 bytes;
+        const char* text;
+    } sizes[] = {{999, "Size: 999 bytes"}, {1000, "Size: 1,000 bytes"}, {1023, "Size: 1,023 bytes"},
+                 {1024, "Size: 1.000 KB (1,024 bytes)"}};
+    for (const SizeCase& c : sizes) {
+        QFile file(path);
+        ASSERT_TRUE(file.resize(c.bytes));
+        panel->FillFileInfo(path, 1, 1, 24);
+        EXPECT_EQ(panel->controlText(2054), QString::fromUtf8(c.text));
+    }
+
+    // A picture moved or deleted since the folder was read: 0 bytes, and
+    // neither attributes nor times made up for the file that is gone.
     panel->FillFileInfo(folder + "/missing.jpg", 0, 0, 0);
     EXPECT_EQ(panel->controlText(2054), QStringLiteral("Size: 0 bytes"));
+    EXPECT_EQ(panel->controlText(2051), QStringLiteral("Moved or deleted"));
+    EXPECT_EQ(panel->controlText(2055), QString());
+    EXPECT_EQ(exif.InfoValues[3], QString());
+}
+
+// The file facts fit above the third strip whatever the font's line height:
+// the fixed rows of the form clipped the third time line of a taller font.
+TEST_F(SidePanel, FileFactsFitWithATallerFont)
+{
+    const QFont before = QApplication::font();
+    QFont taller = before;
+    taller.setPointSizeF(before.pointSizeF() * 1.4);
+    QApplication::setFont(taller);
+    testing::writePicture(folder + "/a.png", 30, 20);
+    open(1280, 760, 1);
+    ASSERT_EQ(show("a.png"), 0);
+    CSplitView1* panel = frame->sidePanel();
+    QStringList clipped;
+    int lowest = 0;
+    for (int id : {2052, 2049, 2054, 2053, 2051, 2055}) {
+        const QLabel* l = panel->findChild<QLabel*>(QStringLiteral("c%1").arg(id));
+        ASSERT_NE(l, nullptr);
+        EXPECT_GE(l->y(), lowest) << id; // in order, none over another
+        lowest = l->geometry().bottom() + 1;
+        const QSize room = l->contentsRect().size();
+        const QSize needed = QFontMetrics(l->font()).size(0, l->text());
+        if (needed.height() > room.height())
+            clipped << QStringLiteral("%1 needs %2 in %3").arg(id).arg(needed.height()).arg(room.height());
+    }
+    EXPECT_LE(lowest, 165); // above the third strip
+    render("facts-taller-font");
+    QApplication::setFont(before);
+    EXPECT_EQ(clipped.join(u'\n').toStdString(), "");
+}
+
+// Names are text, never markup: every label of the panel shows a file named
+// like a tag as it is written.
+TEST_F(SidePanel, FileNamesAreShownAsWritten)
+{
+    const QString name = QStringLiteral("<b>&\"x.jpg");
+    addSample("harbour-intel.jpg", name);
+    open();
+    ASSERT_EQ(show(name), 0);
+    CSplitView1* panel = frame->sidePanel();
+    EXPECT_EQ(panel->controlText(2052), QStringLiteral("Name: ") + name);
+    const QList<QLabel*> labels = panel->findChildren<QLabel*>();
+    ASSERT_FALSE(labels.isEmpty());
+    for (const QLabel* label : labels)
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    // A tip, too, shows markup-like text as written.
+    QTextDocument tip;
+    tip.setHtml(plainToolTip(QStringLiteral("<b>bold</b> & more\nline")));
+    EXPECT_EQ(tip.toPlainText(), QStringLiteral("<b>bold</b> & more\nline"));
+    // What is drawn is as wide as the whole name, not as "&\"x.jpg".
+    const QLabel* shown = panel->findChild<QLabel*>(QStringLiteral("c2052"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_GE(shown->sizeHint().width(), shown->fontMetrics().horizontalAdvance(QStringLiteral("Name: ") + name));
 }
 
 TEST_F(SidePanel, MetadataGroupedByDirectoryWithTheFirstEntryFocused)
@@ -80,6 +154,12 @@ TEST_F(SidePanel, MetadataGroupedByDirectoryWithTheFirstEntryFocused)
     ASSERT_EQ(show("plain-no-exif.jpg"), 0);
     EXPECT_EQ(list->topLevelItemCount(), 1);
     EXPECT_EQ(list->topLevelItem(0)->text(0), QString());
+    // The empty row's own icon, the seventh of the list's bitmap.
+    const QList<QPixmap> icons = app->resources().bitmapStrip(231, 16);
+    ASSERT_GT(icons.size(), 6);
+    EXPECT_FALSE(list->topLevelItem(0)->icon(0).isNull());
+    EXPECT_EQ(list->topLevelItem(0)->icon(0).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32),
+              icons[6].toImage().convertToFormat(QImage::Format_ARGB32));
     EXPECT_EQ(frame->sidePanel()->exifManager().EntryCount, 0);
     EXPECT_FALSE(frame->enabled(4005));
     EXPECT_FALSE(frame->enabled(4006));
@@ -176,6 +256,29 @@ TEST_F(SidePanel, EachStepLeavesTheScreenAsAFreshDrawingOfTheWindow)
             ASSERT_EQ(shown.size(), QSize(1280, 760));
             EXPECT_TRUE(shown == fresh());
         }
+    }
+}
+
+// The third strip runs under the whole list: 690 pixels in layout 1, where
+// the list is 688 wide, and 340 beside the image view.
+TEST_F(SidePanel, TheThirdStripSpansTheListInEachLayout)
+{
+    testing::writePicture(folder + "/a.png", 300, 200);
+    open(1280, 760, 0);
+    ASSERT_EQ(show("a.png"), 0);
+    const QList<QPixmap> strips = app->resources().bitmapStrip(232, 345);
+    ASSERT_EQ(strips.size(), 4);
+    struct Case {
+        int command, x;
+        bool drawn;
+    } cases[] = {{4052, 345, true}, {4052, 355, false}, {4053, 345, true}, {4053, 600, true}, {4053, 699, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.command) + " at " + std::to_string(c.x));
+        ASSERT_TRUE(frame->runCommand(c.command));
+        const QImage panel = frame->sidePanel()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage& strip = strips[c.x - 10 < 345 ? 2 : 3].toImage();
+        const QColor expected = strip.pixelColor((c.x - 10) % 345, 8);
+        EXPECT_EQ(panel.pixelColor(c.x, 165 + 8) == expected, c.drawn);
     }
 }
 

@@ -1,9 +1,10 @@
 #include "split_view.h"
 
+#include "display_colours.h"
+#include "display_geometry.h"
 #include "lumora_picture.h"
 #include "resource_library.h"
 #include "tessel_binder.h"
-#include "display_geometry.h"
 
 #include <QDeadlineTimer>
 #include <QPainter>
@@ -66,7 +67,8 @@ void CSplitView::Fit(const PictureRecord& picture, DisplayState& state, int zoom
 }
 
 LumHandle* CSplitView::BuildDisplayImage(QWidget* window, int gamma, int saturation, int width, int height,
-                                         LumTransform transform, LumHandle* source) const
+                                         LumTransform transform, LumHandle* source,
+                                         const DisplayColours* colours) const
 {
     if (transform.outWidth <= 0 && transform.outHeight <= 0)
         return nullptr;
@@ -75,6 +77,10 @@ LumHandle* CSplitView::BuildDisplayImage(QWidget* window, int gamma, int saturat
     LumHandle* image = copy.get();
     if (image == nullptr || lum.lumCopy(windowValue(window), 0, &transform, source, image, nullptr) < 0)
         return nullptr;
+    // The screen's colours first: gamma and saturation are the user's
+    // adjustments of what the picture looks like on it.
+    if (colours != nullptr)
+        colours->apply(image);
     // Gamma and saturation change only this copy, so they keep no history;
     // a failure leaves the copied picture as it is.
     if (gamma != 10) {

@@ -24,6 +24,7 @@ class QWidget;
 namespace pelora::viewer {
 
 class CLumora;
+class DisplayColours;
 class CResourceLibrary;
 class CTessel;
 
@@ -56,10 +57,12 @@ public:
     void Fit(const PictureRecord& picture, DisplayState& state, int zoomPercent, int availableWidth,
              int availableHeight) const;
     // A new width x height image with the transform's part of source copied
-    // in, gamma (x 10; 10 is none) and saturation applied; null when there is
-    // nothing to build or the copy fails.
+    // in, its colours matched to the screen (when colours is given), gamma
+    // (x 10; 10 is none) and saturation applied; null when there is nothing
+    // to build or the copy fails.
     LumHandle* BuildDisplayImage(QWidget* window, int gamma, int saturation, int width, int height,
-                                 LumTransform transform, LumHandle* source) const;
+                                 LumTransform transform, LumHandle* source,
+                                 const DisplayColours* colours = nullptr) const;
 
     void drawStateBadge(QPainter& painter, int x, int y) const;
     // The slide-show badge of the mode, drawn at (x - 10, 8).

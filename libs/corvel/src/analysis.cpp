@@ -74,7 +74,7 @@ void analyseStroke(const Point* samples, int n, const StrokeOptions& options, Cl
             break;
         default:
             type = classifyCurve(classifier, points, changePoints, n, shape == kShapeOneBend ? 2 : 3, flags,
-                                   result.coef);
+                                 result.coef);
             break;
         }
         result.type = type;

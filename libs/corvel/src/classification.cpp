@@ -127,7 +127,8 @@ int32_t classifyCurve(Classifier& classifier, const Point* points, const int32_t
         const double start = points[boundaries[j]].x;
         const double end = points[boundaries[j + 1]].x;
         const int32_t middle = truncateToInt(start + (end - start) / 2.0);
-        const double slope = classifier.differentiation.derivative(evaluatePolynomial, &polynomial, middle, 0.5);
+        const double slope =
+            classifier.differentiation.derivative(evaluatePolynomial, &polynomial, middle, 0.5);
         if (classifier.trace)
             classifier.trace->writeSlopeRow(middle, coefficients, slope);
         signs[j] = slope > 0 ? 1 : (slope < 0 ? -1 : 0);
@@ -171,7 +172,8 @@ int32_t classifyCircle(Classifier& classifier, const Point* points, const int32_
         downward |= static_cast<uint32_t>(to.y > from.y) << (4 * q);
     }
     // The four rotations of a clockwise pass on the screen (y grows downward).
-    constexpr uint32_t kClockwise[4][2] = {{0x1100, 0x1001}, {0x0110, 0x1100}, {0x0011, 0x0110}, {0x1001, 0x0011}};
+    constexpr uint32_t kClockwise[4][2] = {
+        {0x1100, 0x1001}, {0x0110, 0x1100}, {0x0011, 0x0110}, {0x1001, 0x0011}};
     int32_t code = 1152;
     for (const auto& order : kClockwise)
         if (rightward == order[0] && downward == order[1])

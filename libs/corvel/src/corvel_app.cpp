@@ -36,7 +36,8 @@ int32_t CCorvelApp::initialize(const CorInitialization* init)
     if (tracing_ && !trace_)
         trace_ = std::make_unique<CProgressFile>();
 
-    tracks_.setPeriod((init->period >= 1 && init->period <= 64) ? init->period : CMouseTracks::kDefaultPeriod);
+    tracks_.setPeriod((init->period >= 1 && init->period <= 64) ? init->period
+                                                                : CMouseTracks::kDefaultPeriod);
     differentiation_.select(3);
     return COR_OK;
 }
@@ -109,10 +110,18 @@ int32_t CCorvelApp::stop(uint64_t window)
         if (trace)
             trace->open();
         Classifier classifier{fit_, differentiation_, trace};
-        if (options_.tolerant)
+        // The tolerant reading widens what is recognised, never narrows it:
+        // a stroke the strict chain names keeps that name (and its fit), so
+        // switching tolerance on costs no gesture that worked before.
+        // Tolerant strokes trace only their summary: the strict pass under
+        // them is not what the trace is asked to show.
+        Classifier quiet{fit_, differentiation_, nullptr};
+        analyseStroke(tracks_.buffer().data(), n, options_, options_.tolerant ? quiet : classifier,
+                      workspace_, result_);
+        const bool named =
+            result_.error == COR_OK && result_.type != COR_TYPE_NONE && result_.type != COR_TYPE_UNSUPPORTED;
+        if (options_.tolerant && !named)
             analyseTolerantly(tracks_.buffer().data(), n, options_, classifier, workspace_, result_);
-        else
-            analyseStroke(tracks_.buffer().data(), n, options_, classifier, workspace_, result_);
         if (trace) {
             trace->writeSummary(result_.number, result_.type, result_.changeCount, result_.sampleCount,
                                 result_.error);

@@ -8,7 +8,6 @@
 #include "pelora_export.h"
 #include "qt_stroke_host.h"
 
-
 namespace {
 
 struct Library {

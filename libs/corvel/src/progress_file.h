@@ -43,8 +43,7 @@ public:
 
     void writeSlopeHeading(int degree);
     void writeSlopeRow(int abscissa, const double coefficients[4], double derivative);
-    void writeSummary(int32_t number, int32_t type, int32_t changeCount, int32_t sampleCount,
-                      int32_t error);
+    void writeSummary(int32_t number, int32_t type, int32_t changeCount, int32_t sampleCount, int32_t error);
     void close();
 
 private:

@@ -85,7 +85,8 @@ void QtStrokeHost::repaint(uint64_t window, const RepaintRequest& request)
     if (request.wholeWindow)
         widget->update();
     else
-        widget->update(QRect(QPoint(request.left, request.top), QPoint(request.right - 1, request.bottom - 1)));
+        widget->update(
+            QRect(QPoint(request.left, request.top), QPoint(request.right - 1, request.bottom - 1)));
 }
 
 } // namespace corvel

@@ -37,7 +37,7 @@ Resampled resample(const Point* samples, int n)
     r.sampleArc[0] = 0.0;
     for (int i = 1; i < n; ++i)
         r.sampleArc[i] = r.sampleArc[i - 1] + length({double(samples[i - 1].x), double(samples[i - 1].y)},
-                                                      {double(samples[i].x), double(samples[i].y)});
+                                                     {double(samples[i].x), double(samples[i].y)});
     r.length = r.sampleArc[n - 1];
     int segment = 1;
     for (int k = 0; k < kResampled; ++k) {
@@ -90,9 +90,9 @@ double polylineDeviation(const Resampled& r, const int* corners, int count)
         const double span = length(a, b);
         for (int i = corners[piece]; i <= corners[piece + 1]; ++i) {
             const Vector p = r.points[i];
-            const double distance = span > 0.0
-                ? std::fabs((b.x - a.x) * (a.y - p.y) - (a.x - p.x) * (b.y - a.y)) / span
-                : length(a, p);
+            const double distance =
+                span > 0.0 ? std::fabs((b.x - a.x) * (a.y - p.y) - (a.x - p.x) * (b.y - a.y)) / span
+                           : length(a, p);
             worst = std::max(worst, distance);
         }
     }
@@ -106,7 +106,8 @@ double curveDeviation(const Resampled& r, Classifier& classifier, Along along, A
 {
     std::array<Point, kResampled> points;
     for (int i = 0; i < kResampled; ++i)
-        points[i] = Point{truncateToInt(std::round(along(r.points[i]))), truncateToInt(std::round(across(r.points[i])))};
+        points[i] = Point{truncateToInt(std::round(along(r.points[i]))),
+                          truncateToInt(std::round(across(r.points[i])))};
     if (classifier.fit.fitPolynomial(points.data(), kResampled, degree) != CLeastSquaresMethod::kFitted)
         return 1e300;
     double coefficients[4];
@@ -114,7 +115,9 @@ double curveDeviation(const Resampled& r, Classifier& classifier, Along along, A
         coefficients[i] = classifier.fit.solution(i);
     double worst = 0.0;
     for (int i = 0; i < kResampled; ++i)
-        worst = std::max(worst, std::fabs(across(r.points[i]) - CLeastSquaresMethod::evaluate(coefficients, degree, along(r.points[i]))));
+        worst = std::max(worst,
+                         std::fabs(across(r.points[i]) -
+                                   CLeastSquaresMethod::evaluate(coefficients, degree, along(r.points[i]))));
     return worst;
 }
 
@@ -224,8 +227,8 @@ void analyseTolerantly(const Point* samples, int n, const StrokeOptions& options
     // A stroke that comes back to its start after turning about once around.
     if (gap < 0.35 * size && std::fabs(totalTurn) > 1.5 * kPi) {
         result.changeCount = 4;
-        const bool round = std::fabs(totalTurn) < 2.9 * kPi && std::min(width, height) >= 0.5 * std::max(width, height)
-                           && sharpest <= 1.5;
+        const bool round = std::fabs(totalTurn) < 2.9 * kPi &&
+                           std::min(width, height) >= 0.5 * std::max(width, height) && sharpest <= 1.5;
         if (!round) {
             finish({COR_ERROR_RESIDUAL});
             return;
@@ -292,7 +295,8 @@ void analyseTolerantly(const Point* samples, int n, const StrokeOptions& options
     if (classifier.fit.fitPolynomial(workspace.copy.data(), n, turnCount + 1) == CLeastSquaresMethod::kFitted)
         for (int i = 0; i <= turnCount + 1; ++i)
             result.coef[i] = classifier.fit.solution(i);
-    const std::array<double, 8> overlay = {result.coef[0], result.coef[1], result.coef[2], result.coef[3], 0, 0, 0, 0};
+    const std::array<double, 8> overlay = {
+        result.coef[0], result.coef[1], result.coef[2], result.coef[3], 0, 0, 0, 0};
 
     const double chord = length(start, end);
     if (turnCount == 0) {
@@ -372,7 +376,8 @@ void analyseTolerantly(const Point* samples, int n, const StrokeOptions& options
     constexpr int32_t kFallingFirst[2][4] = {{2, 258, 1026, 1282}, {3, 259, 1027, 1283}};
     constexpr int32_t kRisingFirst[2][4] = {{514, 770, 1538, 1794}, {515, 771, 1539, 1795}};
     std::copy(overlay.begin(), overlay.end(), result.coef);
-    finish({COR_OK, signs[0] < 0 ? kFallingFirst[turnCount - 1][variant] : kRisingFirst[turnCount - 1][variant]});
+    finish({COR_OK,
+            signs[0] < 0 ? kFallingFirst[turnCount - 1][variant] : kRisingFirst[turnCount - 1][variant]});
 }
 
 } // namespace corvel

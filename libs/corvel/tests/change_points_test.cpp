@@ -56,7 +56,8 @@ TEST(ChangePoints, LeavingAFlatStretchIsASignChange)
     // Slopes between -0.1 and 0.1 count as 0; rising out of the flat part
     // after a falling start is a turn, and so is rising out of a flat start.
     StrokeWorkspace workspace;
-    EXPECT_EQ(changePointsOf(trace(polyline({{100, 100}, {200, 200}, {300, 205}, {400, 100}}), 10), workspace), 1);
+    EXPECT_EQ(
+        changePointsOf(trace(polyline({{100, 100}, {200, 200}, {300, 205}, {400, 100}}), 10), workspace), 1);
     EXPECT_EQ(changePointsOf(trace(polyline({{100, 200}, {250, 202}, {400, 100}}), 10), workspace), 1);
 }
 

@@ -90,8 +90,10 @@ const ShapeCase kShapes[] = {
     {"circle_clockwise_from_left", circle(250, 250, 100, kPi, true), 0, 0, 128, 4},
     {"circle_clockwise_from_right_start_flag", circle(250, 250, 100, 0, true), kCircleStart, 0, 8320, 4},
     {"circle_clockwise_from_left_start_flag", circle(250, 250, 100, kPi, true), kCircleStart, 0, 4224, 4},
-    {"circle_counter_clockwise_from_right_start_flag", circle(250, 250, 100, 0, false), kCircleStart, 0, 5248, 4},
-    {"circle_counter_clockwise_from_left_start_flag", circle(250, 250, 100, kPi, false), kCircleStart, 0, 9344, 4},
+    {"circle_counter_clockwise_from_right_start_flag", circle(250, 250, 100, 0, false), kCircleStart, 0, 5248,
+     4},
+    {"circle_counter_clockwise_from_left_start_flag", circle(250, 250, 100, kPi, false), kCircleStart, 0,
+     9344, 4},
     // Line mode 1: only 30 to 60 degree slants, straight detection forced on.
     {"mode1_45_degrees", slant(45), 1, 0, 1, 0},
     {"mode1_20_degrees", slant(20), 1, COR_ERROR_NO_SHAPE, -1, 0},

@@ -28,15 +28,19 @@ TEST(Differentiation, StencilsOnPolynomials)
         int degree;
         double x, h, expected;
     } cases[] = {
-        {2, 2, 3.0, 0.5, 5.5}, {3, 2, 3.0, 0.5, 6.0},  {5, 4, 1.5, 0.25, 4 * 3.375},
-        {7, 6, 1.2, 0.1, 6 * std::pow(1.2, 5)},        {9, 8, 0.9, 0.1, 8 * std::pow(0.9, 7)},
+        {2, 2, 3.0, 0.5, 5.5},
+        {3, 2, 3.0, 0.5, 6.0},
+        {5, 4, 1.5, 0.25, 4 * 3.375},
+        {7, 6, 1.2, 0.1, 6 * std::pow(1.2, 5)},
+        {9, 8, 0.9, 0.1, 8 * std::pow(0.9, 7)},
         {11, 10, 1.1, 0.05, 10 * std::pow(1.1, 9)},
     };
     for (Case c : cases) {
         SCOPED_TRACE(c.points);
         CDifferentiation differentiation;
         ASSERT_TRUE(differentiation.select(c.points));
-        EXPECT_NEAR(differentiation.derivative(power, &c.degree, c.x, c.h), c.expected, 1e-7 * std::fabs(c.expected));
+        EXPECT_NEAR(differentiation.derivative(power, &c.degree, c.x, c.h), c.expected,
+                    1e-7 * std::fabs(c.expected));
     }
 }
 

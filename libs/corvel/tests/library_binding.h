@@ -34,13 +34,15 @@ struct CorvelLibrary {
             if (!module)
                 return bound;
             bound.initialize = reinterpret_cast<decltype(bound.initialize)>(dlsym(module, "corInitialize"));
-            bound.differentiate = reinterpret_cast<decltype(bound.differentiate)>(dlsym(module, "corDifferentiate"));
+            bound.differentiate =
+                reinterpret_cast<decltype(bound.differentiate)>(dlsym(module, "corDifferentiate"));
             bound.start = reinterpret_cast<decltype(bound.start)>(dlsym(module, "corStart"));
             bound.stop = reinterpret_cast<decltype(bound.stop)>(dlsym(module, "corStop"));
             bound.getResult = reinterpret_cast<decltype(bound.getResult)>(dlsym(module, "corGetResult"));
-            bound.getSamplingPosition =
-                reinterpret_cast<decltype(bound.getSamplingPosition)>(dlsym(module, "corGetSamplingPosition"));
-            bound.getFileVersion = reinterpret_cast<decltype(bound.getFileVersion)>(dlsym(module, "corGetFileVersion"));
+            bound.getSamplingPosition = reinterpret_cast<decltype(bound.getSamplingPosition)>(
+                dlsym(module, "corGetSamplingPosition"));
+            bound.getFileVersion =
+                reinterpret_cast<decltype(bound.getFileVersion)>(dlsym(module, "corGetFileVersion"));
             return bound;
         }();
         if (!library.getFileVersion)

@@ -16,8 +16,8 @@ using pelora::testing::definedDynamicSymbols;
 
 TEST(CorvelLibrary, ExportsExactlyTheSevenFunctions)
 {
-    const std::set<std::string> expected = {"corInitialize", "corDifferentiate",       "corStart",
-                                            "corStop",       "corGetResult",           "corGetSamplingPosition",
+    const std::set<std::string> expected = {"corInitialize",    "corDifferentiate", "corStart",
+                                            "corStop",          "corGetResult",     "corGetSamplingPosition",
                                             "corGetFileVersion"};
     EXPECT_EQ(definedDynamicSymbols(libraryPath()), expected);
 }

@@ -80,7 +80,8 @@ std::vector<Point> trace(const Curve& curve, double speed)
         x = nx;
         y = ny;
         if (travelled >= nextMark || step == kSteps) {
-            positions.push_back(Point{static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y))});
+            positions.push_back(
+                Point{static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y))});
             nextMark += speed;
         }
     }

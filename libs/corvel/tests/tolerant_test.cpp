@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "stroke_generator.h"
 #include "test_support.h"
@@ -52,7 +54,8 @@ const Expected kVocabulary[] = {
     {"left_right_left_bottom_to_top", transposed(cubic(400, 100, 250, 60)), 1795},
     {"circle_clockwise", circle(250, 250, 100, 0, true), 128},
     {"circle_counter_clockwise", circle(250, 250, 100, -kPi / 2, false), 1152},
-    {"circle_clockwise_start_flag", circle(250, 250, 100, kPi, true), 4224, kTolerant | COR_FLAG_CIRCLE_START},
+    {"circle_clockwise_start_flag", circle(250, 250, 100, kPi, true), 4224,
+     kTolerant | COR_FLAG_CIRCLE_START},
     {"circle_counter_clockwise_start_flag", circle(250, 250, 100, -kPi / 2, false), 5248,
      kTolerant | COR_FLAG_CIRCLE_START},
     {"mode1_45_degrees", line(100, 400, 400, 100), 1, COR_FLAG_TOLERANT | 1},
@@ -84,6 +87,50 @@ TEST_P(TolerantVocabulary, RecognisesJitteredStrokes)
 
 INSTANTIATE_TEST_SUITE_P(Shapes, TolerantVocabulary, ::testing::ValuesIn(kVocabulary),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Whatever the strict chain names, the tolerant one names alike: loops
+// flattened into ellipses (which the tolerant reading alone calls not
+// round), slants, bends and circles, clean and shaken.
+TEST(Tolerant, AcceptsEverythingTheStrictChainAcceptsWithItsCode)
+{
+    std::vector<std::pair<std::string, Curve>> strokes;
+    for (const double flat : {1.0, 0.7, 0.5, 0.4, 0.3}) {
+        const Curve round = circle(250, 250, 120, 0, true);
+        strokes.emplace_back("ellipse " + std::to_string(flat), [round, flat](double u) {
+            const auto [x, y] = round(u);
+            return std::pair{x, 250 + (y - 250) * flat};
+        });
+    }
+    for (const Expected& shape : kVocabulary)
+        strokes.emplace_back(shape.name, shape.curve);
+    int strictNamed = 0;
+    for (const auto& [name, curve] : strokes) {
+        for (unsigned seed = 0; seed <= 3; ++seed) {
+            SCOPED_TRACE(name + " seed " + std::to_string(seed));
+            const std::vector<Point> positions =
+                seed == 0 ? trace(curve, 9) : jittered(trace(curve, 8.0 + seed), 3, seed);
+            Corvel strict(COR_FLAG_STRAIGHT);
+            const CorResult named = strict.run(positions).result;
+            if (named.error != COR_OK || named.type == COR_TYPE_NONE || named.type == COR_TYPE_UNSUPPORTED)
+                continue;
+            ++strictNamed;
+            Corvel tolerant(kTolerant);
+            const CorResult widened = tolerant.run(positions).result;
+            EXPECT_EQ(widened.error, COR_OK);
+            EXPECT_EQ(widened.type, named.type);
+        }
+    }
+    EXPECT_GT(strictNamed, 20);
+
+    // The flattened loop the strict chain reads as a circle.
+    Corvel strict(COR_FLAG_STRAIGHT), tolerant(kTolerant);
+    const auto flattened = [](double u) {
+        const auto [x, y] = circle(250, 250, 120, 0, true)(u);
+        return std::pair{x, 250 + (y - 250) * 0.45};
+    };
+    EXPECT_EQ(strict.run(trace(flattened, 9)).result.type, 128);
+    EXPECT_EQ(tolerant.run(trace(flattened, 9)).result.type, 128);
+}
 
 TEST(Tolerant, StrokesOutsideTheVocabularyRunNothing)
 {

@@ -134,7 +134,9 @@ TEST_F(TraceFiles, CurveSlopesUseTheSelectedStencil)
             for (size_t row = i + 2; row < i + 4; ++row) {
                 int x;
                 double a, b, c, d, slope;
-                ASSERT_EQ(std::sscanf(lines[row].c_str(), "%d, %lf, %lf, %lf, %lf, %lf", &x, &a, &b, &c, &d, &slope), 6);
+                ASSERT_EQ(std::sscanf(lines[row].c_str(), "%d, %lf, %lf, %lf, %lf, %lf", &x, &a, &b, &c, &d,
+                                      &slope),
+                          6);
                 EXPECT_EQ(d, 0.0);
                 // The printed coefficients carry 8 decimals; the stencils differ
                 // by a / 2 (about 0.002 here).

@@ -8,14 +8,16 @@
 #include <cstdio>
 
 namespace {
-const char* anyString(uint32_t id) {
+const char* anyString(uint32_t id)
+{
     static char text[16];
     std::snprintf(text, sizeof text, "w%04x, ", static_cast<unsigned>(id));
     return id % 7 == 3 ? nullptr : text;
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     kestra::FileSource file;
     file.openBytes({data, size});
     kestra::TextSource text{anyString, nullptr};

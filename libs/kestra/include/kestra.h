@@ -1,5 +1,6 @@
-/* kestra: the metadata library. Reads the TIFF/Exif structure of a JPEG or
- * TIFF file, names and formats every directory entry through an attached text
+/* kestra: the metadata library. Reads the TIFF/Exif structure of a JPEG,
+ * TIFF (raw camera files among them), HEIF/AVIF, JPEG XL, WebP or PNG file,
+ * found by the file's content, names and formats every directory entry through an attached text
  * library (kes3text.h), keeps the embedded thumbnail and writes CSV and HTML
  * reports of the entries.
  *
@@ -22,23 +23,29 @@ extern "C" {
 /* Result codes. Successful jobs return 0 or a positive count. */
 typedef enum KesResult {
     KES_OK = 0,
-    KES_END = 100,                      /* job 3: the delivered entry was the last one in the walking direction */
-    KES_FAILED = -1,                    /* bad argument, nothing published, unknown job or report form, file not openable, short TIFF header in a JPEG */
-    KES_THUMBNAIL_TRUNCATED = -101,     /* the file holds fewer bytes of the compressed thumbnail than IFD1 says */
-    KES_BAD_TIFF_HEADER = -102,         /* an Exif JPEG whose TIFF header has an unknown byte order or a wrong magic number */
-    KES_NOT_EXIF = -103,                /* neither an Exif JPEG nor a readable TIFF file */
-    KES_NO_MEMORY = -104,               /* out of memory, the file's entries exceed the parse budget, or more than 8 directories */
-    KES_NO_TEXT_LIBRARY = -106,         /* job 3 asked for texts while no text library is attached */
-    KES_TEXT_LIBRARY = -107,            /* the text library could not be attached or detached */
-    KES_NO_THUMBNAIL = -108,            /* job 4: the published set holds no thumbnail */
-    KES_THUMBNAIL_LISTS = -300,         /* out of memory for the thumbnail's offset or byte-count lists */
-    KES_REPORT_FOLDER = -400,           /* the picture's companion folder could not be made or the picture not copied */
-    KES_REPORT_FILE = -401,             /* the report file could not be created or written */
-    KES_TEMPLATE_FORM = -402,           /* a template part lacks its NUL, or the loaded template is of the other form */
-    KES_TEMPLATE_LENGTHS = -403,        /* the part lengths add up to less than 1 or not to the expected total */
-    KES_TEMPLATE_MISSING = -404,        /* no such template resource, one shorter than the lengths, or no template loaded */
-    KES_BLOCK_COUNT = -405,             /* an HTML job's BlockCount is outside 1 to 25 */
-    KES_TEMPLATE_PLACEHOLDERS = -406    /* a template part holds the wrong placeholders */
+    KES_END = 100, /* job 3: the delivered entry was the last one in the walking direction */
+    KES_FAILED =
+        -1, /* bad argument, nothing published, unknown job or report form, file not openable, short TIFF header in a JPEG, an Exif block outside the file or undecodable */
+    KES_THUMBNAIL_TRUNCATED =
+        -101, /* the file holds fewer bytes of the compressed thumbnail than IFD1 says */
+    KES_BAD_TIFF_HEADER =
+        -102, /* an Exif JPEG whose TIFF header has an unknown byte order or a wrong magic number */
+    KES_NOT_EXIF =
+        -103, /* no Exif block found (or the container's structure is unreadable) and not a readable TIFF file */
+    KES_NO_MEMORY =
+        -104, /* out of memory, the file's entries exceed the parse budget, or more than 8 directories */
+    KES_NO_TEXT_LIBRARY = -106, /* job 3 asked for texts while no text library is attached */
+    KES_TEXT_LIBRARY = -107,    /* the text library could not be attached or detached */
+    KES_NO_THUMBNAIL = -108,    /* job 4: the published set holds no thumbnail */
+    KES_THUMBNAIL_LISTS = -300, /* out of memory for the thumbnail's offset or byte-count lists */
+    KES_REPORT_FOLDER = -400, /* the picture's companion folder could not be made or the picture not copied */
+    KES_REPORT_FILE = -401,   /* the report file could not be created or written */
+    KES_TEMPLATE_FORM = -402, /* a template part lacks its NUL, or the loaded template is of the other form */
+    KES_TEMPLATE_LENGTHS = -403, /* the part lengths add up to less than 1 or not to the expected total */
+    KES_TEMPLATE_MISSING =
+        -404, /* no such template resource, one shorter than the lengths, or no template loaded */
+    KES_BLOCK_COUNT = -405,          /* an HTML job's BlockCount is outside 1 to 25 */
+    KES_TEMPLATE_PLACEHOLDERS = -406 /* a template part holds the wrong placeholders */
 } KesResult;
 
 /* Section kinds: the directory an entry belongs to. A sub-directory's kind is
@@ -53,14 +60,14 @@ enum {
 
 /* Job flags: the low byte is the job kind, the bits above modify it. */
 enum {
-    KES_JOB_RESET = 0,          /* record: none */
-    KES_JOB_PARSE = 1,          /* record: const char* path */
-    KES_JOB_BEGIN = 2,          /* record: KesLimits* */
-    KES_JOB_NEXT = 3,           /* record: KesTextEntry* or (with KES_NEXT_RAW) KesRawEntry* */
-    KES_JOB_THUMBNAIL = 4,      /* record: KesThumbnail* */
-    KES_JOB_CRC = 5,            /* record: const char* path */
-    KES_JOB_TEMPLATE = 6,       /* record: KesTemplateJob* */
-    KES_JOB_REPORT = 7,         /* record: KesCsvJob*, KesHtmlJob* or KesLongHtmlJob* */
+    KES_JOB_RESET = 0,     /* record: none */
+    KES_JOB_PARSE = 1,     /* record: const char* path */
+    KES_JOB_BEGIN = 2,     /* record: KesLimits* */
+    KES_JOB_NEXT = 3,      /* record: KesTextEntry* or (with KES_NEXT_RAW) KesRawEntry* */
+    KES_JOB_THUMBNAIL = 4, /* record: KesThumbnail* */
+    KES_JOB_CRC = 5,       /* record: const char* path */
+    KES_JOB_TEMPLATE = 6,  /* record: KesTemplateJob* */
+    KES_JOB_REPORT = 7,    /* record: KesCsvJob*, KesHtmlJob* or KesLongHtmlJob* */
     KES_JOB_KIND_MASK = 0xFF,
 
     KES_RESET_THUMBNAIL = 0x100, /* job 0: discard the published thumbnail */
@@ -97,12 +104,15 @@ typedef struct KesTextEntry {
  * by room for RawCapacity value bytes. Tag, Type and Count are exactly as
  * stored in the file (not byte-swapped). The library writes
  * min(RawCapacity, Count x element size, 65536) bytes behind the header, in
- * file byte order; unsupported types have element size 0. */
+ * file byte order; unsupported types have element size 0.
+ * Cut is 0 when the value's bytes are in the file. A value that runs past
+ * the end of the file is cut: Cut is then 1 + the number of its bytes the
+ * file holds, and only those are written (at most RawCapacity of them). */
 typedef struct KesRawEntry {
     uint16_t ByteOrder; /* 0x4949 "II" or 0x4D4D "MM" */
     uint16_t Tag;
     uint16_t Type;
-    uint16_t Reserved;
+    uint16_t Cut;
     uint32_t Count;
     /* value bytes follow */
 } KesRawEntry;
@@ -118,9 +128,9 @@ typedef struct KesThumbnail {
 
 /* Job 6: load an HTML template from the text library. */
 typedef struct KesTemplateJob {
-    uint32_t ResourceId;     /* 64000 short form, 64001 long form */
-    uint32_t TotalLength;    /* sum of PartLengths */
-    uint32_t PartLengths[11];/* NUL included; 0 for an absent part */
+    uint32_t ResourceId;      /* 64000 short form, 64001 long form */
+    uint32_t TotalLength;     /* sum of PartLengths */
+    uint32_t PartLengths[11]; /* NUL included; 0 for an absent part */
 } KesTemplateJob;
 
 /* Job 7 form 0: CSV report. Section names are, in order: primary directory,
@@ -195,8 +205,8 @@ int32_t kesBegin(uint32_t flags, void* record);
 /* Reads a file's four-part version (package note of an ELF file, version
  * resource of a PE file, or the numbers after ".so." of a shared object).
  * Each pointer may be NULL. 0, or -1 when the file has no version. */
-int32_t kesGetFileVersion(const char* path, uint32_t* major, uint32_t* minor,
-                          uint32_t* build, uint32_t* revision);
+int32_t kesGetFileVersion(const char* path, uint32_t* major, uint32_t* minor, uint32_t* build,
+                          uint32_t* revision);
 
 #ifdef __cplusplus
 }

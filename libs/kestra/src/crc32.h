@@ -10,7 +10,10 @@
 namespace kestra {
 
 uint32_t crc32Update(uint32_t crc, std::span<const uint8_t> bytes);
-inline uint32_t crc32(std::span<const uint8_t> bytes) { return ~crc32Update(0xFFFFFFFFu, bytes); }
+inline uint32_t crc32(std::span<const uint8_t> bytes)
+{
+    return ~crc32Update(0xFFFFFFFFu, bytes);
+}
 // The CRC of a file's bytes; nullopt when it cannot be opened or read.
 std::optional<uint32_t> crc32OfFile(const std::string& path);
 

@@ -13,7 +13,8 @@ namespace {
 constexpr uint32_t kMaxElements = 21846;
 
 void convertWords(Elements& out, std::span<const uint8_t> placed, size_t slots, uint32_t width,
-                  bool bigEndian) {
+                  bool bigEndian)
+{
     out.words.assign(slots, 0);
     size_t whole = placed.size() / width;
     size_t n = std::min(slots, whole);
@@ -25,7 +26,8 @@ void convertWords(Elements& out, std::span<const uint8_t> placed, size_t slots, 
 } // namespace
 
 Elements toElements(bool bigEndian, uint16_t type, uint32_t count, std::span<const uint8_t> placed,
-                    uint32_t rawSize) {
+                    uint32_t rawSize)
+{
     Elements out;
     switch (type) {
     case kShort:
@@ -41,8 +43,13 @@ Elements toElements(bool bigEndian, uint16_t type, uint32_t count, std::span<con
         break;
     default: {
         size_t n = std::min<size_t>(count, rawSize);
-        out.bytes.assign(n, '\0');
-        std::copy_n(placed.begin(), std::min(n, placed.size()), out.bytes.begin());
+        if (n <= placed.size()) {
+            out.bytes = {reinterpret_cast<const char*>(placed.data()), n};
+        } else {
+            out.padded.assign(n, '\0');
+            std::copy_n(placed.begin(), placed.size(), out.padded.begin());
+            out.bytes = {out.padded.data(), n};
+        }
         break;
     }
     }

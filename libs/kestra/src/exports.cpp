@@ -7,7 +7,8 @@
 
 #include <new>
 
-PELORA_EXPORT int32_t kesInitialize(const char* const* name) {
+PELORA_EXPORT int32_t kesInitialize(const char* const* name)
+{
     try {
         return kestra::engine().initialize(name);
     } catch (const std::bad_alloc&) {
@@ -17,7 +18,8 @@ PELORA_EXPORT int32_t kesInitialize(const char* const* name) {
     }
 }
 
-PELORA_EXPORT int32_t kesBegin(uint32_t flags, void* record) {
+PELORA_EXPORT int32_t kesBegin(uint32_t flags, void* record)
+{
     try {
         return kestra::engine().begin(flags, record);
     } catch (const std::bad_alloc&) {
@@ -28,15 +30,22 @@ PELORA_EXPORT int32_t kesBegin(uint32_t flags, void* record) {
 }
 
 PELORA_EXPORT int32_t kesGetFileVersion(const char* path, uint32_t* major, uint32_t* minor, uint32_t* build,
-                                        uint32_t* revision) {
+                                        uint32_t* revision)
+{
     try {
-        if (!path) return KES_FAILED;
+        if (!path)
+            return KES_FAILED;
         auto version = pelora::platform::readFileVersion(path);
-        if (!version) return KES_FAILED;
-        if (major) *major = version->major;
-        if (minor) *minor = version->minor;
-        if (build) *build = version->build;
-        if (revision) *revision = version->revision;
+        if (!version)
+            return KES_FAILED;
+        if (major)
+            *major = version->major;
+        if (minor)
+            *minor = version->minor;
+        if (build)
+            *build = version->build;
+        if (revision)
+            *revision = version->revision;
         return KES_OK;
     } catch (...) {
         return KES_FAILED;

@@ -18,12 +18,12 @@ inline constexpr uint32_t kTextMinutes = 0xFFFE;
 inline constexpr uint32_t kTextSeconds = 0xFFFF;
 
 struct FormatRequest {
-    uint32_t kind = 0;   // section kind
+    uint32_t kind = 0; // section kind
     uint16_t tag = 0;
     uint16_t type = 0;
     uint32_t count = 0;
     bool bigEndian = false;
-    bool plain = false;  // numbers without units
+    bool plain = false; // numbers without units
 };
 
 // The display text for an entry with a value (types 1-5, 7, 9, 10); empty for

@@ -25,7 +25,8 @@ struct ReportTemplate {
     bool loaded = false;
 
     // A part without its NUL; empty when absent.
-    std::string_view part(size_t i) const {
+    std::string_view part(size_t i) const
+    {
         return lengths[i] ? std::string_view(buffer.data() + starts[i], lengths[i] - 1) : std::string_view();
     }
 };

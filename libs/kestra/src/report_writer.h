@@ -24,9 +24,11 @@ std::string escapeHtml(std::string_view text);
 // A fixed-capacity text field of a job record: up to its first NUL or its
 // capacity.
 template <size_t N>
-std::string_view field(const char (&text)[N]) {
+std::string_view field(const char (&text)[N])
+{
     size_t n = 0;
-    while (n < N && text[n]) ++n;
+    while (n < N && text[n])
+        ++n;
     return {text, n};
 }
 

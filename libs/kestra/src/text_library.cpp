@@ -6,15 +6,21 @@
 
 namespace kestra {
 
-TextLibrary::~TextLibrary() {
-    if (handle_) ::dlclose(handle_);
+TextLibrary::~TextLibrary()
+{
+    if (handle_)
+        ::dlclose(handle_);
 }
 
-bool TextLibrary::attach(const std::string& name) {
+bool TextLibrary::attach(const std::string& name)
+{
     void* handle = nullptr;
-    if (auto path = pelora::platform::locateFile(name)) handle = ::dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) handle = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return false;
+    if (auto path = pelora::platform::locateFile(name))
+        handle = ::dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        handle = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        return false;
     auto getString = reinterpret_cast<Kes3GetStringFn>(::dlsym(handle, "kes3GetString"));
     auto getResource = reinterpret_cast<Kes3GetResourceFn>(::dlsym(handle, "kes3GetResource"));
     if (!getString) {
@@ -26,8 +32,10 @@ bool TextLibrary::attach(const std::string& name) {
     return true;
 }
 
-bool TextLibrary::detach() {
-    if (!handle_ || ::dlclose(handle_) != 0) return false;
+bool TextLibrary::detach()
+{
+    if (!handle_ || ::dlclose(handle_) != 0)
+        return false;
     handle_ = nullptr;
     source_ = TextSource{};
     return true;

@@ -17,7 +17,8 @@ struct TextSource {
     // The string, or nullptr when the library lacks it or none is attached.
     const char* find(uint32_t id) const { return getString ? getString(id) : nullptr; }
     // A missing wording reads as empty text.
-    std::string_view string(uint32_t id) const {
+    std::string_view string(uint32_t id) const
+    {
         const char* s = find(id);
         return s ? std::string_view(s) : std::string_view();
     }

@@ -6,7 +6,7 @@
 
 #include "elements.h"
 #include "entry_set.h"
-#include "file_source.h"
+#include "tiff_bytes.h"
 
 #include <array>
 #include <optional>
@@ -31,12 +31,12 @@ public:
     // Reads the preview's bytes into `out`: 0, KES_THUMBNAIL_TRUNCATED for a
     // JPEG preview the file holds only in part, KES_NO_MEMORY for one larger
     // than the parse may keep.
-    int32_t finish(const FileSource& file, uint64_t base, Thumbnail& out);
+    int32_t finish(const TiffBytes& data, Thumbnail& out);
 
 private:
     void copyEntry(uint16_t tag, uint16_t type, uint32_t count, const Elements& elements);
-    int32_t readCompressed(const FileSource& file, uint64_t base, Thumbnail& out);
-    int32_t assembleUncompressed(const FileSource& file, uint64_t base, Thumbnail& out);
+    int32_t readCompressed(const TiffBytes& data, Thumbnail& out);
+    int32_t assembleUncompressed(const TiffBytes& data, Thumbnail& out);
 
     bool enabled_ = false;
     bool bigEndian_ = false;

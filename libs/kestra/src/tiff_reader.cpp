@@ -1,6 +1,7 @@
 #include "tiff_reader.h"
 
 #include "byte_order.h"
+#include "container.h"
 #include "elements.h"
 #include "field_types.h"
 #include "formatter.h"
@@ -25,73 +26,79 @@ constexpr size_t kParseBudget = 8u * 1024 * 1024;
 constexpr uint16_t kExifPointer = 0x8769;
 constexpr uint16_t kGpsPointer = 0x8825;
 constexpr uint16_t kInteropPointer = 0xA005;
+constexpr uint16_t kBigEndianRawMagic = 0x4F52; // "OR"
 
-std::string limitedName(std::string_view name) {
+std::string limitedName(std::string_view name)
+{
     return std::string(name.substr(0, kNameLimit));
 }
 
 class Walk {
 public:
     Walk(const FileSource& file, const ParseOptions& options, const TextSource& text, EntrySet& out)
-        : file_(file), options_(options), text_(text), set_(out) {}
+        : file_(file), options_(options), text_(text), set_(out)
+    {
+    }
 
-    int32_t run() {
+    int32_t run()
+    {
         set_ = EntrySet{};
-        bool exifJpeg = findExifSegment();
+        TiffLocation location;
+        if (int32_t r = locateTiff(file_, location); r < 0)
+            return r;
+        data_ = std::move(location.bytes);
+        const bool exifBlock = location.exifBlock;
         std::array<uint8_t, 8> header{};
-        if (!file_.readExact(base_, header)) return exifJpeg ? KES_FAILED : KES_NOT_EXIF;
+        if (!data_.readExact(0, header))
+            return exifBlock ? KES_FAILED : KES_NOT_EXIF;
         byteOrder_ = load16(header.data(), false);
         bigEndian_ = byteOrder_ == kBigEndian;
         uint16_t magic = load16(header.data() + 2, bigEndian_);
-        // Little-endian files are read whatever their magic number says.
-        bool accepted = byteOrder_ == kLittleEndian || (bigEndian_ && magic == 42);
-        if (!accepted) return exifJpeg ? KES_BAD_TIFF_HEADER : KES_NOT_EXIF;
+        // Little-endian files are read whatever their magic number says (raw
+        // files of some cameras put their own there: "IIRO", "IIU\0"); of the
+        // big-endian ones, TIFF's 42 and, in a bare file, the big-endian raw
+        // files' "MMOR".
+        bool accepted = byteOrder_ == kLittleEndian ||
+                        (bigEndian_ && (magic == 42 || (!exifBlock && magic == kBigEndianRawMagic)));
+        if (!accepted)
+            return exifBlock ? KES_BAD_TIFF_HEADER : KES_NOT_EXIF;
         uint32_t ifd0 = load32(header.data() + 4, bigEndian_);
-        int32_t result = readDirectory(KES_SECTION_IFD0, ifd0, base_ + 8);
-        if (result < 0) return result;
+        int32_t result = readDirectory(KES_SECTION_IFD0, ifd0, 8);
+        if (result < 0)
+            return result;
         return static_cast<int32_t>(set_.entryCount());
     }
 
 private:
-    // Looks at most at the first four JPEG segments for APP1 "Exif\0\0";
-    // sets base_ to the TIFF header inside it. Otherwise the file is tried
-    // as a bare TIFF file from its first byte.
-    bool findExifSegment() {
-        uint64_t position = 2;
-        for (int segment = 0; segment < 4; ++segment) {
-            std::array<uint8_t, 2> marker{};
-            if (!file_.readExact(position, marker)) break;
-            if (marker[0] == 0xFF && marker[1] == 0xE1) {
-                std::array<uint8_t, 6> id{};
-                if (file_.readExact(position + 4, id) && std::memcmp(id.data(), "Exif\0\0", 6) == 0) {
-                    base_ = position + 10;
-                    return true;
-                }
-                break;
-            }
-            std::array<uint8_t, 2> length{};
-            if (!file_.readExact(position + 2, length)) break;
-            position += uint64_t(length[0] << 8 | length[1]) + 2;
-        }
-        base_ = 0;
-        return false;
-    }
-
     // The value of one entry as stored: inline in the 4-byte field or at an
-    // offset, cut to 65,535 bytes. Bytes beyond the file's end stay absent
-    // (they read as zero); rawSize keeps the size asked for.
-    void readValue(Entry& e, uint16_t type, uint32_t count, const uint8_t* field) {
+    // offset, cut to 65,535 bytes. A value that runs past the end of the
+    // data keeps the bytes that are there and is marked as cut; rawSize
+    // keeps the size asked for.
+    void readValue(Entry& e, uint16_t type, uint32_t count, const uint8_t* field)
+    {
         const uint32_t size = elementSize(type);
-        if (count == 0 || size == 0) return;
+        if (count == 0 || size == 0)
+            return;
         bool inline_ = false;
         uint64_t bytes = uint64_t{size} * count;
         switch (type) {
-        case kByte: case kAscii: case kUndefined: inline_ = count <= 4; break;
-        case kShort:
-            if (count <= 2) { inline_ = true; bytes = 4; }
+        case kByte:
+        case kAscii:
+        case kUndefined:
+            inline_ = count <= 4;
             break;
-        case kLong: case kSLong: inline_ = count == 1; break;
-        default: break;
+        case kShort:
+            if (count <= 2) {
+                inline_ = true;
+                bytes = 4;
+            }
+            break;
+        case kLong:
+        case kSLong:
+            inline_ = count == 1;
+            break;
+        default:
+            break;
         }
         if (inline_) {
             e.rawSize = static_cast<uint32_t>(bytes);
@@ -99,13 +106,16 @@ private:
             return;
         }
         e.rawSize = static_cast<uint32_t>(std::min<uint64_t>(bytes, kRawLimit));
-        uint64_t at = base_ + load32(field, bigEndian_);
-        uint64_t available = at < file_.size() ? file_.size() - at : 0;
+        uint64_t at = load32(field, bigEndian_);
+        uint64_t available = at < data_.size() ? data_.size() - at : 0;
         e.raw.resize(static_cast<size_t>(std::min<uint64_t>(e.rawSize, available)));
-        e.raw.resize(file_.read(at, e.raw));
+        e.raw.resize(data_.read(at, e.raw));
+        e.cut = e.raw.size() < e.rawSize;
     }
 
-    void describe(Entry& e, uint32_t kind, uint16_t tag, uint16_t type, uint32_t count, const Elements& elements) {
+    void describe(Entry& e, uint32_t kind, uint16_t tag, uint16_t type, uint32_t count,
+                  const Elements& elements)
+    {
         e.kind = kind;
         e.tag = tag;
         // Interoperability tags reuse small numbers that name other tags, and
@@ -118,7 +128,9 @@ private:
             std::snprintf(hex, sizeof hex, "0x%04x", tag);
             e.name = hex;
         }
-        if (e.rawSize == 0) {
+        // A cut value without one whole element in the file has no value
+        // either.
+        if (e.rawSize == 0 || (e.cut && count == 0)) {
             e.text = std::string(text_.string(kTextNoValue).substr(0, kTextLimit));
             return;
         }
@@ -126,32 +138,39 @@ private:
         e.text = formatValue(request, elements, text_);
     }
 
-    int32_t readDirectory(uint32_t kind, uint32_t offset, uint64_t currentPosition) {
-        const uint64_t position = offset ? base_ + offset : currentPosition;
+    int32_t readDirectory(uint32_t kind, uint32_t offset, uint64_t currentPosition)
+    {
+        const uint64_t position = offset ? offset : currentPosition;
         std::array<uint8_t, 2> countBytes{};
-        if (!file_.readExact(position, countBytes)) return 0;
+        if (!data_.readExact(position, countBytes))
+            return 0;
         const uint16_t count = load16(countBytes.data(), bigEndian_);
-        if (count == 0) return 0;
+        if (count == 0)
+            return 0;
         // A directory that two pointers name (or that points back at itself)
         // is listed once, under the first.
-        if (std::find(visited_.begin(), visited_.end(), position) != visited_.end()) return 0;
+        if (std::find(visited_.begin(), visited_.end(), position) != visited_.end())
+            return 0;
         visited_.push_back(position);
         // Every directory read takes a slot, so no chain of pointers, however
         // damaged, walks on for ever.
-        if (slotsUsed_ >= kMaxSections) return KES_NO_MEMORY;
+        if (slotsUsed_ >= kMaxSections)
+            return KES_NO_MEMORY;
         ++slotsUsed_;
         const size_t sectionIndex = set_.sections.size();
         set_.sections.push_back(Section{kind, {}});
         set_.sections.back().entries.reserve(std::min<size_t>(count, 256));
 
-        if (kind == KES_SECTION_IFD1) capture_.start(options_.thumbnail, offset, byteOrder_, count);
+        if (kind == KES_SECTION_IFD1)
+            capture_.start(options_.thumbnail, offset, byteOrder_, count);
 
         for (uint32_t i = 0; i < count; ++i) {
             const uint64_t entryPosition = position + 2 + 12 * uint64_t{i};
             std::array<uint8_t, 12> raw{};
             // A directory that runs past the file's end keeps the entries
             // that lie inside it.
-            if (!file_.readExact(entryPosition, raw)) break;
+            if (!data_.readExact(entryPosition, raw))
+                break;
             Entry e;
             e.byteOrder = byteOrder_;
             e.rawTag = load16(raw.data(), false);
@@ -161,44 +180,60 @@ private:
             const uint16_t type = load16(raw.data() + 2, bigEndian_);
             const uint32_t valueCount = load32(raw.data() + 4, bigEndian_);
             readValue(e, type, valueCount, raw.data() + 8);
+            // A cut value is shown by the elements the file holds, not
+            // padded with zeros to its count.
+            const uint32_t shownCount =
+                e.cut ? static_cast<uint32_t>(e.raw.size() / elementSize(type)) : valueCount;
             Elements elements;
-            if (e.rawSize > 0) elements = toElements(bigEndian_, type, valueCount, e.raw, e.rawSize);
-            if (text_.attached()) describe(e, kind, tag, type, valueCount, elements);
+            if (e.rawSize > 0)
+                elements = toElements(bigEndian_, type, shownCount, e.raw,
+                                      e.cut ? uint32_t(e.raw.size()) : e.rawSize);
+            if (text_.attached())
+                describe(e, kind, tag, type, shownCount, elements);
 
             spent_ += sizeof(Entry) + e.raw.size() + e.name.size() + e.text.size();
-            if (spent_ > kParseBudget) return KES_NO_MEMORY;
+            if (spent_ > kParseBudget)
+                return KES_NO_MEMORY;
             set_.sections[sectionIndex].entries.push_back(std::move(e));
 
             if (capture_.active()) {
-                if (int32_t r = capture_.addEntry(tag, type, valueCount, elements)) return r;
+                if (int32_t r = capture_.addEntry(tag, type, valueCount, elements))
+                    return r;
             }
-            if (kind != KES_SECTION_IFD1 && (tag == kExifPointer || tag == kGpsPointer || tag == kInteropPointer)) {
+            if (kind != KES_SECTION_IFD1 &&
+                (tag == kExifPointer || tag == kGpsPointer || tag == kInteropPointer)) {
                 int32_t r = readDirectory(tag, load32(raw.data() + 8, bigEndian_), entryPosition + 12);
-                if (r < 0) return r;
+                if (r < 0)
+                    return r;
             }
         }
         if (set_.sections[sectionIndex].entries.empty()) {
             set_.sections.erase(set_.sections.begin() + static_cast<std::ptrdiff_t>(sectionIndex));
             return 0;
         }
-        if (kind != KES_SECTION_IFD0) return 0;
+        if (kind != KES_SECTION_IFD0)
+            return 0;
 
         std::array<uint8_t, 4> next{};
-        if (!file_.readExact(position + 2 + 12 * uint64_t{count}, next)) return 0;
+        if (!data_.readExact(position + 2 + 12 * uint64_t{count}, next))
+            return 0;
         const uint32_t ifd1 = load32(next.data(), bigEndian_);
-        if (ifd1 == 0) return 0;
+        if (ifd1 == 0)
+            return 0;
         int32_t result = readDirectory(KES_SECTION_IFD1, ifd1, 0);
-        if (result < 0) return result;
-        if (capture_.ready()) return capture_.finish(file_, base_, set_.thumbnail);
+        if (result < 0)
+            return result;
+        if (capture_.ready())
+            return capture_.finish(data_, set_.thumbnail);
         return result;
     }
 
     const FileSource& file_;
+    TiffBytes data_;
     const ParseOptions& options_;
     const TextSource& text_;
     EntrySet& set_;
     ThumbnailCapture capture_;
-    uint64_t base_ = 0;
     uint16_t byteOrder_ = 0;
     bool bigEndian_ = false;
     size_t slotsUsed_ = 0;
@@ -208,7 +243,8 @@ private:
 
 } // namespace
 
-int32_t parseTiff(const FileSource& file, const ParseOptions& options, const TextSource& text, EntrySet& out) {
+int32_t parseTiff(const FileSource& file, const ParseOptions& options, const TextSource& text, EntrySet& out)
+{
     Walk walk(file, options, text, out);
     return walk.run();
 }

@@ -14,12 +14,17 @@
 namespace kestra {
 namespace {
 
-const char* wording(uint32_t id) {
+const char* wording(uint32_t id)
+{
     static std::map<uint32_t, std::string> texts;
-    if (id == 0xFFFD) return "deg";
-    if (id == 0xFFFE) return "min";
-    if (id == 0xFFFF) return "sec";
-    if (id == 0xFF2E) return nullptr; // a wording the library lacks
+    if (id == 0xFFFD)
+        return "deg";
+    if (id == 0xFFFE)
+        return "min";
+    if (id == 0xFFFF)
+        return "sec";
+    if (id == 0xFF2E)
+        return nullptr; // a wording the library lacks
     bool joined = (id >= 0xFF38 && id <= 0xFF45) || (id >= 0xFF71 && id <= 0xFF76);
     char text[16];
     std::snprintf(text, sizeof text, "<%04x>%s", id, joined ? ", " : "");
@@ -36,36 +41,54 @@ struct Row {
     bool bigEndian = false;
 };
 
-std::vector<uint8_t> le32(std::initializer_list<int64_t> words) {
+std::vector<uint8_t> le32(std::initializer_list<int64_t> words)
+{
     std::vector<uint8_t> out;
     for (int64_t w : words)
-        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(uint32_t(w) >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            out.push_back(uint8_t(uint32_t(w) >> (8 * i)));
     return out;
 }
-std::vector<uint8_t> le16(std::initializer_list<uint16_t> words) {
+std::vector<uint8_t> le16(std::initializer_list<uint16_t> words)
+{
     std::vector<uint8_t> out;
-    for (uint16_t w : words) { out.push_back(uint8_t(w)); out.push_back(uint8_t(w >> 8)); }
+    for (uint16_t w : words) {
+        out.push_back(uint8_t(w));
+        out.push_back(uint8_t(w >> 8));
+    }
     return out;
 }
-std::vector<uint8_t> text(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> text(const std::string& s)
+{
+    return {s.begin(), s.end()};
+}
 
-uint32_t countOf(const Row& r) {
+uint32_t countOf(const Row& r)
+{
     switch (r.type) {
-    case 3: return uint32_t(r.value.size() / 2);
-    case 4: case 9: return uint32_t(r.value.size() / 4);
-    case 5: case 10: return uint32_t(r.value.size() / 8);
-    default: return uint32_t(r.value.size());
+    case 3:
+        return uint32_t(r.value.size() / 2);
+    case 4:
+    case 9:
+        return uint32_t(r.value.size() / 4);
+    case 5:
+    case 10:
+        return uint32_t(r.value.size() / 8);
+    default:
+        return uint32_t(r.value.size());
     }
 }
 
-std::string format(const Row& r) {
+std::string format(const Row& r)
+{
     TextSource source{wording, nullptr};
     uint32_t count = countOf(r);
     Elements e = toElements(r.bigEndian, r.type, count, r.value, uint32_t(r.value.size()));
     return formatValue({r.kind, r.tag, r.type, count, r.bigEndian, r.plain}, e, source);
 }
 
-void check(const std::vector<Row>& rows) {
+void check(const std::vector<Row>& rows)
+{
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << "tag 0x" << std::hex << r.tag << " type " << std::dec << r.type
                                         << (r.plain ? " plain" : ""));
@@ -73,7 +96,8 @@ void check(const std::vector<Row>& rows) {
     }
 }
 
-TEST(Formatter, ExposureTimes) {
+TEST(Formatter, ExposureTimes)
+{
     check({
         {0x829A, 5, le32({1, 125}), "1/125 sec."},
         {0x829A, 5, le32({1, 125}), "1/125", true},
@@ -91,14 +115,15 @@ TEST(Formatter, ExposureTimes) {
     });
 }
 
-TEST(Formatter, ApertureAndApexValues) {
+TEST(Formatter, ApertureAndApexValues)
+{
     check({
         {0x829D, 5, le32({28, 10}), "F2.8"},
         {0x829D, 5, le32({110, 10}), "F11"},
         {0x829D, 5, le32({8, 1}), "F8.0"},
         {0x829D, 5, le32({28, 10}), "2.8", true},
-        {0x9202, 5, le32({6, 1}), "F8.0"},   // 2^(6/2)
-        {0x9205, 5, le32({5, 1}), "F5.7"},   // 2^2.5 = 5.657
+        {0x9202, 5, le32({6, 1}), "F8.0"}, // 2^(6/2)
+        {0x9205, 5, le32({5, 1}), "F5.7"}, // 2^2.5 = 5.657
         {0x9201, 10, le32({7, 1}), "1/128 sec."},
         {0x9201, 10, le32({-1, 1}), "2 sec."},
         {0x9201, 10, le32({7, 1}), "1/128", true},
@@ -110,7 +135,8 @@ TEST(Formatter, ApertureAndApexValues) {
     });
 }
 
-TEST(Formatter, OneDecimalAndRationalLists) {
+TEST(Formatter, OneDecimalAndRationalLists)
+{
     check({
         {0x920A, 5, le32({50, 1}), "50.0 mm"},
         {0x920A, 5, le32({50, 1}), "50.0", true},
@@ -127,12 +153,21 @@ TEST(Formatter, OneDecimalAndRationalLists) {
         {0xA432, 5, le32({24, 1, 70, 1, 28, 10, 40, 10}), "24-70, 2.8-4.0", true},
         {0xA432, 5, le32({305, 100, 305, 100, 18, 10, 18, 10}), "3.05-3.05mm, F1.8-1.8"},
         {0x0002, 5, le32({35, 1, 39, 1, 2916, 100}), "35deg39min29.16sec"},
+        // Seconds keep exactly the digits their denominator gives, computed
+        // in integers: a camera that stores 176399999/10^8 reads 1.76399999
+        // (exiftool -v3 shows the same), 176400000/10^8 reads 1.76400000,
+        // and the largest numerator over 10^9 loses none of its ten digits.
+        {0x0002, 5, le32({43, 1, 28, 1, 176399999, 100000000}), "43deg28min1.76399999sec"},
+        {0x0004, 5, le32({11, 1, 53, 1, 176400000, 100000000}), "11deg53min1.76400000sec"},
+        {0x0002, 5, le32({0, 1, 0, 1, 4294967295u, 1000000000}), "0deg0min4.294967295sec"},
+        {0x1234, 5, le32({4294967295u, 1000000000, 99999999, 100000000}), "4.294967295, 0.99999999"},
         {0x0007, 5, le32({12, 1, 5, 1, 30, 1}), "12:05:30"},
         {0x0007, 5, le32({12, 1}), "12:00:00"}, // missing values read as zero
     });
 }
 
-TEST(Formatter, Integers) {
+TEST(Formatter, Integers)
+{
     check({
         {0x0112, 3, le16({1}), "<ffb0>"},
         {0x0112, 3, le16({8}), "<ffa9>"},
@@ -159,7 +194,8 @@ TEST(Formatter, Integers) {
     });
 }
 
-TEST(Formatter, Bytes) {
+TEST(Formatter, Bytes)
+{
     check({
         {0x010F, 2, text("Canon   \0"), "Canon"},
         {0x1234, 7, {0x01, 0x02, 0xff}, "0x01, 0x02, 0xff"},
@@ -179,18 +215,21 @@ TEST(Formatter, Bytes) {
         {0xA301, 7, {1}, ""}, // the library lacks this wording
         {0xA302, 7, {2, 0, 2, 0, 0, 1, 1, 2}, "2, 2; <ffea>, <ffeb>, <ffeb>, <ffec>"},
         {0xA302, 7, {0, 2, 0, 2, 0, 1, 1, 9}, "2, 2; <ffea>, <ffeb>, <ffeb>, <ffe5>", false, 0, true},
-        {0x8828, 7, [] {
+        {0x8828, 7,
+         [] {
              std::vector<uint8_t> v = {2, 0, 1, 0, 'R', 0, 'G', 0};
              auto r = le32({1, 2, -3, 4});
              v.insert(v.end(), r.begin(), r.end());
              return v;
-         }(), "2, 1; R, G; 1, -1"},
+         }(),
+         "2, 1; R, G; 1, -1"},
         // No tag rule applies in the Interoperability directory.
         {0x0001, 2, text("R98\0"), "R98", false, 0xA005},
     });
 }
 
-TEST(Formatter, TextsStopAtTheirCapacity) {
+TEST(Formatter, TextsStopAtTheirCapacity)
+{
     Row big{0x1234, 7, std::vector<uint8_t>(40000, 0xff), ""};
     std::string t = format(big);
     EXPECT_LE(t.size(), 65535u);

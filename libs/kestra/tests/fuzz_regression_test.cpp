@@ -5,17 +5,15 @@
 namespace kestra::testing {
 namespace {
 
-TEST_F(KestraTest, FuzzCorpusRegressions) {
+TEST_F(KestraTest, FuzzCorpusRegressions)
+{
     struct Case {
         const char* file;
         int32_t expected;
     } cases[] = {
-        {"seed_camera_le.jpg", 21},
-        {"seed_uncompressed_be.tif", 12},
-        {"found_empty_directory", 0},
-        {"found_truncated_thumbnail", KES_THUMBNAIL_TRUNCATED},
-        {"found_not_exif", KES_NOT_EXIF},
-        {"found_too_many_directories", KES_NO_MEMORY},
+        {"seed_camera_le.jpg", 21},       {"seed_uncompressed_be.tif", 12},
+        {"found_empty_directory", 0},     {"found_truncated_thumbnail", KES_THUMBNAIL_TRUNCATED},
+        {"found_not_exif", KES_NOT_EXIF}, {"found_too_many_directories", KES_NO_MEMORY},
         {"found_small_tiff", 2},
     };
     for (const Case& c : cases) {

@@ -6,7 +6,8 @@
 namespace kestra::testing {
 namespace {
 
-std::vector<uint8_t> threeEntries() {
+std::vector<uint8_t> threeEntries()
+{
     TiffBuilder b(false);
     Directory ifd0, exif;
     ifd0.fields = {b.ascii(0x010F, "Maker"), b.pointer(0x8769, 1)};
@@ -16,7 +17,8 @@ std::vector<uint8_t> threeEntries() {
     return b.tiff();
 }
 
-TEST_F(KestraTest, AttachingAndDetachingTheTextLibrary) {
+TEST_F(KestraTest, AttachingAndDetachingTheTextLibrary)
+{
     EXPECT_EQ(attach(KESTRA_TEXT_FIXTURE), KES_FAILED); // already attached
     EXPECT_EQ(kesInitialize(nullptr), KES_FAILED);
     const char* none = nullptr;
@@ -29,7 +31,8 @@ TEST_F(KestraTest, AttachingAndDetachingTheTextLibrary) {
     EXPECT_EQ(attach(KESTRA_TEXT_FIXTURE), 0);
 }
 
-TEST_F(KestraTest, WithoutTextLibraryOnlyRawRecordsAreFilled) {
+TEST_F(KestraTest, WithoutTextLibraryOnlyRawRecordsAreFilled)
+{
     auto path = save("three.tif", threeEntries());
     ASSERT_EQ(detach(), 0);
     ASSERT_EQ(parse(path), 3);
@@ -50,7 +53,8 @@ TEST_F(KestraTest, WithoutTextLibraryOnlyRawRecordsAreFilled) {
     EXPECT_EQ(entries[2].kind, 0u);
 }
 
-TEST_F(KestraTest, EnumerationWalksBothWaysAndRepeatsTheLastEntry) {
+TEST_F(KestraTest, EnumerationWalksBothWaysAndRepeatsTheLastEntry)
+{
     ASSERT_EQ(parse(save("three.tif", threeEntries())), 3);
     KesLimits limits{512, 65536, 65536};
     std::vector<char> name(512), text(65536);
@@ -59,7 +63,8 @@ TEST_F(KestraTest, EnumerationWalksBothWaysAndRepeatsTheLastEntry) {
     ASSERT_EQ(kesBegin(KES_JOB_BEGIN | KES_BEGIN_BACKWARD, &limits), 3);
     std::vector<uint16_t> tags;
     int32_t r;
-    while ((r = kesBegin(KES_JOB_NEXT, &e)) == 0) tags.push_back(e.Tag);
+    while ((r = kesBegin(KES_JOB_NEXT, &e)) == 0)
+        tags.push_back(e.Tag);
     ASSERT_EQ(r, KES_END);
     tags.push_back(e.Tag);
     EXPECT_EQ(tags, (std::vector<uint16_t>{0x829A, 0x8769, 0x010F}));
@@ -72,7 +77,8 @@ TEST_F(KestraTest, EnumerationWalksBothWaysAndRepeatsTheLastEntry) {
     EXPECT_EQ(kesBegin(KES_JOB_BEGIN, nullptr), KES_FAILED);
 }
 
-TEST_F(KestraTest, OneEntrySetEndsAtOnce) {
+TEST_F(KestraTest, OneEntrySetEndsAtOnce)
+{
     TiffBuilder b(false);
     b.add({{b.ascii(0x010F, "Solo")}});
     ASSERT_EQ(parse(save("one.tif", b.tiff())), 1);
@@ -85,7 +91,8 @@ TEST_F(KestraTest, OneEntrySetEndsAtOnce) {
     EXPECT_STREQ(text.data(), "Solo");
 }
 
-TEST_F(KestraTest, LimitsAreLoweredAndCutTexts) {
+TEST_F(KestraTest, LimitsAreLoweredAndCutTexts)
+{
     TiffBuilder b(false);
     b.add({{b.ascii(0x010F, "A long maker name")}});
     ASSERT_EQ(parse(save("one.tif", b.tiff())), 1);
@@ -105,7 +112,8 @@ TEST_F(KestraTest, LimitsAreLoweredAndCutTexts) {
     EXPECT_STREQ(text.data(), "A long");
 }
 
-TEST_F(KestraTest, ResetAndThumbnailJobs) {
+TEST_F(KestraTest, ResetAndThumbnailJobs)
+{
     EXPECT_EQ(kesBegin(KES_JOB_RESET, nullptr), KES_FAILED);
     ASSERT_EQ(parse(save("three.tif", threeEntries()), KES_PARSE_THUMBNAIL), 3);
     KesThumbnail t{0, 0, nullptr};
@@ -123,15 +131,19 @@ TEST_F(KestraTest, ResetAndThumbnailJobs) {
     EXPECT_EQ(kesBegin(0x55, &e), KES_FAILED); // unknown job kind
 }
 
-TEST_F(KestraTest, ChecksumOfAFile) {
-    EXPECT_EQ(uint32_t(kesBegin(KES_JOB_CRC, const_cast<char*>(save("digits", {'1', '2', '3', '4', '5', '6', '7', '8', '9'}).c_str()))),
+TEST_F(KestraTest, ChecksumOfAFile)
+{
+    EXPECT_EQ(uint32_t(kesBegin(
+                  KES_JOB_CRC,
+                  const_cast<char*>(save("digits", {'1', '2', '3', '4', '5', '6', '7', '8', '9'}).c_str()))),
               0xFC891918u);
     EXPECT_EQ(kesBegin(KES_JOB_CRC, const_cast<char*>(save("empty", {}).c_str())), 0);
     EXPECT_EQ(kesBegin(KES_JOB_CRC, const_cast<char*>((folder_ / "missing").c_str())), 0);
     EXPECT_EQ(kesBegin(KES_JOB_CRC, nullptr), 0);
 }
 
-TEST_F(KestraTest, FileVersionOfTheLibraryItself) {
+TEST_F(KestraTest, FileVersionOfTheLibraryItself)
+{
     uint32_t major = 9, minor = 9, build = 9, revision = 9;
     ASSERT_EQ(kesGetFileVersion(KESTRA_LIBRARY, &major, &minor, &build, &revision), 0);
     EXPECT_EQ(major, 3u);

@@ -1,7 +1,7 @@
 // Real camera files: every file parses without fault, and the entries listed
 // in IFD0, Exif, GPS, Interoperability and IFD1 are exactly those exiftool
 // lists there, with the same tag, type, count and value bytes.
-#include "kestra_fixture.h"
+#include "exiftool_reference.h"
 
 #include <array>
 #include <cstdio>
@@ -12,96 +12,30 @@
 namespace kestra::testing {
 namespace {
 
-struct Item {
-    uint32_t kind;
-    uint16_t tag;
-    uint16_t type;
-    uint32_t count;
-    std::vector<uint8_t> bytes; // exiftool: the bytes it shows (maybe snipped)
-};
-
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return out;
-    std::array<char, 65536> chunk;
-    size_t n;
-    while ((n = std::fread(chunk.data(), 1, chunk.size(), p)) > 0) out.append(chunk.data(), n);
-    ::pclose(p);
-    return out;
-}
-
-bool haveExiftool() {
-    return std::system("exiftool -ver >/dev/null 2>&1") == 0;
-}
-
-uint16_t typeCode(const std::string& name) {
-    static const std::map<std::string, uint16_t> codes{
-        {"int8u", 1}, {"string", 2}, {"int16u", 3}, {"int32u", 4}, {"rational64u", 5}, {"int8s", 6},
-        {"undef", 7}, {"int16s", 8}, {"int32s", 9}, {"rational64s", 10}, {"float", 11}, {"double", 12}};
-    auto it = codes.find(name);
-    return it == codes.end() ? 0xFFFF : it->second;
-}
-
-// Entries of the five directories from `exiftool -v3 -a -u`, in its order.
-std::vector<Item> exiftoolItems(const std::string& path) {
-    static const std::map<std::string, uint32_t> kinds{
-        {"IFD0", 0}, {"ExifIFD", 0x8769}, {"GPS", 0x8825}, {"InteropIFD", 0xA005}, {"IFD1", 1}};
-    static const std::regex directory(R"(^\+ \[(\w+) directory)");
-    static const std::regex tagLine(R"(^- Tag 0x([0-9a-f]{4}) \((\d+) bytes, (\w+)(?:\[(\d+)\])?)");
-    static const std::regex hexLine(R"(^[0-9a-f]+: ((?:[0-9a-f]{2} ?)+))");
-    std::string text = run("exiftool -v3 -a -u '" + path + "' 2>/dev/null");
-    std::istringstream lines(text);
-    std::vector<std::pair<std::string, int>> open; // directory name, depth of its entries
-    std::vector<Item> items;
-    Item* current = nullptr;
-    for (std::string line; std::getline(lines, line);) {
-        size_t at = 2, depth = 0;
-        while (line.compare(at, 2, "| ") == 0) { at += 2; ++depth; }
-        std::string rest = line.substr(std::min(at, line.size()));
-        size_t lead = rest.find_first_not_of(' ');
-        rest = lead == std::string::npos ? "" : rest.substr(lead);
-        std::smatch m;
-        while (!open.empty() && size_t(open.back().second) > depth) open.pop_back();
-        if (std::regex_search(rest, m, directory)) {
-            open.push_back({m[1], int(depth) + 1});
-            current = nullptr;
-        } else if (std::regex_search(rest, m, tagLine)) {
-            current = nullptr;
-            if (open.empty() || size_t(open.back().second) != depth) continue;
-            auto kind = kinds.find(open.back().first);
-            if (kind == kinds.end()) continue;
-            items.push_back({kind->second, uint16_t(std::stoul(m[1], nullptr, 16)), typeCode(m[3]),
-                             uint32_t(m[4].matched ? std::stoul(m[4]) : 0), {}});
-            current = &items.back();
-        } else if (current && std::regex_search(rest, m, hexLine)) {
-            std::istringstream hex(m[1].str());
-            for (std::string byte; hex >> byte;) current->bytes.push_back(uint8_t(std::stoul(byte, nullptr, 16)));
-        } else if (rest.rfind("[snip", 0) != 0 && !rest.empty() && rest[0] != '|') {
-            current = nullptr;
-        }
-    }
-    return items;
-}
-
-std::vector<std::filesystem::path> samples() {
+std::vector<std::filesystem::path> samples()
+{
     std::vector<std::filesystem::path> files;
     auto root = std::filesystem::path(PELORA_SHARED_DIR) / "data" / "exif-samples";
-    if (!std::filesystem::exists(root)) return files;
+    if (!std::filesystem::exists(root))
+        return files;
     for (const auto& e : std::filesystem::recursive_directory_iterator(root))
-        if (e.is_regular_file() && e.path().filename() != "README" && e.path().extension() != ".md") files.push_back(e.path());
+        if (e.is_regular_file() && e.path().filename() != "README" && e.path().extension() != ".md")
+            files.push_back(e.path());
     std::sort(files.begin(), files.end());
     return files;
 }
 
-TEST_F(KestraTest, RealCameraFilesParseWithoutFault) {
+TEST_F(KestraTest, RealCameraFilesParseWithoutFault)
+{
     auto files = samples();
-    if (files.empty()) GTEST_SKIP() << "no sample pictures";
+    if (files.empty())
+        GTEST_SKIP() << "no sample pictures";
     size_t parsed = 0;
     for (const auto& file : files) {
         SCOPED_TRACE(file.string());
         int32_t r = parse(file.string(), KES_PARSE_THUMBNAIL | KES_PARSE_PLAIN);
-        EXPECT_TRUE(r >= 0 || r == KES_NOT_EXIF || r == KES_THUMBNAIL_TRUNCATED || r == KES_BAD_TIFF_HEADER) << r;
+        EXPECT_TRUE(r >= 0 || r == KES_NOT_EXIF || r == KES_THUMBNAIL_TRUNCATED || r == KES_BAD_TIFF_HEADER)
+            << r;
         if (r > 0) {
             ++parsed;
             EXPECT_EQ(list().size(), size_t(r));
@@ -110,86 +44,72 @@ TEST_F(KestraTest, RealCameraFilesParseWithoutFault) {
     EXPECT_GT(parsed, files.size() / 2);
 }
 
-TEST_F(KestraTest, RealCameraFilesAgreeWithExiftool) {
-    if (!haveExiftool()) GTEST_SKIP() << "exiftool is not installed";
+TEST_F(KestraTest, RealCameraFilesAgreeWithExiftool)
+{
+    if (!haveExiftool())
+        GTEST_SKIP() << "exiftool is not installed";
     auto files = samples();
-    if (files.empty()) GTEST_SKIP() << "no sample pictures";
+    if (files.empty())
+        GTEST_SKIP() << "no sample pictures";
     // exiftool refuses to follow a sub-directory pointer stored as ASCII;
     // the reader follows every pointer by its value, whatever its type.
     const std::set<std::string> followsMistypedPointer = {"30-type_error.jpg"};
     size_t compared = 0;
     for (const auto& file : files) {
-        if (followsMistypedPointer.count(file.filename().string())) continue;
-        if (parse(file.string()) <= 0) continue;
+        if (followsMistypedPointer.count(file.filename().string()))
+            continue;
+        if (parse(file.string()) <= 0)
+            continue;
         SCOPED_TRACE(file.string());
-        auto texts = list();
-        auto raws = listRaw();
-        ASSERT_EQ(texts.size(), raws.size());
-        std::vector<Item> ours;
-        for (size_t i = 0; i < raws.size(); ++i) {
-            const KesRawEntry& h = raws[i].header;
-            const bool be = h.ByteOrder == 0x4D4D;
-            auto s16 = [be](uint16_t v) { return be ? uint16_t(v >> 8 | v << 8) : v; };
-            ours.push_back({texts[i].kind, s16(h.Tag), s16(h.Type), be ? __builtin_bswap32(h.Count) : h.Count,
-                            raws[i].bytes});
-        }
-        auto theirs = exiftoolItems(file.string());
         ++compared;
-        // Same entries in the same directories, in file order.
-        for (uint32_t kind : {0u, 0x8769u, 0x8825u, 0xA005u, 1u}) {
-            std::vector<const Item*> a, b;
-            for (const auto& x : ours) if (x.kind == kind) a.push_back(&x);
-            for (const auto& x : theirs) if (x.kind == kind) b.push_back(&x);
-            EXPECT_EQ(a.size(), b.size()) << "section 0x" << std::hex << kind;
-            for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
-                SCOPED_TRACE(::testing::Message() << "section 0x" << std::hex << kind << " tag 0x" << b[i]->tag);
-                EXPECT_EQ(a[i]->tag, b[i]->tag);
-                EXPECT_EQ(a[i]->type, b[i]->type);
-                EXPECT_EQ(a[i]->count, b[i]->count);
-                const bool readable = a[i]->type <= 5 || a[i]->type == 7 || a[i]->type == 9 || a[i]->type == 10;
-                if (!readable || b[i]->bytes.empty()) continue;
-                size_t n = std::min(b[i]->bytes.size(), size_t(a[i]->count) * (a[i]->type == 3 ? 2 : a[i]->type == 4 || a[i]->type == 9 ? 4 : a[i]->type >= 5 && a[i]->type != 7 ? 8 : 1));
-                ASSERT_LE(n, a[i]->bytes.size());
-                EXPECT_TRUE(std::equal(b[i]->bytes.begin(), b[i]->bytes.begin() + n, a[i]->bytes.begin()))
-                    << "value bytes differ";
-            }
-        }
+        expectSameEntriesAsExiftool(file.string(), list(), listRaw());
     }
     EXPECT_GT(compared, 20u);
 }
 
 // exiftool's printed values by directory and tag, from `exiftool -G1 -D -s`.
-std::map<std::pair<uint32_t, uint16_t>, std::string> exiftoolValues(const std::string& path) {
+std::map<std::pair<uint32_t, uint16_t>, std::string> exiftoolValues(const std::string& path)
+{
     static const std::map<std::string, uint32_t> kinds{{"IFD0", 0}, {"ExifIFD", 0x8769}, {"IFD1", 1}};
     static const std::regex line(R"(^\[(\w+)\]\s+(\d+) \S+\s+: (.*)$)");
     std::map<std::pair<uint32_t, uint16_t>, std::string> values;
     std::istringstream lines(run("exiftool -G1 -D -s -a -u '" + path + "' 2>/dev/null"));
     for (std::string text; std::getline(lines, text);) {
         std::smatch m;
-        if (!std::regex_match(text, m, line)) continue;
+        if (!std::regex_match(text, m, line))
+            continue;
         auto kind = kinds.find(m[1]);
-        if (kind == kinds.end()) continue;
+        if (kind == kinds.end())
+            continue;
         values.emplace(std::make_pair(kind->second, uint16_t(std::stoul(m[2]))), m[3]);
     }
     return values;
 }
 
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
+std::string trimmed(std::string s)
+{
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
     return s;
 }
 
 // The values both readers print the same way: texts, exposure times of 1/n,
 // F-numbers, focal lengths, sensitivities, pixel sizes, whole resolutions.
-TEST_F(KestraTest, RealCameraFilesShowExiftoolsValues) {
-    if (!haveExiftool()) GTEST_SKIP() << "exiftool is not installed";
+TEST_F(KestraTest, RealCameraFilesShowExiftoolsValues)
+{
+    if (!haveExiftool())
+        GTEST_SKIP() << "exiftool is not installed";
     auto files = samples();
-    if (files.empty()) GTEST_SKIP() << "no sample pictures";
+    if (files.empty())
+        GTEST_SKIP() << "no sample pictures";
     const std::regex reciprocal(R"(1/\d+)"), whole(R"(\d+)");
     size_t compared = 0;
     for (const auto& file : files) {
-        if (file.extension() != ".jpg" && file.extension() != ".tiff") continue;
-        if (parse(file.string(), KES_PARSE_PLAIN) <= 0) continue;
+        static const std::set<std::string> kinds{".jpg", ".tiff", ".HEIC", ".heif"};
+        if (!kinds.count(file.extension().string()))
+            continue;
+        if (parse(file.string(), KES_PARSE_PLAIN) <= 0)
+            continue;
         SCOPED_TRACE(file.string());
         auto entries = list();
         auto raws = listRaw();
@@ -197,31 +117,44 @@ TEST_F(KestraTest, RealCameraFilesShowExiftoolsValues) {
         for (size_t i = 0; i < entries.size(); ++i) {
             const Listed& e = entries[i];
             auto it = theirs.find({e.kind, e.tag});
-            if (it == theirs.end()) continue;
+            if (it == theirs.end())
+                continue;
             const std::string& value = it->second;
             const bool be = raws[i].header.ByteOrder == 0x4D4D;
-            const uint16_t type = be ? uint16_t(raws[i].header.Type >> 8 | raws[i].header.Type << 8) : raws[i].header.Type;
+            const uint16_t type =
+                be ? uint16_t(raws[i].header.Type >> 8 | raws[i].header.Type << 8) : raws[i].header.Type;
             const uint32_t count = be ? __builtin_bswap32(raws[i].header.Count) : raws[i].header.Count;
             const auto& b = raws[i].bytes;
             auto word = [&](size_t at) {
-                return be ? uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3]
-                          : uint32_t(b[at + 3]) << 24 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 1]) << 8 | b[at];
+                return be ? uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 |
+                                b[at + 3]
+                          : uint32_t(b[at + 3]) << 24 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 1]) << 8 |
+                                b[at];
             };
             // Tags whose bytes the formatter reads as codes, whatever their type.
-            static const std::set<uint16_t> byteRules{0x9000, 0xA000, 0x9101, 0x9286, 0xA300, 0xA301, 0xA302, 0x8828, 0xA20C};
+            static const std::set<uint16_t> byteRules{0x9000, 0xA000, 0x9101, 0x9286, 0xA300,
+                                                      0xA301, 0xA302, 0x8828, 0xA20C};
             std::string expected;
-            if (type == 2 && count > 0 && !byteRules.count(e.tag) && value.find("(Binary data") == std::string::npos)
+            if (type == 2 && count > 0 && !byteRules.count(e.tag) &&
+                value.find("(Binary data") == std::string::npos)
                 expected = trimmed(value);
             // exiftool rounds 1/t where the rule truncates: compare exact reciprocals.
-            else if (e.tag == 0x829A && type == 5 && std::regex_match(value, reciprocal) && word(0) && word(4) % word(0) == 0)
+            else if (e.tag == 0x829A && type == 5 && std::regex_match(value, reciprocal) && word(0) &&
+                     word(4) % word(0) == 0)
                 expected = value;
             // F-numbers from F10 on have no decimal.
             else if (e.tag == 0x829D && e.kind == 0x8769 && value.size() <= 4)
                 expected = value.size() == 4 && value.ends_with(".0") ? value.substr(0, 2) : value;
-            else if (e.tag == 0x920A && e.kind == 0x8769) expected = value.substr(0, value.find(" mm"));
-            else if ((e.tag == 0xA002 || e.tag == 0xA003 || e.tag == 0x011A || e.tag == 0x011B) && std::regex_match(value, whole))
+            // A focal length of exactly x.x5 mm rounds up here and to even
+            // in exiftool's printing (17/4 mm: 4.3 against 4.2).
+            else if (e.tag == 0x920A && e.kind == 0x8769 && type == 5 && word(4) &&
+                     !(uint64_t(word(0)) * 100 % word(4) == 0 && uint64_t(word(0)) * 100 / word(4) % 10 == 5))
+                expected = value.substr(0, value.find(" mm"));
+            else if ((e.tag == 0xA002 || e.tag == 0xA003 || e.tag == 0x011A || e.tag == 0x011B) &&
+                     std::regex_match(value, whole))
                 expected = value;
-            else continue;
+            else
+                continue;
             SCOPED_TRACE(::testing::Message() << "tag 0x" << std::hex << e.tag);
             EXPECT_EQ(e.text, expected);
             ++compared;

@@ -10,27 +10,35 @@ namespace kestra::testing {
 namespace {
 
 template <size_t N>
-void put(char (&field)[N], const std::string& text) {
+void put(char (&field)[N], const std::string& text)
+{
     std::strncpy(field, text.c_str(), N - 1);
     field[N - 1] = '\0';
 }
 
-std::string readText(const std::filesystem::path& path) {
+std::string readText(const std::filesystem::path& path)
+{
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-int32_t loadTemplate(uint32_t id, bool longForm) {
+int32_t loadTemplate(uint32_t id, bool longForm)
+{
     KesTemplateJob job{id, longForm ? 2183u : 1765u, {285, 226, 204, 347, 71, 3, 91, 33, 0, 0, 505}};
-    if (longForm) { job.PartLengths[8] = 19; job.PartLengths[9] = 30; job.PartLengths[10] = 874; }
+    if (longForm) {
+        job.PartLengths[8] = 19;
+        job.PartLengths[9] = 30;
+        job.PartLengths[10] = 874;
+    }
     return kesBegin(KES_JOB_TEMPLATE, &job);
 }
 
 class ReportTest : public KestraTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         KestraTest::SetUp();
         TiffBuilder b(false);
         Directory ifd0, ifd1;
@@ -42,7 +50,8 @@ protected:
         ASSERT_EQ(parse(save("photo.jpg", exifJpeg(b.tiff()))), 3);
     }
 
-    void fillHtml(KesHtmlJob& job, const std::string& name) {
+    void fillHtml(KesHtmlJob& job, const std::string& name)
+    {
         std::memset(&job, 0, sizeof job);
         put(job.OutputFolder, folder_.string());
         put(job.OutputName, name);
@@ -61,30 +70,32 @@ protected:
             put(job.ColumnTitle[i], title);
         }
         const char* sections[] = {"Tiff", "Exif", "GPS", "Interoperability", "Thumbnail"};
-        for (int i = 0; i < 5; ++i) put(job.SectionNames[i], sections[i]);
+        for (int i = 0; i < 5; ++i)
+            put(job.SectionNames[i], sections[i]);
         put(job.TextA[0], "File : photo.jpg");
         put(job.Closing, "The end");
     }
 };
 
-TEST_F(ReportTest, CsvQuotesFieldsAndNamesSections) {
+TEST_F(ReportTest, CsvQuotesFieldsAndNamesSections)
+{
     KesCsvJob job{};
     put(job.OutputFolder, folder_.string());
     put(job.OutputName, "report.csv");
     const char* sections[] = {"Tiff", "Exif", "GPS", "Interoperability", "Thumbnail"};
-    for (int i = 0; i < 5; ++i) put(job.SectionNames[i], sections[i]);
+    for (int i = 0; i < 5; ++i)
+        put(job.SectionNames[i], sections[i]);
     job.HeaderCount = 2;
     put(job.HeaderKeys[0], "File");
     put(job.HeaderValues[0], "photo \"1\".jpg");
     put(job.HeaderKeys[1], "Size");
     put(job.HeaderValues[1], "10");
     ASSERT_EQ(kesBegin(KES_JOB_REPORT | KES_REPORT_CSV, &job), 0);
-    EXPECT_EQ(readText(folder_ / "report.csv"),
-              "\"File\",\"photo \"\"1\"\".jpg\"\r\n"
-              "\"Size\",\"10\"\r\n"
-              "\"Tiff\",\"0x010f\",\"Make\",\"Say \"\"cheese\"\"\"\r\n"
-              "\"Tiff\",\"0x0110\",\"Model\",\"<b>-|&amp;\"\r\n"
-              "\"Thumbnail\",\"0x0103\",\"Compression\",\"<ffb3>\"\r\n");
+    EXPECT_EQ(readText(folder_ / "report.csv"), "\"File\",\"photo \"\"1\"\".jpg\"\r\n"
+                                                "\"Size\",\"10\"\r\n"
+                                                "\"Tiff\",\"0x010f\",\"Make\",\"Say \"\"cheese\"\"\"\r\n"
+                                                "\"Tiff\",\"0x0110\",\"Model\",\"<b>-|&amp;\"\r\n"
+                                                "\"Thumbnail\",\"0x0103\",\"Compression\",\"<ffb3>\"\r\n");
 
     put(job.OutputFolder, (folder_ / "no" / "such").string());
     EXPECT_EQ(kesBegin(KES_JOB_REPORT, &job), KES_REPORT_FILE);
@@ -92,7 +103,8 @@ TEST_F(ReportTest, CsvQuotesFieldsAndNamesSections) {
     EXPECT_EQ(kesBegin(KES_JOB_REPORT, nullptr), KES_FAILED);
 }
 
-TEST_F(ReportTest, TemplateChecks) {
+TEST_F(ReportTest, TemplateChecks)
+{
     EXPECT_EQ(loadTemplate(64000, false), 0);
     EXPECT_EQ(loadTemplate(64001, true), 0);
     EXPECT_EQ(loadTemplate(64002, false), KES_TEMPLATE_PLACEHOLDERS);
@@ -108,18 +120,23 @@ TEST_F(ReportTest, TemplateChecks) {
     EXPECT_EQ(loadTemplate(64000, false), KES_TEMPLATE_MISSING);
 }
 
-TEST_F(ReportTest, ShortHtmlPageFillsSlotsAndEscapesRows) {
+TEST_F(ReportTest, ShortHtmlPageFillsSlotsAndEscapesRows)
+{
     KesHtmlJob job;
     fillHtml(job, "photo.htm");
     ASSERT_EQ(loadTemplate(64000, false), 0);
     ASSERT_EQ(kesBegin(KES_JOB_REPORT | KES_REPORT_HTML, &job), 0);
     std::string page = readText(folder_ / "photo.htm");
-    EXPECT_NE(page.find("<title>Title 100%</title><meta name=\"GENERATOR\" content=\"Pelora 3.0.0\">"), std::string::npos);
+    EXPECT_NE(page.find("<title>Title 100%</title><meta name=\"GENERATOR\" content=\"Pelora 3.0.0\">"),
+              std::string::npos);
     // Block 0 takes no slot: block 3 follows block 1 directly.
-    EXPECT_NE(page.find("<p>Heading two</p>\n" + std::string(226 - 22, ' ') + "<tr><th>C0</th>"), std::string::npos)
+    EXPECT_NE(page.find("<p>Heading two</p>\n" + std::string(226 - 22, ' ') + "<tr><th>C0</th>"),
+              std::string::npos)
         << page;
-    EXPECT_NE(page.find("<td>Tiff</td><td>010f</td><td>Make</td><td>Say &quot;cheese&quot;</td>"), std::string::npos);
-    EXPECT_NE(page.find("<td>&lt;b&gt;&ndash;&zwnj;&amp;</td>"), std::string::npos); // &amp; not escaped twice
+    EXPECT_NE(page.find("<td>Tiff</td><td>010f</td><td>Make</td><td>Say &quot;cheese&quot;</td>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<td>&lt;b&gt;&ndash;&zwnj;&amp;</td>"),
+              std::string::npos); // &amp; not escaped twice
     EXPECT_NE(page.find("<td>Thumbnail</td><td>0103</td>"), std::string::npos);
     EXPECT_NE(page.find("<p>File : photo.jpg</p>"), std::string::npos);
     EXPECT_NE(page.find("<footer>The end</footer>"), std::string::npos);
@@ -131,7 +148,8 @@ TEST_F(ReportTest, ShortHtmlPageFillsSlotsAndEscapesRows) {
     EXPECT_EQ(kesBegin(KES_JOB_REPORT | KES_REPORT_HTML, &job), KES_BLOCK_COUNT);
 }
 
-TEST_F(ReportTest, PictureIsCopiedBesideTheReport) {
+TEST_F(ReportTest, PictureIsCopiedBesideTheReport)
+{
     ASSERT_EQ(loadTemplate(64000, false), 0);
     KesHtmlJob job;
     fillHtml(job, "photo.htm");
@@ -143,7 +161,9 @@ TEST_F(ReportTest, PictureIsCopiedBesideTheReport) {
     job.PictureHeight = 200;
     ASSERT_EQ(kesBegin(KES_JOB_REPORT | KES_REPORT_HTML, &job), 0);
     EXPECT_EQ(readFile(folder_ / "photo.files" / "photo_Thambnail.jpg"), (std::vector<uint8_t>{1, 2, 3}));
-    EXPECT_NE(readText(folder_ / "photo.htm").find("<img height=\"200\" src=\"photo.files/photo_Thambnail.jpg\" alt=\"photo_Thambnail.jpg\" width=\"300\">"),
+    EXPECT_NE(readText(folder_ / "photo.htm")
+                  .find("<img height=\"200\" src=\"photo.files/photo_Thambnail.jpg\" "
+                        "alt=\"photo_Thambnail.jpg\" width=\"300\">"),
               std::string::npos);
     // Again: report and copy are overwritten.
     writeFile(picture, {4, 5});
@@ -159,7 +179,8 @@ TEST_F(ReportTest, PictureIsCopiedBesideTheReport) {
     EXPECT_FALSE(std::filesystem::exists(folder_ / "other.htm"));
 }
 
-TEST_F(ReportTest, PictureNamesFromOutsideStayInsideTheirAttributes) {
+TEST_F(ReportTest, PictureNamesFromOutsideStayInsideTheirAttributes)
+{
     // The report's and the picture's names are file names a user chose: the
     // link is percent-encoded segment by segment, the alternative text
     // escaped; the copy itself keeps the name as given.
@@ -172,7 +193,8 @@ TEST_F(ReportTest, PictureNamesFromOutsideStayInsideTheirAttributes) {
     job.PictureWidth = 30;
     job.PictureHeight = 20;
     ASSERT_EQ(kesBegin(KES_JOB_REPORT | KES_REPORT_HTML, &job), 0);
-    EXPECT_EQ(readFile(folder_ / "50%<b>\"a b\".files" / "50%<b>\"a b\"_Thambnail.jpg"), (std::vector<uint8_t>{7}));
+    EXPECT_EQ(readFile(folder_ / "50%<b>\"a b\".files" / "50%<b>\"a b\"_Thambnail.jpg"),
+              (std::vector<uint8_t>{7}));
     const std::string page = readText(folder_ / "50%<b>\"a b\".htm");
     EXPECT_NE(page.find("<img height=\"20\" "
                         "src=\"50%25%3Cb%3E%22a%20b%22.files/50%25%3Cb%3E%22a%20b%22_Thambnail.jpg\" "
@@ -184,12 +206,14 @@ TEST_F(ReportTest, PictureNamesFromOutsideStayInsideTheirAttributes) {
     put(job.OutputName, "Ünter-~_.htm");
     put(job.PictureName, "Ünter-~_'x'.jpg");
     ASSERT_EQ(kesBegin(KES_JOB_REPORT | KES_REPORT_HTML, &job), 0);
-    EXPECT_NE(readText(folder_ / "Ünter-~_.htm").find("src=\"%C3%9Cnter-~_.files/%C3%9Cnter-~_%27x%27.jpg\" "
-                                                      "alt=\"Ünter-~_&#39;x&#39;.jpg\""),
+    EXPECT_NE(readText(folder_ / "Ünter-~_.htm")
+                  .find("src=\"%C3%9Cnter-~_.files/%C3%9Cnter-~_%27x%27.jpg\" "
+                        "alt=\"Ünter-~_&#39;x&#39;.jpg\""),
               std::string::npos);
 }
 
-TEST_F(ReportTest, LongHtmlPageCarriesItsLists) {
+TEST_F(ReportTest, LongHtmlPageCarriesItsLists)
+{
     ASSERT_EQ(loadTemplate(64001, true), 0);
     auto job = std::make_unique<KesLongHtmlJob>();
     fillHtml(job->Common, "long.htm");

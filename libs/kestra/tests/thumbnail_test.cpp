@@ -6,35 +6,42 @@
 namespace kestra::testing {
 namespace {
 
-std::vector<uint8_t> fetchThumbnail(uint32_t* compression = nullptr) {
+std::vector<uint8_t> fetchThumbnail(uint32_t* compression = nullptr)
+{
     KesThumbnail t{0, 0, nullptr};
-    if (kesBegin(KES_JOB_THUMBNAIL, &t) != 0) return {};
+    if (kesBegin(KES_JOB_THUMBNAIL, &t) != 0)
+        return {};
     std::vector<uint8_t> bytes(t.Size);
     t.Buffer = bytes.data();
     EXPECT_EQ(kesBegin(KES_JOB_THUMBNAIL, &t), 0);
-    if (compression) *compression = t.Compression;
+    if (compression)
+        *compression = t.Compression;
     return bytes;
 }
 
 // IFD0 with one entry, IFD1 with an uncompressed 4x2 RGB strip.
-std::vector<uint8_t> uncompressedFile(bool bigEndian, std::vector<uint8_t> strip) {
+std::vector<uint8_t> uncompressedFile(bool bigEndian, std::vector<uint8_t> strip)
+{
     TiffBuilder b(bigEndian);
     Directory ifd0, ifd1;
     ifd0.fields = {b.ascii(0x010F, "Maker")};
     ifd0.next = 1;
-    ifd1.fields = {b.longs(0x00FE, {1}),           b.shorts(0x0100, {4}), b.shorts(0x0101, {2}),
-                   b.shorts(0x0102, {8, 8, 8}),    b.shorts(0x0103, {1}), b.shorts(0x0106, {2}),
-                   b.ascii(0x010E, "preview"),     b.blobOffset(0x0111, strip),
-                   b.shorts(0x0115, {3}),          b.longs(0x0117, {uint32_t(strip.size())}),
+    ifd1.fields = {b.longs(0x00FE, {1}),          b.shorts(0x0100, {4}),
+                   b.shorts(0x0101, {2}),         b.shorts(0x0102, {8, 8, 8}),
+                   b.shorts(0x0103, {1}),         b.shorts(0x0106, {2}),
+                   b.ascii(0x010E, "preview"),    b.blobOffset(0x0111, strip),
+                   b.shorts(0x0115, {3}),         b.longs(0x0117, {uint32_t(strip.size())}),
                    b.rationals(0x011A, {{72, 1}})};
     b.add(ifd0);
     b.add(ifd1);
     return b.tiff();
 }
 
-TEST_F(KestraTest, UncompressedPreviewBecomesATiffFile) {
+TEST_F(KestraTest, UncompressedPreviewBecomesATiffFile)
+{
     std::vector<uint8_t> strip(24);
-    for (size_t i = 0; i < strip.size(); ++i) strip[i] = uint8_t(100 + i);
+    for (size_t i = 0; i < strip.size(); ++i)
+        strip[i] = uint8_t(100 + i);
     for (bool bigEndian : {false, true}) {
         SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
         ASSERT_EQ(parse(save("u.tif", uncompressedFile(bigEndian, strip)), KES_PARSE_THUMBNAIL), 12);
@@ -55,10 +62,13 @@ TEST_F(KestraTest, UncompressedPreviewBecomesATiffFile) {
         for (int i = 0; i < 9; ++i) {
             const uint8_t* e = &t[10 + 12 * i];
             tags.push_back(load16(e, be));
-            if (load16(e, be) == 0x0111) stripOffset = load32(e + 8, be);
-            if (load16(e, be) == 0x011A) xResolutionAt = load32(e + 8, be);
+            if (load16(e, be) == 0x0111)
+                stripOffset = load32(e + 8, be);
+            if (load16(e, be) == 0x011A)
+                xResolutionAt = load32(e + 8, be);
         }
-        EXPECT_EQ(tags, (std::vector<uint16_t>{0x100, 0x101, 0x102, 0x103, 0x106, 0x111, 0x115, 0x117, 0x11A}));
+        EXPECT_EQ(tags,
+                  (std::vector<uint16_t>{0x100, 0x101, 0x102, 0x103, 0x106, 0x111, 0x115, 0x117, 0x11A}));
         EXPECT_EQ(load32(&t[10 + 12 * 9], be), 0u); // no next directory
         ASSERT_GE(xResolutionAt, dataPosition);
         EXPECT_EQ(load32(&t[xResolutionAt], be), 72u);
@@ -68,7 +78,8 @@ TEST_F(KestraTest, UncompressedPreviewBecomesATiffFile) {
     }
 }
 
-TEST_F(KestraTest, PreviewEdgeCases) {
+TEST_F(KestraTest, PreviewEdgeCases)
+{
     {
         SCOPED_TRACE("a truncated JPEG preview fails the parse");
         TiffBuilder b(false);
@@ -77,7 +88,8 @@ TEST_F(KestraTest, PreviewEdgeCases) {
         ifd0.next = 1;
         ifd1.fields = {b.shorts(0x0103, {6}), b.blobOffset(0x0201, std::vector<uint8_t>(100, 1)),
                        b.longs(0x0202, {5000})};
-        b.add(ifd0); b.add(ifd1);
+        b.add(ifd0);
+        b.add(ifd1);
         auto path = save("t.jpg", exifJpeg(b.tiff()));
         EXPECT_EQ(parse(path, KES_PARSE_THUMBNAIL), KES_THUMBNAIL_TRUNCATED);
         EXPECT_EQ(parse(path), 4); // without capture the file reads fine
@@ -89,7 +101,8 @@ TEST_F(KestraTest, PreviewEdgeCases) {
         ifd0.fields = {b.ascii(0x010F, "X")};
         ifd0.next = 1;
         ifd1.fields = {b.blobOffset(0x0201, {1, 2, 3, 4, 5}), b.longs(0x0202, {5})};
-        b.add(ifd0); b.add(ifd1);
+        b.add(ifd0);
+        b.add(ifd1);
         ASSERT_EQ(parse(save("n.tif", b.tiff()), KES_PARSE_THUMBNAIL), 3);
         uint32_t compression = 99;
         EXPECT_EQ(fetchThumbnail(&compression), (std::vector<uint8_t>{1, 2, 3, 4, 5}));
@@ -112,8 +125,10 @@ TEST_F(KestraTest, PreviewEdgeCases) {
         Directory ifd0, ifd1;
         ifd0.fields = {b.ascii(0x010F, "X")};
         ifd0.next = 1;
-        ifd1.fields = {b.shorts(0x0103, {1}), b.longs(0x0111, {8, 8}), b.longs(0x0117, {0xF0000000u, 0xF0000000u})};
-        b.add(ifd0); b.add(ifd1);
+        ifd1.fields = {b.shorts(0x0103, {1}), b.longs(0x0111, {8, 8}),
+                       b.longs(0x0117, {0xF0000000u, 0xF0000000u})};
+        b.add(ifd0);
+        b.add(ifd1);
         EXPECT_EQ(parse(save("huge.tif", b.tiff()), KES_PARSE_THUMBNAIL), KES_NO_MEMORY);
     }
     {
@@ -123,8 +138,10 @@ TEST_F(KestraTest, PreviewEdgeCases) {
         ifd0.fields = {b.ascii(0x010F, "X")};
         ifd0.next = 1;
         ifd1.fields = {b.shorts(0x0103, {1}), b.longs(0x0111, {0}), b.longs(0x0117, {4})};
-        for (int i = 0; i < 6000; ++i) ifd1.fields.push_back(b.shorts(uint16_t(0x2000 + i), {1}));
-        b.add(ifd0); b.add(ifd1);
+        for (int i = 0; i < 6000; ++i)
+            ifd1.fields.push_back(b.shorts(uint16_t(0x2000 + i), {1}));
+        b.add(ifd0);
+        b.add(ifd1);
         ASSERT_EQ(parse(save("wide.tif", b.tiff()), KES_PARSE_THUMBNAIL), 6004);
         auto t = fetchThumbnail();
         ASSERT_EQ(t.size(), 14 + 12 * 6003 + 4u);

@@ -6,6 +6,7 @@
 
 #include "codecs/codec_table.h"
 #include "geometry.h"
+#include "load_budget.h"
 #include "services.h"
 
 namespace {
@@ -19,18 +20,24 @@ float scaleOf(int32_t, int32_t, int32_t, uint64_t user)
 
 } // namespace
 
+// A budget well inside the memory limits the fuzzer runs under
+// (scripts/fuzz-smoke.sh): four pictures of it may be alive at once here, and
+// no load may ask for more than it, whatever the bytes declare.
+constexpr uint64_t kFuzzBudget = uint64_t{128} << 20;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    lumora::setLoadBudgetBytes(kFuzzBudget);
     if (size < 1)
         return 0;
     const float scale = float(data[0] + 1) / 200.0f; // 0.005 to 1.28
     uint64_t user = 0;
     std::memcpy(&user, &scale, sizeof scale);
     const std::span<const uint8_t> bytes(data + 1, size - 1);
-    LumLoadInfo info{};
+    LumLoadInfo info{}, splitInfo{};
     const auto reduced = lumora::decodeReducedBytes(bytes, scaleOf, user, info);
     // The two-part decode, which only large files take, forced on these.
-    const auto split = lumora::decodeReducedBytes(bytes, scaleOf, user, info, {1, 0.0});
+    const auto split = lumora::decodeReducedBytes(bytes, scaleOf, user, splitInfo, {1, 0.0});
     const auto whole = lumora::decodeBytes(bytes);
     // The whole decode in two parts, likewise: a picture only where the
     // whole decode gives the same one.
@@ -39,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::memcmp(whole->pixels(), parts->pixels(), parts->byteSize()) != 0)
             std::abort();
     if (!whole) {
-        if (reduced || split)
+        // Only a file cut short, shown for what it holds and marked so.
+        if ((reduced && !info.damaged) || (split && !splitInfo.damaged))
             std::abort();
         return 0;
     }

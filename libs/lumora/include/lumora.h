@@ -47,6 +47,10 @@ typedef enum LumResult {
 
 /* Handle flag: keep an undo history for this picture. */
 #define LUM_FLAG_HISTORY 0x10000000u
+/* lumLoadImage / lumLoadReducedImage flag: turn and mirror the picture as the
+ * orientation recorded in the file (Exif tag 274 of a JPEG or TIFF) says, so
+ * that it comes upright. */
+#define LUM_FLAG_UPRIGHT 0x20000000u
 /* Operation mode bit: do not record the change in the undo history. */
 #define LUM_MODE_NO_UNDO 0x80000000u
 /* lumCreateImage option bit: the picture carries alpha. */
@@ -178,13 +182,20 @@ typedef struct LumHistogram {
  * or 0 to keep the picture whole. user is handed back unchanged. */
 typedef float (*LumReductionFn)(int32_t width, int32_t height, int32_t bitsPerPixel, uint64_t user);
 
-/* lumLoadReducedImage result: the picture as stored in the file and the
- * scale applied (0 when it came whole). width 0 means the file could not be
- * decoded. */
+/* lumLoadReducedImage result: the picture's size and depth as the file holds
+ * it (upright, width and height exchanged for a quarter turn, under
+ * LUM_FLAG_UPRIGHT) and the scale applied (0 when it came whole). width 0
+ * means the file could not be decoded. orientation is the one applied: 1 for
+ * none, else the file's 2 to 8. damaged is 1 when the file ends early or
+ * breaks part way (a JPEG, PNG or GIF cut short) and the picture holds the
+ * rows it reached, the rest grey (or background); lumLoadImage refuses such
+ * a file. */
 typedef struct LumLoadInfo {
     int32_t width, height;
     int32_t bitsPerPixel;
     float scale;
+    int32_t orientation;
+    int32_t damaged;
 } LumLoadInfo;
 
 /* Which codec filter text lumGetCodecFilter hands out. */
@@ -264,7 +275,11 @@ LumHandle* lumLoadImage(uint32_t flags, const char* path);
  * (optional) receives the file's size and depth and the scale used. NULL when
  * the file cannot be decoded (info->width 0) or the reduced copy cannot be
  * made; nothing is left behind then. A null reduction keeps every picture
- * whole. */
+ * whole. With LUM_FLAG_UPRIGHT the reduction is asked with the upright size
+ * and the reduced copy is turned upright (the full-size picture is never
+ * turned). A picture too large to be held whole comes reduced (row by row for
+ * PNG and TIFF) even when the reduction asks for it whole; info->scale says
+ * by how much. */
 LumHandle* lumLoadReducedImage(uint32_t flags, const char* path, LumReductionFn reduction, uint64_t user,
                                LumLoadInfo* info);
 /* Makes a handle from a packed bitmap (40-byte header, colour table, pixels)
@@ -313,6 +328,48 @@ int32_t lumGetFileVersion(const char* path, uint32_t* major, uint32_t* minor, ui
  * LUM_ERROR for an unknown kind. */
 int32_t lumGetCodecFilter(int32_t kind, char* buffer, uint32_t size);
 
+/* ---- Colour management -------------------------------------------------- */
+
+/* The ICC profile the picture file carries (JPEG, PNG, TIFF, WebP, HEIF; for
+ * a PNG without one, a profile made from its sRGB or gAMA and cHRM chunks).
+ * Copies at most size bytes into buffer (when buffer is not NULL) and returns
+ * the profile's full length; 0 when the file carries none (its colours are
+ * to be shown as stored), LUM_ERROR when it cannot be read. */
+int32_t lumGetColorProfile(const char* path, void* buffer, uint32_t size);
+/* Converts the picture's colours in place from the source profile to the
+ * target profile (NULL or size 0: sRGB): 24- and 32-bit pixels (the fourth
+ * byte kept) or the palette; 16-bit pictures are left. Meant for a display
+ * copy; nothing is recorded for undo. 0 converted, 1 nothing to do (no
+ * source, the same profile), LUM_ERROR for an invalid handle or a source
+ * that is not an RGB profile. */
+int32_t lumMatchColors(LumHandle* handle, const void* sourceProfile, uint32_t sourceSize,
+                       const void* targetProfile, uint32_t targetSize);
+
+/* ---- Animation ------------------------------------------------------------ */
+
+/* An animated GIF or WebP being played: its file and the one frame composed
+ * last. Opaque. */
+typedef struct LumAnimation LumAnimation;
+
+typedef struct LumAnimationInfo {
+    int32_t width, height; /* the canvas every frame is composed on */
+    int32_t frameCount;
+    int32_t loopCount;     /* times the frames are played; 0 for ever */
+} LumAnimationInfo;
+
+/* Opens the file for playing. NULL (info zeroed) for a picture of one frame,
+ * another format, or a file that cannot be read. */
+LumAnimation* lumOpenAnimation(const char* path, LumAnimationInfo* info);
+/* Composes the next frame (the first after opening; after the last, the
+ * first again while loops remain) and returns it, a 24-bit picture (GIF) or
+ * 32-bit with alpha (WebP) of the canvas size, owned by the animation and
+ * valid until the next call or lumCloseAnimation (never destroy it). *delay
+ * (optional) receives how long to show it, in ms, at least 20. NULL when the
+ * play is over or the next frame cannot be decoded. */
+LumHandle* lumNextAnimationFrame(LumAnimation* animation, int32_t* delay);
+/* Frees the animation and its frame. NULL is allowed. */
+void lumCloseAnimation(LumAnimation* animation);
+
 #ifdef __cplusplus
 } /* extern "C" */
 
@@ -338,8 +395,12 @@ static_assert(offsetof(LumTransform, scaleX) == 24, "LumTransform layout");
 static_assert(offsetof(LumTransform, destX) == 32, "LumTransform layout");
 static_assert(offsetof(LumTransform, outHeight) == 44, "LumTransform layout");
 static_assert(sizeof(LumHistogram) == 6196, "LumHistogram layout");
-static_assert(sizeof(LumLoadInfo) == 16, "LumLoadInfo layout");
+static_assert(sizeof(LumLoadInfo) == 24, "LumLoadInfo layout");
+static_assert(sizeof(LumAnimationInfo) == 16, "LumAnimationInfo layout");
+static_assert(offsetof(LumAnimationInfo, loopCount) == 12, "LumAnimationInfo layout");
 static_assert(offsetof(LumLoadInfo, scale) == 12, "LumLoadInfo layout");
+static_assert(offsetof(LumLoadInfo, orientation) == 16, "LumLoadInfo layout");
+static_assert(offsetof(LumLoadInfo, damaged) == 20, "LumLoadInfo layout");
 static_assert(offsetof(LumHistogram, peakBin) == 1536 * 4, "LumHistogram layout");
 static_assert(offsetof(LumHistogram, bitsPerPixel) == 1548 * 4, "LumHistogram layout");
 #endif

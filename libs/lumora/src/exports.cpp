@@ -6,6 +6,8 @@
 #include "lumora.h"
 #include "handle.h"
 #include "operations.h"
+#include "animation/player.h"
+#include "colour/colour_export.h"
 
 #include "pelora_export.h"
 
@@ -171,4 +173,33 @@ PELORA_EXPORT int32_t lumGetFileVersion(const char* path, uint32_t* major, uint3
 PELORA_EXPORT int32_t lumGetCodecFilter(int32_t kind, char* buffer, uint32_t size)
 {
     return guarded(int32_t{LUM_ERROR}, [&] { return getCodecFilter(kind, buffer, size); });
+}
+
+PELORA_EXPORT int32_t lumGetColorProfile(const char* path, void* buffer, uint32_t size)
+{
+    return guarded(int32_t{LUM_ERROR}, [&] { return colour::getColorProfile(path, buffer, size); });
+}
+
+PELORA_EXPORT int32_t lumMatchColors(LumHandle* handle, const void* sourceProfile, uint32_t sourceSize,
+                                     const void* targetProfile, uint32_t targetSize)
+{
+    return guarded(int32_t{LUM_ERROR},
+                   [&] { return colour::matchColors(handle, sourceProfile, sourceSize, targetProfile, targetSize); });
+}
+
+PELORA_EXPORT LumAnimation* lumOpenAnimation(const char* path, LumAnimationInfo* info)
+{
+    if (info)
+        *info = LumAnimationInfo{};
+    return guarded(static_cast<LumAnimation*>(nullptr), [&] { return animation::openAnimation(path, info); });
+}
+
+PELORA_EXPORT LumHandle* lumNextAnimationFrame(LumAnimation* animation, int32_t* delay)
+{
+    return guarded(static_cast<LumHandle*>(nullptr), [&] { return animation::nextAnimationFrame(animation, delay); });
+}
+
+PELORA_EXPORT void lumCloseAnimation(LumAnimation* animation)
+{
+    pelora::platform::guardedVoid([&] { animation::closeAnimation(animation); });
 }

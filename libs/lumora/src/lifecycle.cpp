@@ -14,6 +14,7 @@
 #include "file_version.h"
 #include "handle.h"
 #include "operations.h"
+#include "orientation.h"
 #include "services.h"
 
 namespace lumora {
@@ -122,7 +123,15 @@ LumHandle* loadImage(uint32_t flags, const char* path)
 {
     if (!path || !*path)
         return nullptr;
-    return handleFromFile(flags, path, UndoAction::Load);
+    if (!(flags & LUM_FLAG_UPRIGHT))
+        return handleFromFile(flags, path, UndoAction::Load);
+    const auto bytes = readWholeFile(path);
+    if (!bytes)
+        return nullptr;
+    LumHandle* handle = makeHandle(flags, applyOrientation(codecs::decode(*bytes), exifOrientation(*bytes)));
+    if (handle && handle->undo)
+        recordState(*handle, UndoAction::Load);
+    return handle;
 }
 
 LumHandle* attachImage(uint32_t flags, void* packedBitmap)

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <new>
@@ -23,7 +24,9 @@
 #include "geometry.h"
 #include "handle.h"
 #include "kept_helpers.h"
+#include "load_budget.h"
 #include "operations.h"
+#include "orientation.h"
 #include "services.h"
 
 namespace lumora {
@@ -458,16 +461,80 @@ Streamed decodeJpegReduced(codecs::Bytes bytes, int32_t width, int32_t height, f
 
 float keepWhole(int32_t, int32_t, int32_t, uint64_t) { return 0.0f; }
 
+// Whether the whole decode of a picture of this size and depth may be held:
+// the picture itself, and as much again for the codec's own buffers.
+bool wholeFits(int32_t width, int32_t height, int32_t depth)
+{
+    const uint64_t bytes = uint64_t(strideFor(depth, width)) * uint64_t(height);
+    return bytes <= kMaxPixelBytes && withinBudget(uint64_t(width) * uint64_t(height), bytes * 2);
+}
+
+// A picture wanted whole that cannot be held whole comes as large as a
+// quarter of what one picture may take.
+float fittingScale(int32_t width, int32_t height)
+{
+    const double limit = double(std::min(kMaxPixelBytes, loadBudgetBytes())) / 4.0;
+    return float(std::min(1.0, std::sqrt(limit / (double(width) * double(height) * 3.0))));
+}
+
+// The depth the whole decode of a PNG gives at most, from its header: 8 bits
+// for palettes and grey, 32 for anything that may carry alpha or 16-bit
+// samples.
+int32_t pngWholeDepth(codecs::Bytes bytes)
+{
+    const uint8_t colourType = bytes[25];
+    return colourType == 0 || colourType == 3 ? 8 : 32;
+}
+
+// A picture too large to be held whole, decoded row by row into its reduced
+// copy on the calling thread: only the ring of rows the copy reads is held.
+// Null when the file does not decode (info untouched) or the copy cannot be
+// made (info filled).
+template <typename DecodeRows>
+std::unique_ptr<Picture> reduceRowByRow(int32_t width, int32_t height, float scale, LumLoadInfo& info,
+                                        DecodeRows decodeRows)
+{
+    const Target target{int32_t(float(width) * scale), int32_t(float(height) * scale)};
+    auto reduced = destinationFor(target, 24, scale);
+    const auto copy =
+        reduced ? StreamedCopy::plan(width, height, wholePicture(width, height, 24, scale, target), *reduced) : nullptr;
+    if (!copy || copy->gridRows() < 1) {
+        info = {width, height, 24, scale, 0, 0};
+        return nullptr;
+    }
+    HalfPipeline pipeline(*copy, 0, copy->gridRows(), true, int32_t(strideFor(24, width)), 0);
+    const codecs::JpegRows decoded = decodeRows(pipeline);
+    pipeline.finish();
+    if (decoded != codecs::JpegRows::Decoded || !pipeline.complete())
+        return nullptr;
+    info = {width, height, 24, scale, 0, 0};
+    return reduced;
+}
+
 } // namespace
 
-std::unique_ptr<Picture> decodeReducedBytes(std::span<const uint8_t> bytes, LumReductionFn reduction, uint64_t user,
-                                            LumLoadInfo& info, const ReducedLoadTuning& tuning)
+namespace {
+
+std::unique_ptr<Picture> decodeReducedWhole(std::span<const uint8_t> bytes, LumReductionFn reduction, uint64_t user,
+                                            LumLoadInfo& info, const ReducedLoadTuning& tuning, int32_t orientation)
 {
     if (!reduction)
         reduction = keepWhole;
     int32_t width = 0, height = 0;
     if (codecs::sniffJpeg(bytes) && codecs::jpegColourSize(bytes, width, height)) {
-        const float scale = reduction(width, height, 24, user);
+        // Refused before the reduced copy and the ring are made.
+        if (!codecs::jpegAffordable(bytes, 0))
+            return nullptr;
+        float scale = reduction(width, height, 24, user);
+        if (scale == 0.0f && !wholeFits(width, height, 24))
+            scale = fittingScale(width, height);
+        // Kept whole and stored turned: turned while it decodes, so that no
+        // second picture of its size is made (and faulted in).
+        if (scale == 0.0f && orientation != 1)
+            if (auto upright = codecs::decodeJpegUpright(bytes, orientation)) {
+                info = {width, height, 24, 0.0f, orientation, 0};
+                return upright;
+            }
         if (scale != 0.0f) {
             const Target target{int32_t(float(width) * scale), int32_t(float(height) * scale)};
             auto reduced = destinationFor(target, 24, scale);
@@ -476,27 +543,85 @@ std::unique_ptr<Picture> decodeReducedBytes(std::span<const uint8_t> bytes, LumR
                 // the caller to learn its size.
                 if (!codecs::decodeJpeg(bytes))
                     return nullptr;
-                info = {width, height, 24, scale};
+                info = {width, height, 24, scale, 0, 0};
                 return nullptr;
             }
             const Streamed streamed = decodeJpegReduced(bytes, width, height, scale, *reduced, tuning);
             if (streamed == Streamed::Failed)
                 return nullptr;
             if (streamed == Streamed::Done) {
-                info = {width, height, 24, scale};
+                info = {width, height, 24, scale, 0, 0};
                 return reduced;
             }
         }
     }
+    if (codecs::pngRowsSize(bytes, width, height) && !wholeFits(width, height, pngWholeDepth(bytes))) {
+        float scale = reduction(width, height, 24, user);
+        if (scale == 0.0f)
+            scale = fittingScale(width, height);
+        return reduceRowByRow(width, height, scale, info, [&](codecs::JpegRowSink& sink) {
+            return codecs::decodePngRows(bytes, sink);
+        });
+    }
+    int32_t tiffDepth = 0;
+    if (codecs::tiffRowsSize(bytes, width, height, tiffDepth) && !wholeFits(width, height, tiffDepth)) {
+        float scale = reduction(width, height, 24, user);
+        if (scale == 0.0f)
+            scale = fittingScale(width, height);
+        return reduceRowByRow(width, height, scale, info, [&](codecs::JpegRowSink& sink) {
+            return codecs::decodeTiffRows(bytes, sink);
+        });
+    }
     auto full = codecs::decode(bytes);
     if (!full)
         return nullptr;
-    info = {full->width(), full->height(), full->bitsPerPixel(), 0.0f};
+    info = {full->width(), full->height(), full->bitsPerPixel(), 0.0f, 0, 0};
     const float scale = reduction(full->width(), full->height(), full->bitsPerPixel(), user);
     if (scale == 0.0f)
         return full;
     info.scale = scale;
     return copyReduced(*full, scale);
+}
+
+namespace {
+
+// The caller's reduction, asked with the size of the upright picture: a
+// quarter-turned file is as wide as it is stored high.
+struct UprightReduction {
+    LumReductionFn reduction;
+    uint64_t user;
+};
+
+float askUpright(int32_t width, int32_t height, int32_t bitsPerPixel, uint64_t user)
+{
+    const auto& upright = *reinterpret_cast<const UprightReduction*>(static_cast<uintptr_t>(user));
+    return upright.reduction(height, width, bitsPerPixel, upright.user);
+}
+
+} // namespace
+
+} // namespace
+
+std::unique_ptr<Picture> decodeReducedBytes(std::span<const uint8_t> bytes, LumReductionFn reduction, uint64_t user,
+                                            LumLoadInfo& info, const ReducedLoadTuning& tuning, int32_t orientation)
+{
+    auto picture = decodeReducedWhole(bytes, reduction, user, info, tuning, orientation);
+    if (picture || info.width > 0)
+        return picture;
+    // A file cut short (or broken part way) is shown for the rows it holds,
+    // marked damaged; the whole load still refuses it.
+    auto cut = codecs::sniffJpeg(bytes) ? codecs::decodeJpegCut(bytes)
+               : codecs::sniffPng(bytes) ? codecs::decodePngCut(bytes)
+               : codecs::sniffGif(bytes) ? codecs::decodeGifCut(bytes)
+                                         : nullptr;
+    if (!cut)
+        return nullptr;
+    info = {cut->width(), cut->height(), cut->bitsPerPixel(), 0.0f, 0, 1};
+    const float scale = (reduction ? reduction : keepWhole)(cut->width(), cut->height(), cut->bitsPerPixel(), user);
+    if (scale == 0.0f)
+        return cut;
+    info.scale = scale;
+    return copyReduced(*cut, scale);
 }
 
 LumHandle* loadReducedImage(uint32_t flags, const char* path, LumReductionFn reduction, uint64_t user,
@@ -507,8 +632,22 @@ LumHandle* loadReducedImage(uint32_t flags, const char* path, LumReductionFn red
     const auto bytes = readWholeFile(path);
     if (!bytes)
         return nullptr;
+    const int32_t orientation = (flags & LUM_FLAG_UPRIGHT) ? exifOrientation(*bytes) : 1;
+    const UprightReduction upright{reduction, user};
+    const bool swap = swapsAxes(orientation) && reduction;
     LumLoadInfo loaded{};
-    auto picture = decodeReducedBytes(*bytes, reduction, user, loaded);
+    auto picture = decodeReducedBytes(*bytes, swap ? askUpright : reduction,
+                                      swap ? uint64_t(reinterpret_cast<uintptr_t>(&upright)) : user, loaded, {},
+                                      orientation);
+    // The reduced copy is turned, never the picture at full size (a JPEG
+    // kept whole came turned from its decode).
+    if (loaded.orientation != orientation)
+        picture = applyOrientation(std::move(picture), orientation);
+    if (loaded.width > 0) {
+        loaded.orientation = orientation;
+        if (swapsAxes(orientation))
+            std::swap(loaded.width, loaded.height);
+    }
     if (info)
         *info = picture || loaded.width > 0 ? loaded : LumLoadInfo{};
     LumHandle* handle = makeHandle(flags, std::move(picture));

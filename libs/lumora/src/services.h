@@ -38,8 +38,11 @@ struct ReducedLoadTuning {
     int64_t splitFromPixels = codecs::kTwoPartFromPixels;
     double topShare = 0.0;
 };
+// orientation: the Exif orientation the caller turns the result by; a JPEG
+// kept whole is turned while it decodes, and info.orientation then says so.
 std::unique_ptr<Picture> decodeReducedBytes(std::span<const uint8_t> bytes, LumReductionFn reduction, uint64_t user,
-                                            LumLoadInfo& info, const ReducedLoadTuning& tuning = {});
+                                            LumLoadInfo& info, const ReducedLoadTuning& tuning = {},
+                                            int32_t orientation = 1);
 
 // A whole bitmap file (14-byte file header, 40-byte info header, palette,
 // bottom-up rows) of the picture; 32-bit pictures keep their fourth byte.

@@ -22,6 +22,8 @@ const std::set<std::string> kExports = {
     "lumSetClipboardImage", "lumCreateImage",    "lumLoadImage",         "lumAttachImage",
     "lumSaveImage",      "lumDestroyImage",      "lumDrawImage",         "lumGetImageData",
     "lumGetColor",       "lumGetFileVersion",    "lumGetCodecFilter",    "lumLoadReducedImage",
+    "lumGetColorProfile", "lumMatchColors",     "lumOpenAnimation",     "lumNextAnimationFrame",
+    "lumCloseAnimation",
 };
 
 TEST(LumoraLibrary, ExportsExactlyTheInterface)

@@ -247,9 +247,12 @@ TEST_F(ReducedLoad, TwoPartDecodeGivesTheSameBytes)
                 SCOPED_TRACE(path + " at " + std::to_string(scale) + ", top share " + std::to_string(share));
                 LumLoadInfo info{};
                 auto actual = decodeReducedBytes(bytes, fixedScale, asUser(scale), info, {1, share});
-                ASSERT_EQ(expected == nullptr, actual == nullptr);
-                if (!expected)
+                if (!expected) {
+                    // Only a file cut short comes where the whole load fails.
+                    EXPECT_TRUE(!actual || info.damaged);
                     continue;
+                }
+                ASSERT_TRUE(actual);
                 const Picture& e = pictureIn(expected.get());
                 ASSERT_EQ(e.byteSize(), actual->byteSize());
                 EXPECT_EQ(std::memcmp(e.pixels(), actual->pixels(), e.byteSize()), 0);
@@ -264,29 +267,86 @@ TEST_F(ReducedLoad, FailsWhereLoadThenCopyFails)
         std::string path;
         float scale;
         bool decodes;   // info tells the file's size
+        bool damaged;   // shown for what it holds, where lumLoadImage refuses it
     };
     const Case cases[] = {
-        {file("cut.jpg"), 0.3f, false},                       // early end: refused as lumLoadImage refuses it
-        {kPictures + "/damaged.jpg", 0.5f, false},
-        {kSamples + "/jpg/corrupted.jpg", 0.25f, true},       // damaged camera file with warnings
-        {file("missing.jpg"), 0.5f, false},
-        {file("odd.jpg"), 0.001f, true},                      // the copy would be empty
-        {file("odd.jpg"), 3.5f, true},                        // beyond the copy's scale limit
-        {file("odd.jpg"), -0.5f, true},
+        {file("cut.jpg"), 0.3f, true, true},                  // early end
+        {kPictures + "/damaged.jpg", 0.5f, true, true},
+        {kSamples + "/jpg/corrupted.jpg", 0.25f, true, false}, // damaged camera file with warnings
+        {file("missing.jpg"), 0.5f, false, false},
+        {file("odd.jpg"), 0.001f, true, false},               // the copy would be empty
+        {file("odd.jpg"), 3.5f, true, false},                 // beyond the copy's scale limit
+        {file("odd.jpg"), -0.5f, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path + " at " + std::to_string(c.scale));
         const Handle expected = loadThenCopy(c.path, c.scale);
         LumLoadInfo info{};
         const Handle actual(lumLoadReducedImage(0, c.path.c_str(), fixedScale, asUser(c.scale), &info));
-        expectSameBytes(expected.get(), actual.get());
         EXPECT_EQ(info.width > 0, c.decodes);
+        EXPECT_EQ(info.damaged, c.damaged ? 1 : 0);
+        if (c.damaged)
+            EXPECT_TRUE(actual && !expected);
+        else
+            expectSameBytes(expected.get(), actual.get());
     }
     // Without a reduction every picture comes whole; without a path nothing.
     const Handle whole(lumLoadReducedImage(0, file("odd.jpg").c_str(), nullptr, 0, nullptr));
     const Handle plain(lumLoadImage(0, file("odd.jpg").c_str()));
     expectSameBytes(plain.get(), whole.get());
     EXPECT_EQ(lumLoadReducedImage(0, nullptr, fixedScale, 0, nullptr), nullptr);
+}
+
+TEST(DamagedFiles, AFileCutShortShowsTheRowsItHolds)
+{
+    // A picture whose top half is dark and bottom half bright, saved in each
+    // format and cut at two thirds of its bytes: the reduced load (whole,
+    // scale 0) marks it damaged, keeps the top rows as the whole file has
+    // them and leaves the bottom grey (or background); lumLoadImage refuses it.
+    TempDir dir;
+    Handle picture(lumCreateImage(0, 96, 96, 24, 0));
+    Picture& p = pictureIn(picture.get());
+    for (int32_t y = 0; y < 96; ++y)
+        for (int32_t x = 0; x < 96; ++x)
+            p.setColorAt(x, y, y < 48 ? packColor(40 + x, 20, 10) : packColor(230, 220, 210 - x));
+    for (const char* name : {"cut.jpg", "cut.png", "cut.gif"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.file(name);
+        ASSERT_EQ(lumSaveImage(0, picture.get(), path.c_str(), nullptr), LUM_OK);
+        Handle whole(lumLoadImage(0, path.c_str()));
+        ASSERT_TRUE(whole);
+        // Cut in the last third of the picture's coded data, after the
+        // headers (and the GIF's palette of 256 colours).
+        auto bytes = readFile(path);
+        const std::string kind(name);
+        const std::string text = kind == "cut.jpg" ? "\xFF\xDA" : kind == "cut.png" ? "IDAT" : ",";
+        const std::vector<uint8_t> marker(text.begin(), text.end());
+        const auto from = bytes.begin() + (kind == "cut.gif" ? 13 + 768 : 0);
+        const size_t dataStart = size_t(std::search(from, bytes.end(), marker.begin(), marker.end()) - bytes.begin());
+        ASSERT_LT(dataStart, bytes.size());
+        bytes.resize(dataStart + (bytes.size() - dataStart) * 2 / 3);
+        writeFile(path, bytes);
+        EXPECT_FALSE(Handle(lumLoadImage(0, path.c_str())));
+        LumLoadInfo info{};
+        Handle shown(lumLoadReducedImage(0, path.c_str(), nullptr, 0, &info));
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(info.damaged, 1);
+        EXPECT_EQ(info.width, 96);
+        const Picture& s = pictureIn(shown.get());
+        const Picture& w = pictureIn(whole.get());
+        // The top rows as the whole file gives them.
+        for (int32_t y = 0; y < 8; ++y)
+            for (int32_t x = 0; x < 96; ++x)
+                ASSERT_EQ(s.colorAt(x, y), w.colorAt(x, y)) << x << ", " << y;
+        // The last row is not the picture's bright one.
+        EXPECT_LT(redOf(s.colorAt(48, 95)), 200);
+        // Reduced, it is marked too.
+        LumLoadInfo reducedInfo{};
+        Handle reduced(lumLoadReducedImage(0, path.c_str(), fixedScale, asUser(0.5f), &reducedInfo));
+        ASSERT_TRUE(reduced);
+        EXPECT_EQ(reducedInfo.damaged, 1);
+        EXPECT_EQ(pictureIn(reduced.get()).width(), 48);
+    }
 }
 
 } // namespace

@@ -167,4 +167,4 @@ BENCHMARK(huffmanEncodeBench)->Apply(huffmanArguments);
 BENCHMARK(zlibHuffmanOnlyBench)->Apply(huffmanArguments);
 BENCHMARK(huffmanDecodeBench)->Apply(huffmanArguments);
 
-}  // namespace
+} // namespace

@@ -16,12 +16,12 @@ const std::vector<uint8_t>& data(std::size_t size)
     static std::vector<uint8_t> bytes;
     if (bytes.size() != size) {
         bytes = [size] {
-        std::vector<uint8_t> out(size);
-        std::mt19937 generator(1);
-        for (uint8_t& b : out) {
-            b = uint8_t(generator());
-        }
-        return out;
+            std::vector<uint8_t> out(size);
+            std::mt19937 generator(1);
+            for (uint8_t& b : out) {
+                b = uint8_t(generator());
+            }
+            return out;
         }();
     }
     return bytes;
@@ -40,7 +40,13 @@ void crcBench(benchmark::State& state)
 // Argument: MiB.
 BENCHMARK(crcBench<uint32_t, &advanceCrc32>)->Name("crc32")->Arg(16)->Arg(256)->Unit(benchmark::kMillisecond);
 BENCHMARK(crcBench<uint16_t, &advanceCrc16>)->Name("crc16")->Arg(16)->Unit(benchmark::kMillisecond);
-BENCHMARK(crcBench<uint32_t, &advanceCrc32ByTable>)->Name("crc32_table")->Arg(16)->Unit(benchmark::kMillisecond);
-BENCHMARK(crcBench<uint16_t, &advanceCrc16ByTable>)->Name("crc16_table")->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(crcBench<uint32_t, &advanceCrc32ByTable>)
+    ->Name("crc32_table")
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(crcBench<uint16_t, &advanceCrc16ByTable>)
+    ->Name("crc16_table")
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

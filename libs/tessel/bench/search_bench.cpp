@@ -57,7 +57,7 @@ void searchDirectory(benchmark::State& state)
     int64_t count = 0;
     for (auto _ : state) {
         count = 0;
-        const TesSearchCallback callback {&countEntry, reinterpret_cast<uint64_t>(&count)};
+        const TesSearchCallback callback{&countEntry, reinterpret_cast<uint64_t>(&count)};
         benchmark::DoNotOptimize(tesSearchDirectory(0x500, f.path.c_str(), "*.*", nullptr, &callback));
     }
     state.counters["entries"] = static_cast<double>(count);
@@ -84,4 +84,4 @@ void findMaxdepthOne(benchmark::State& state)
 }
 BENCHMARK(findMaxdepthOne)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-}  // namespace
+} // namespace

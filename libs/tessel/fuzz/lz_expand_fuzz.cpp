@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     const uint32_t mode = (data[0] & 0x0F) | ((data[0] & 0x80) ? 0x10u : 0u);
-    const std::size_t asked = 1 + ((std::size_t(data[1]) | std::size_t(data[2]) << 8 | std::size_t(data[3] & 0x0F) << 16));
+    const std::size_t asked =
+        1 + ((std::size_t(data[1]) | std::size_t(data[2]) << 8 | std::size_t(data[3] & 0x0F) << 16));
     std::vector<uint8_t> coded(data + 4, data + size);
     std::vector<uint8_t> destination(asked);
     (void)tessel::codec::lzExpand(coded, mode, destination);

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // What decodes must code back to the same values.
     if (decoded > 0) {
         std::vector<uint8_t> again(tessel::codec::weylLongestCode(decoded));
-        const uint64_t bytes = tessel::codec::weylEncode(std::span(values.data(), decoded), again.data(), again.size());
+        const uint64_t bytes =
+            tessel::codec::weylEncode(std::span(values.data(), decoded), again.data(), again.size());
         std::vector<uint32_t> back(decoded);
         if (tessel::codec::weylDecode(std::span(again.data(), bytes), back) != decoded ||
             !std::equal(back.begin(), back.end(), values.begin())) {

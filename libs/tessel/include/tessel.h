@@ -39,15 +39,15 @@ extern "C" {
 
 /* Result codes of the int32 exports. */
 typedef enum TesResult {
-    TES_OK = 0,                        /* success */
-    TES_ERROR = -1,                    /* bad argument, missing object or failed platform call */
-    TES_CONTAINER_FULL = -2,           /* tesQueue / tesStack push: no free slot */
-    TES_CONTAINER_NO_BLOCK = -100,     /* tesQueue enqueue: the memory block could not be allocated */
-    TES_SEARCH_LIST_FILE = -200,       /* tesSearchDirectory: the list file could not be created */
-    TES_SEARCH_STOPPED = -201,         /* tesSearchDirectory: the callback stopped the search */
-    TES_LZ_NO_MEMORY = -301,           /* tesCompress: memory is short */
-    TES_HUFFMAN_NO_MEMORY = -400,      /* tesEncodeByHuffman: memory is short */
-    TES_CPU_REPORT_FILE = -10000       /* tesGetCpuInformationsA: the report file could not be created */
+    TES_OK = 0,                    /* success */
+    TES_ERROR = -1,                /* bad argument, missing object or failed platform call */
+    TES_CONTAINER_FULL = -2,       /* tesQueue / tesStack push: no free slot */
+    TES_CONTAINER_NO_BLOCK = -100, /* tesQueue enqueue: the memory block could not be allocated */
+    TES_SEARCH_LIST_FILE = -200,   /* tesSearchDirectory: the list file could not be created */
+    TES_SEARCH_STOPPED = -201,     /* tesSearchDirectory: the callback stopped the search */
+    TES_LZ_NO_MEMORY = -301,       /* tesCompress: memory is short */
+    TES_HUFFMAN_NO_MEMORY = -400,  /* tesEncodeByHuffman: memory is short */
+    TES_CPU_REPORT_FILE = -10000   /* tesGetCpuInformationsA: the report file could not be created */
 } TesResult;
 
 /* ---------------------------------------------------------------------------
@@ -55,12 +55,12 @@ typedef enum TesResult {
  * ------------------------------------------------------------------------- */
 
 /* tesSearchDirectory flags. */
-#define TES_SEARCH_RECURSE 0x0001u          /* descend into subdirectories whose names match */
-#define TES_SEARCH_DIRECTORIES 0x0002u      /* report directories too (the start first) */
-#define TES_SEARCH_ACCEPT_ARCHIVE 0x0100u   /* accept entries with the archive attribute */
-#define TES_SEARCH_ACCEPT_HIDDEN 0x0200u    /* accept hidden entries */
-#define TES_SEARCH_ACCEPT_READONLY 0x0400u  /* accept read-only entries */
-#define TES_SEARCH_ACCEPT_SYSTEM 0x0800u    /* accept system entries */
+#define TES_SEARCH_RECURSE 0x0001u         /* descend into subdirectories whose names match */
+#define TES_SEARCH_DIRECTORIES 0x0002u     /* report directories too (the start first) */
+#define TES_SEARCH_ACCEPT_ARCHIVE 0x0100u  /* accept entries with the archive attribute */
+#define TES_SEARCH_ACCEPT_HIDDEN 0x0200u   /* accept hidden entries */
+#define TES_SEARCH_ACCEPT_READONLY 0x0400u /* accept read-only entries */
+#define TES_SEARCH_ACCEPT_SYSTEM 0x0800u   /* accept system entries */
 
 /* Index values of the start and end calls of a search callback. */
 #define TES_SEARCH_START 0
@@ -68,9 +68,9 @@ typedef enum TesResult {
 
 /* File attributes as tesGetFileAttributes reports them (see docs/PLATFORM.md
  * for how each maps to a Linux file). */
-#define TES_ATTRIBUTE_READONLY 0x0001u   /* the user may not write it */
-#define TES_ATTRIBUTE_HIDDEN 0x0002u     /* its name starts with '.' */
-#define TES_ATTRIBUTE_SYSTEM 0x0004u     /* neither a regular file nor a directory */
+#define TES_ATTRIBUTE_READONLY 0x0001u /* the user may not write it */
+#define TES_ATTRIBUTE_HIDDEN 0x0002u   /* its name starts with '.' */
+#define TES_ATTRIBUTE_SYSTEM 0x0004u   /* neither a regular file nor a directory */
 #define TES_ATTRIBUTE_DIRECTORY 0x0010u
 #define TES_ATTRIBUTE_ARCHIVE 0x0020u    /* a regular file */
 #define TES_ATTRIBUTE_COMPRESSED 0x0800u /* inode flag, where the file system has it */
@@ -80,8 +80,7 @@ typedef enum TesResult {
 /* Called at the start (index 0, path NULL), once per accepted entry (index
  * 1, 2, ... with its full path and attributes) and at the end (index
  * TES_SEARCH_END). A zero result stops the search; the end call still comes. */
-typedef int64_t (*TesSearchFunction)(int32_t index, const char* path, uint32_t attributes,
-                                     uint64_t user);
+typedef int64_t (*TesSearchFunction)(int32_t index, const char* path, uint32_t attributes, uint64_t user);
 
 typedef struct TesSearchCallback {
     TesSearchFunction function; /* may be NULL: no calls */
@@ -110,8 +109,8 @@ typedef struct TesFolderDialog {
  * deleted. Returns 0, TES_ERROR (NULL directory or pattern),
  * TES_SEARCH_LIST_FILE (before any callback call) or TES_SEARCH_STOPPED. A
  * directory is never entered twice, so symbolic-link loops end. */
-int32_t tesSearchDirectory(uint32_t flags, const char* directory, const char* pattern,
-                           const char* listFile, const TesSearchCallback* callback);
+int32_t tesSearchDirectory(uint32_t flags, const char* directory, const char* pattern, const char* listFile,
+                           const TesSearchCallback* callback);
 
 /* Shows a modal folder chooser (needs a running Qt application). Writes the
  * chosen folder to folder (260 bytes) and returns non-zero; returns 0 and
@@ -204,8 +203,7 @@ void tesDeleteCmpPackHuffman(TesCmpPackHuffman* pack);
 /* Writes the variable-length code of count values to destination, at most
  * capacity bytes. Returns the number of bytes the whole code needs; 0 for a
  * NULL pointer or count 0. */
-uint32_t tesEncodeByWeyl(const uint32_t* values, uint8_t* destination, uint32_t count,
-                         uint32_t capacity);
+uint32_t tesEncodeByWeyl(const uint32_t* values, uint8_t* destination, uint32_t count, uint32_t capacity);
 /* Decodes count values from source, setting each value it decodes
  * (values[count - 1] is cleared first). Returns count, or the number decoded
  * before a run of more than 30 one-bits, which no 32-bit value has; 0 for a
@@ -266,14 +264,14 @@ typedef struct TesValuePointer {
 } TesValuePointer;
 
 /* Queue commands (only bits 8-15 count). */
-#define TES_QUEUE_CREATE 0x0000u   /* data: int32 type, int32 capacity, or NULL (0, 16) */
+#define TES_QUEUE_CREATE 0x0000u /* data: int32 type, int32 capacity, or NULL (0, 16) */
 #define TES_QUEUE_DESTROY 0x0100u
 #define TES_QUEUE_DEQUEUE 0x0200u
-#define TES_QUEUE_ENQUEUE 0x0300u  /* result: the new tail index */
+#define TES_QUEUE_ENQUEUE 0x0300u /* result: the new tail index */
 #define TES_QUEUE_PEEK 0x0400u
 #define TES_QUEUE_FREE_BLOCK 0x0500u
 #define TES_QUEUE_COUNT 0x0600u
-#define TES_QUEUE_FIND 0x0700u     /* 1 found, 2 not found, TES_ERROR for types 6 and 7 */
+#define TES_QUEUE_FIND 0x0700u /* 1 found, 2 not found, TES_ERROR for types 6 and 7 */
 #define TES_QUEUE_BEGIN 0x0800u
 #define TES_QUEUE_NEXT 0x0900u
 
@@ -281,7 +279,7 @@ typedef struct TesValuePointer {
 #define TES_STACK_CREATE 0x0000u
 #define TES_STACK_DESTROY 0x0100u
 #define TES_STACK_POP 0x0200u
-#define TES_STACK_PUSH 0x0300u     /* result: the new top index */
+#define TES_STACK_PUSH 0x0300u /* result: the new top index */
 #define TES_STACK_PEEK 0x0400u
 #define TES_STACK_FREE_BLOCK 0x0500u
 
@@ -354,16 +352,16 @@ typedef struct TesMemoryStatus {
     uint32_t memoryLoad; /* percent of physical memory in use */
     uint64_t totalPhysical;
     uint64_t availablePhysical;
-    uint64_t totalPageFile;     /* physical plus swap */
+    uint64_t totalPageFile; /* physical plus swap */
     uint64_t availablePageFile;
-    uint64_t totalVirtual;      /* the process's address space */
+    uint64_t totalVirtual; /* the process's address space */
     uint64_t availableVirtual;
     uint64_t availableExtendedVirtual; /* always 0 */
 } TesMemoryStatus;
 
 /* Operating-system version (the layout of OSVERSIONINFOA). */
 typedef struct TesVersionInfo {
-    uint32_t size; /* set to 148 by tesGetWinVersion */
+    uint32_t size;                /* set to 148 by tesGetWinVersion */
     uint32_t major, minor, build; /* kernel release */
     uint32_t platformId;          /* 2, the NT family */
     char servicePack[128];        /* PRETTY_NAME of /etc/os-release */
@@ -379,8 +377,8 @@ typedef struct TesVolumeInformation {
 
 typedef struct TesFileVersionInfo {
     uint32_t major, minor, build, revision;
-    uint32_t pathLength;         /* length of path */
-    char path[TES_MAX_PATH];     /* full path of the file found */
+    uint32_t pathLength;     /* length of path */
+    char path[TES_MAX_PATH]; /* full path of the file found */
 } TesFileVersionInfo;
 
 #define TES_CPU_SUMMARY_SIZE 116u
@@ -489,8 +487,8 @@ int64_t tesGetFileSize(const char* path);
 #define TES_TIME_CREATION 1u
 #define TES_TIME_ACCESS 2u
 #define TES_TIME_WRITE 4u
-int32_t tesGetFileTime(uint32_t which, const char* path, TesSystemTime* creation,
-                       TesSystemTime* lastAccess, TesSystemTime* lastWrite);
+int32_t tesGetFileTime(uint32_t which, const char* path, TesSystemTime* creation, TesSystemTime* lastAccess,
+                       TesSystemTime* lastWrite);
 /* Sets the selected times (the creation time cannot be set on Linux: asking
  * for it fails). 0 / TES_ERROR. */
 int32_t tesSetFileTime(uint32_t which, const char* path, const TesSystemTime* creation,
@@ -523,8 +521,8 @@ int32_t tesSetRegData(int32_t root, const char* subKey, const char* valueName, u
  * is the capacity of data, and a larger value is then not copied (the call
  * fails, *size tells the size needed); *size 0 on entry trusts data to hold
  * the whole value. 0 / TES_ERROR. */
-int32_t tesGetRegData(int32_t mode, int32_t root, const char* subKey, const char* valueName,
-                      uint32_t unused, uint8_t* data, uint32_t* size);
+int32_t tesGetRegData(int32_t mode, int32_t root, const char* subKey, const char* valueName, uint32_t unused,
+                      uint8_t* data, uint32_t* size);
 
 /* ---------------------------------------------------------------------------
  * System information

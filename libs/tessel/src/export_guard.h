@@ -39,6 +39,6 @@ inline bool copyToFixedBuffer(char* buffer, std::size_t capacity, std::string_vi
 inline constexpr std::size_t kPathCapacity = 260;
 inline constexpr std::size_t kNameCapacity = 256;
 
-}  // namespace tessel
+} // namespace tessel
 
 #endif

@@ -26,11 +26,12 @@ inline std::vector<uint8_t> randomBytes(std::size_t size, uint32_t seed = 1)
 inline std::vector<uint8_t> prose(std::size_t size, uint32_t seed = 2)
 {
     static const char* const words[] = {
-        "the", "picture", "viewer", "shows", "a", "folder", "of", "photographs", "and", "their",
-        "metadata", "camera", "exposure", "lens", "light", "colour", "is", "in", "to", "with",
-        "histogram", "gesture", "stroke", "zoom", "rotate", "slide", "show", "history", "report",
-        "thumbnail", "aperture", "shutter", "speed", "focal", "length", "white", "balance", "on",
-        "at", "by", "from", "that", "this", "which", "was", "were", "be", "been", "every", "one"};
+        "the",     "picture",  "viewer",    "shows",    "a",       "folder", "of",     "photographs", "and",
+        "their",   "metadata", "camera",    "exposure", "lens",    "light",  "colour", "is",          "in",
+        "to",      "with",     "histogram", "gesture",  "stroke",  "zoom",   "rotate", "slide",       "show",
+        "history", "report",   "thumbnail", "aperture", "shutter", "speed",  "focal",  "length",      "white",
+        "balance", "on",       "at",        "by",       "from",    "that",   "this",   "which",       "was",
+        "were",    "be",       "been",      "every",    "one"};
     constexpr std::size_t wordCount = sizeof words / sizeof words[0];
     std::mt19937 generator(seed);
     std::geometric_distribution<std::size_t> pick(0.08);
@@ -68,7 +69,8 @@ inline std::vector<uint8_t> pixels(std::size_t size, uint32_t seed = 3)
         const double x = double((i % row) / 3);
         const double y = double(i / row);
         const int channel = int(i % 3);
-        const double shade = 110.0 + 45.0 * std::sin(x / 97.0 + channel) * std::cos(y / 61.0) + 10.0 * channel;
+        const double shade =
+            110.0 + 45.0 * std::sin(x / 97.0 + channel) * std::cos(y / 61.0) + 10.0 * channel;
         bytes[i] = uint8_t(int(shade) + int(generator() % 7) - 3);
     }
     return bytes;
@@ -96,6 +98,6 @@ inline std::vector<uint8_t> runs(std::size_t size, uint32_t seed = 4)
     return bytes;
 }
 
-}  // namespace tessel::codec::samples
+} // namespace tessel::codec::samples
 
 #endif

@@ -108,14 +108,14 @@ TEST(TesselCrc, RunningRegistersGiveTheCheckValues)
 {
     const auto* digits = reinterpret_cast<const uint8_t*>("123456789");
     EXPECT_EQ(tesGetCRC16(1, 0, nullptr), 0);
-    EXPECT_EQ(tesGetCRC16(0, 0, digits), 0);  // nothing fed yet
+    EXPECT_EQ(tesGetCRC16(0, 0, digits), 0); // nothing fed yet
     const uint16_t afterFour = tesGetCRC16(0, 4, digits);
     EXPECT_EQ(tesGetCRC16(0, 0, digits), afterFour);
     EXPECT_EQ(tesGetCRC16(0, 5, digits + 4), 0xD64E);
 
-    EXPECT_EQ(tesGetCRC32(1, 9, digits), 0u);  // a reset feeds nothing
+    EXPECT_EQ(tesGetCRC32(1, 9, digits), 0u); // a reset feeds nothing
     EXPECT_EQ(tesGetCRC32(0, 9, digits), 0xFC891918u);
-    EXPECT_EQ(tesGetCRC32(0, 3, nullptr), 0u);  // and changes nothing
+    EXPECT_EQ(tesGetCRC32(0, 3, nullptr), 0u); // and changes nothing
     EXPECT_EQ(tesGetCRC32(0, 0, digits), 0xFC891918u);
     tesGetCRC32(1, 0, nullptr);
     EXPECT_EQ(tesGetCRC32(0, 3, reinterpret_cast<const uint8_t*>("abc")), 0x648CBB73u);
@@ -164,7 +164,7 @@ TEST(TesselConversions, AnswerTheDocumentedCases)
     char tooShort[] = "#########";
     tesCInt32ToString(5, 10, tooShort);
     EXPECT_STREQ(tooShort, "#########");
-    const int64_t twentyDigits = -1;  // 18446744073709551615 unsigned
+    const int64_t twentyDigits = -1; // 18446744073709551615 unsigned
     char nineteen[] = "###################";
     tesCInt64ToString(&twentyDigits, 10, nineteen);
     EXPECT_STREQ(nineteen, "###################");
@@ -227,4 +227,4 @@ TEST(TesselInt64, ArithmeticByPointer)
     EXPECT_EQ(tesShiftInt64L(&high, 64), INT64_MIN);
 }
 
-}  // namespace
+} // namespace

@@ -10,11 +10,11 @@
 namespace {
 
 struct Created {
-    TesContainer record {};
+    TesContainer record{};
     int32_t (*drive)(uint32_t, TesContainer*, void*);
     uint32_t destroyCode;
-    Created(int32_t (*d)(uint32_t, TesContainer*, void*), uint32_t createCode, int32_t type,
-            int32_t capacity, uint32_t destroy)
+    Created(int32_t (*d)(uint32_t, TesContainer*, void*), uint32_t createCode, int32_t type, int32_t capacity,
+            uint32_t destroy)
         : drive(d), destroyCode(destroy)
     {
         int32_t parameters[2] = {type, capacity};
@@ -66,7 +66,7 @@ TEST(Queue, CapacityTwoFillsDrainsAndRefills)
 
 TEST(Queue, CreationFailuresAndWrongRecords)
 {
-    TesContainer record {};
+    TesContainer record{};
     int32_t badType[2] = {8, 4};
     int32_t badCapacity[2] = {0, 0};
     EXPECT_EQ(tesQueue(TES_QUEUE_CREATE, &record, badType), TES_ERROR);
@@ -92,10 +92,10 @@ TEST(Queue, MemoryBlocksAreCopiedOwnedAndFreed)
     Created q(&tesQueue, TES_QUEUE_CREATE, TES_ELEMENT_MEMORY_BLOCK, 4, TES_QUEUE_DESTROY);
     ASSERT_EQ(q.result, TES_OK);
     char text[] = "picture bytes";
-    TesMemoryBlock element {static_cast<int32_t>(sizeof text), 0, text};
+    TesMemoryBlock element{static_cast<int32_t>(sizeof text), 0, text};
     EXPECT_GE(q(TES_QUEUE_ENQUEUE, &element), 0);
     EXPECT_GE(q(TES_QUEUE_ENQUEUE, &element), 0); // stays held: destroy frees it
-    TesMemoryBlock out {};
+    TesMemoryBlock out{};
     EXPECT_EQ(q(TES_QUEUE_FIND, &element), TES_ERROR);
     EXPECT_EQ(q(TES_QUEUE_DEQUEUE, &out), TES_OK);
     EXPECT_EQ(out.size, static_cast<int32_t>(sizeof text));
@@ -197,10 +197,10 @@ TEST(HistoryStack, MemoryBlocksOfOverwrittenEntriesAreFreed)
     Created h(&tesStack, TES_HISTORY_CREATE, TES_ELEMENT_MEMORY_BLOCK, 2, TES_HISTORY_DESTROY);
     ASSERT_EQ(h.result, TES_OK);
     char bytes[] = "block";
-    TesMemoryBlock element {static_cast<int32_t>(sizeof bytes), 0, bytes};
+    TesMemoryBlock element{static_cast<int32_t>(sizeof bytes), 0, bytes};
     for (int i = 0; i < 5; ++i)
         EXPECT_GE(h(TES_HISTORY_PUSH, &element), 0);
-    TesMemoryBlock out {};
+    TesMemoryBlock out{};
     EXPECT_GE(h(TES_HISTORY_CURRENT, &out), 0);
     char copy[sizeof bytes] = {};
     tesGlobalCopy(copy, out.block, sizeof copy);
@@ -262,4 +262,4 @@ TEST(Memory, CopyIsForwardByteByByteAndFillSets)
     EXPECT_STREQ(buffer, "zzzbabab");
 }
 
-}  // namespace
+} // namespace

@@ -14,7 +14,10 @@
 namespace tessel::crc {
 namespace {
 
-const uint8_t* bytesOf(const char* text) { return reinterpret_cast<const uint8_t*>(text); }
+const uint8_t* bytesOf(const char* text)
+{
+    return reinterpret_cast<const uint8_t*>(text);
+}
 
 // Bit by bit, straight from the definition: no table, no folding.
 uint32_t crcBitwise(int width, uint32_t polynomial, uint32_t crcRegister, const std::vector<uint8_t>& data)
@@ -89,7 +92,8 @@ protected:
     std::string write(const std::string& name, const std::vector<uint8_t>& bytes)
     {
         const std::filesystem::path path = folder / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return path.string();
     }
 };
@@ -109,9 +113,9 @@ TEST_F(CrcFile, ReadsWholeFilesAndFailsWithNothing)
     const std::string empty = write("empty", {});
     EXPECT_EQ(crc32OfFile(empty.c_str()), 0u);
     EXPECT_EQ(crc32OfFile((folder / "missing").c_str()), std::nullopt);
-    EXPECT_EQ(crc16OfFile(folder.c_str()), std::nullopt);  // a folder is no file
+    EXPECT_EQ(crc16OfFile(folder.c_str()), std::nullopt); // a folder is no file
     EXPECT_EQ(crc32OfFile(nullptr), std::nullopt);
 }
 
-}  // namespace
-}  // namespace tessel::crc
+} // namespace
+} // namespace tessel::crc

@@ -48,4 +48,4 @@ TEST(TesselExports, EveryNameResolvesByName)
     dlclose(module);
 }
 
-}  // namespace
+} // namespace

@@ -65,12 +65,12 @@ TEST(Files, TimesAreLocalAndOnlySelectedOnesAreTouched)
 {
     TempFolder dir;
     const auto file = dir.write("t", "x");
-    TesSystemTime written {2021, 7, 0, 14, 9, 30, 15, 250};
+    TesSystemTime written{2021, 7, 0, 14, 9, 30, 15, 250};
     EXPECT_EQ(tesSetFileTime(TES_TIME_WRITE, file.c_str(), nullptr, nullptr, &written), TES_OK);
 
     TesSystemTime untouched;
     std::memset(&untouched, 0xAB, sizeof untouched);
-    TesSystemTime creation = untouched, access = untouched, write {};
+    TesSystemTime creation = untouched, access = untouched, write{};
     EXPECT_EQ(tesGetFileTime(TES_TIME_WRITE, file.c_str(), &creation, &access, &write), TES_OK);
     EXPECT_EQ(std::memcmp(&creation, &untouched, sizeof untouched), 0);
     EXPECT_EQ(std::memcmp(&access, &untouched, sizeof untouched), 0);
@@ -86,7 +86,7 @@ TEST(Files, TimesAreLocalAndOnlySelectedOnesAreTouched)
     // The calendar time is local: it is the file's universal time shifted.
     struct stat info {};
     ASSERT_EQ(stat(file.c_str(), &info), 0);
-    std::tm local {};
+    std::tm local{};
     localtime_r(&info.st_mtim.tv_sec, &local);
     EXPECT_EQ(local.tm_hour, 9);
 
@@ -125,8 +125,9 @@ TEST(Files, VersionOfTheLibraryItselfByPathAndByName)
     EXPECT_EQ(info.pathLength, std::strlen(info.path));
 
     TempFolder dir;
-    EXPECT_EQ(tesGetFileVersion(dir.write("plain.txt", "no version").c_str(), &major, nullptr, nullptr, nullptr),
-              TES_ERROR);
+    EXPECT_EQ(
+        tesGetFileVersion(dir.write("plain.txt", "no version").c_str(), &major, nullptr, nullptr, nullptr),
+        TES_ERROR);
     EXPECT_EQ(tesGetFileVersionEx("no-such-library.so", 260, &info), TES_ERROR);
     EXPECT_EQ(info.major, 0u);
     EXPECT_EQ(info.path[0], '\0');
@@ -176,7 +177,7 @@ TEST(SystemInformation, NamesMemoryAndVersion)
     EXPECT_GT(std::strlen(name), 0u);
     EXPECT_EQ(tesGetComputerName(nullptr), TES_ERROR);
 
-    TesMemoryStatus memory {};
+    TesMemoryStatus memory{};
     EXPECT_EQ(tesGetMemoryStatusEx(&memory), TES_ERROR); // the caller must set the length
     memory.length = sizeof memory;
     ASSERT_EQ(tesGetMemoryStatusEx(&memory), TES_OK);
@@ -194,7 +195,7 @@ TEST(SystemInformation, NamesMemoryAndVersion)
     EXPECT_LT(std::strlen(version.servicePack), sizeof version.servicePack);
     tesGetWinVersion(nullptr);
 
-    TesSystemTime utc {}, local {};
+    TesSystemTime utc{}, local{};
     tesGetTime(&utc, 0);
     tesGetTime(&local, 1);
     EXPECT_GE(utc.year, 2024);
@@ -204,7 +205,7 @@ TEST(SystemInformation, NamesMemoryAndVersion)
 
 TEST(SystemInformation, ProcessorSummaryLeavesAndReport)
 {
-    TesCpuSummary summary {};
+    TesCpuSummary summary{};
     EXPECT_EQ(tesGetCpuInformationsB(0, &summary), TES_ERROR); // size not set
     summary.size = TES_CPU_SUMMARY_SIZE;
     summary.clock = 123.0f;
@@ -221,7 +222,7 @@ TEST(SystemInformation, ProcessorSummaryLeavesAndReport)
     EXPECT_TRUE(summary.features & TES_CPU_LONG_MODE);
 #endif
 
-    TesCpuLeaves leaves {};
+    TesCpuLeaves leaves{};
     leaves.size = TES_CPU_LEAVES_SIZE;
     TempFolder dir;
     const std::string reportPath = dir / "cpu.txt";
@@ -233,10 +234,10 @@ TEST(SystemInformation, ProcessorSummaryLeavesAndReport)
                   leaves.basic[0].ebx, leaves.basic[0].ecx, leaves.basic[0].edx);
     EXPECT_NE(report.find(row), std::string::npos);
 
-    TesCpuLeaves wrongSize {};
+    TesCpuLeaves wrongSize{};
     EXPECT_EQ(tesGetCpuInformationsA(&wrongSize, nullptr), TES_OK);
     EXPECT_EQ(wrongSize.basic[0].ebx, 0u); // not copied without the right size
     EXPECT_EQ(tesGetCpuInformationsA(nullptr, (dir / "missing/cpu.txt").c_str()), TES_CPU_REPORT_FILE);
 }
 
-}  // namespace
+} // namespace

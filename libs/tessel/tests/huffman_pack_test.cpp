@@ -51,7 +51,8 @@ HuffmanTree plainTree(const std::array<uint32_t, 256>& counts)
 
 TEST(HuffmanPack, BuildsTheTreeByWeightThenLowestIndex)
 {
-    for (const Bytes& source : {samples::prose(50000), samples::pixels(50000), samples::runs(50000), Bytes{1, 1, 2}}) {
+    for (const Bytes& source :
+         {samples::prose(50000), samples::pixels(50000), samples::runs(50000), Bytes{1, 1, 2}}) {
         std::array<uint32_t, 256> counts{};
         for (uint8_t b : source) {
             ++counts[b];
@@ -150,10 +151,12 @@ TEST(HuffmanPack, RejectsDamagedPacksWithExactResults)
         std::size_t size;
         CodecStatus expected;
     } cases[] = {
-        {"data cut", Bytes(packed.data.begin(), packed.data.end() - 1), packed.table, source.size(), CodecStatus::Damaged},
+        {"data cut", Bytes(packed.data.begin(), packed.data.end() - 1), packed.table, source.size(),
+         CodecStatus::Damaged},
         {"more asked than coded", packed.data, packed.table, source.size() + 10, CodecStatus::Damaged},
         {"less asked than coded", packed.data, packed.table, 10, CodecStatus::Ok},
-        {"table cut", packed.data, Bytes(packed.table.begin(), packed.table.begin() + 20), source.size(), CodecStatus::Damaged},
+        {"table cut", packed.data, Bytes(packed.table.begin(), packed.table.begin() + 20), source.size(),
+         CodecStatus::Damaged},
         {"table of the cut-off size", packed.data, longTable, source.size(), CodecStatus::Damaged},
         {"table of one-bits", packed.data, Bytes(64, 0xFF), source.size(), CodecStatus::Damaged},
         {"no data", Bytes{}, packed.table, source.size(), CodecStatus::BadArgument},
@@ -167,5 +170,5 @@ TEST(HuffmanPack, RejectsDamagedPacksWithExactResults)
     }
 }
 
-}  // namespace
-}  // namespace tessel::codec
+} // namespace
+} // namespace tessel::codec

@@ -70,11 +70,11 @@ TEST(Wildcard, WindowsStylePatterns)
         bool match;
     };
     const Case cases[] = {
-        {"*.*", "a.jpg", true},       {"*.*", "README", true},    {"*.*", ".hidden", true},
-        {"*", "anything", true},      {"*.jpg", "A.JPG", true},   {"*.jpg", "a.jpeg", false},
-        {"*.jpg", "jpg", false},      {"?.png", "a.png", true},   {"?.png", "ab.png", false},
-        {"a*b*c", "aXbYc", true},     {"a*b*c", "aXbY", false},   {"*.tar.*", "x.tar.gz", true},
-        {"img_*", "IMG_0001.JPG", true}, {"", "", true},          {"", "a", false},
+        {"*.*", "a.jpg", true},          {"*.*", "README", true},  {"*.*", ".hidden", true},
+        {"*", "anything", true},         {"*.jpg", "A.JPG", true}, {"*.jpg", "a.jpeg", false},
+        {"*.jpg", "jpg", false},         {"?.png", "a.png", true}, {"?.png", "ab.png", false},
+        {"a*b*c", "aXbYc", true},        {"a*b*c", "aXbY", false}, {"*.tar.*", "x.tar.gz", true},
+        {"img_*", "IMG_0001.JPG", true}, {"", "", true},           {"", "a", false},
         {"*.j*", "photo", false}, // only a trailing ".*" also matches names without a dot
     };
     for (const auto& c : cases)
@@ -117,9 +117,9 @@ TEST(ProcessorIdentity, NameTableWithoutBrandString)
         const char* name;
     };
     const Case cases[] = {
-        {"GenuineIntel", 0x0633, "Intel Pentium II"},           // family 6, model 3
-        {"GenuineIntel", 0x0543, "Intel Pentium MMX"},          // family 5, model 4
-        {"GenuineIntel", 0x0463, "Intel Prosesser (Family 4)"}, // model 6 is not in the table
+        {"GenuineIntel", 0x0633, "Intel Pentium II"},            // family 6, model 3
+        {"GenuineIntel", 0x0543, "Intel Pentium MMX"},           // family 5, model 4
+        {"GenuineIntel", 0x0463, "Intel Prosesser (Family 4)"},  // model 6 is not in the table
         {"GenuineIntel", 0x10676, "Intel Prosesser (Family 6)"}, // model 0x17
         {"GenuineIntel", 0x0F00, "Intel Prosesser"},
         {"AuthenticAMD", 0x0580, "AMD K6-2"},
@@ -131,7 +131,7 @@ TEST(ProcessorIdentity, NameTableWithoutBrandString)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TesCpuSummary summary {};
+        TesCpuSummary summary{};
         cpu::summarize(leavesFor(c.vendor, c.eax), summary);
         EXPECT_STREQ(summary.vendor, c.vendor);
         EXPECT_STREQ(summary.name, c.name);
@@ -150,9 +150,10 @@ TEST(ProcessorIdentity, SignatureCoresFeaturesAndBrand)
     uint32_t brandWords[12] = {};
     std::memcpy(brandWords, brand, sizeof brand);
     for (int i = 0; i < 3; ++i)
-        leaves.extended[2 + i] = {brandWords[4 * i], brandWords[4 * i + 1], brandWords[4 * i + 2], brandWords[4 * i + 3]};
+        leaves.extended[2 + i] = {brandWords[4 * i], brandWords[4 * i + 1], brandWords[4 * i + 2],
+                                  brandWords[4 * i + 3]};
 
-    TesCpuSummary s {};
+    TesCpuSummary s{};
     cpu::summarize(leaves, s);
     // The AMD signature comes from the extended leaf: family 0xF + 0xA, model 1 + 16 * 2.
     EXPECT_EQ(s.baseFamily, 0xF);
@@ -170,7 +171,7 @@ TEST(ProcessorIdentity, SignatureCoresFeaturesAndBrand)
 
     auto intel = leavesFor("GenuineIntel", 0x000906EA);
     intel.basic[4].eax = 7u << 26;
-    TesCpuSummary i {};
+    TesCpuSummary i{};
     cpu::summarize(intel, i);
     EXPECT_EQ(i.cores, 8);
     EXPECT_EQ(i.model, 0x9E);
@@ -181,12 +182,13 @@ TEST(ProcessorIdentity, ReportBytes)
     auto leaves = leavesFor("GenuineIntel", 0x0633);
     leaves.extended[0].eax = 0x80000001u;
     const std::string text = cpu::report(leaves);
-    const std::string head = "GenuineIntel\r\nIntel Pentium II\r\n"
-                             "Family:6 Base family:6 Extended family:0 Model:3 Base family:3 Extended model:0 Stepping:3\r\n"
-                             "\r\n"
-                             "Fn         EAX        EBX        ECX        EDX\r\n"
-                             "0x00000000 0x00000001 0x756e6547 0x6c65746e 0x49656e69 \r\n"
-                             "0x00000001 0x00000633 0x00000000 0x00000000 0x00000000 \r\n";
+    const std::string head =
+        "GenuineIntel\r\nIntel Pentium II\r\n"
+        "Family:6 Base family:6 Extended family:0 Model:3 Base family:3 Extended model:0 Stepping:3\r\n"
+        "\r\n"
+        "Fn         EAX        EBX        ECX        EDX\r\n"
+        "0x00000000 0x00000001 0x756e6547 0x6c65746e 0x49656e69 \r\n"
+        "0x00000001 0x00000633 0x00000000 0x00000000 0x00000000 \r\n";
     EXPECT_EQ(text.substr(0, head.size()), head);
     const std::string extended = "Fn         EAX        EBX        ECX        EDX\r\n"
                                  "0x80000000 0x80000001 0x00000000 0x00000000 0x00000000 \r\n";
@@ -228,12 +230,12 @@ TEST(SystemText, MeminfoAndProcessStatus)
 
 TEST(SystemText, MountInfoAndTheMountHoldingAPath)
 {
-    const auto mounts = system::parseMountInfo(
-        "22 1 259:2 / / rw,relatime shared:1 - ext4 /dev/nvme0n1p2 rw\n"
-        "30 22 0:26 / /home/me/My\\040Share rw - nfs4 server:/share rw\n"
-        "31 22 0:27 / /tmp rw shared:5 master:1 - tmpfs tmpfs rw\n"
-        "32 22 0:28 / /media/cd ro - iso9660 /dev/sr0 ro\n"
-        "broken line\n");
+    const auto mounts =
+        system::parseMountInfo("22 1 259:2 / / rw,relatime shared:1 - ext4 /dev/nvme0n1p2 rw\n"
+                               "30 22 0:26 / /home/me/My\\040Share rw - nfs4 server:/share rw\n"
+                               "31 22 0:27 / /tmp rw shared:5 master:1 - tmpfs tmpfs rw\n"
+                               "32 22 0:28 / /media/cd ro - iso9660 /dev/sr0 ro\n"
+                               "broken line\n");
     ASSERT_EQ(mounts.size(), 4u);
     EXPECT_EQ(mounts[1].mountPoint, "/home/me/My Share");
     EXPECT_EQ(system::mountHolding(mounts, "/home/me/My Share/a.jpg")->fileSystem, "nfs4");
@@ -258,7 +260,7 @@ TEST(SpecialFolders, UserDirsText)
 
 TEST(FolderPlacement, RecordToRequest)
 {
-    TesFolderDialog record {};
+    TesFolderDialog record{};
     record.left = 10;
     record.top = 20;
     record.width = 300;
@@ -279,7 +281,7 @@ TEST(FolderPlacement, RecordToRequest)
     EXPECT_EQ(r.title, "");
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -291,7 +293,7 @@ TEST(RegDocument, CorpusInputsKeepTheirResults)
         const char* file;
         bool parses;
     } expected[] = {
-        {"pelora_settings.reg", true}, {"crlf_continued.reg", true}, {"dangling_comma.reg", false},
+        {"pelora_settings.reg", true}, {"crlf_continued.reg", true},    {"dangling_comma.reg", false},
         {"escapes.reg", true},         {"root_key_max_type.reg", true}, {"utf8.reg", true},
     };
     for (const auto& e : expected) {
@@ -303,4 +305,4 @@ TEST(RegDocument, CorpusInputsKeepTheirResults)
     }
 }
 
-}  // namespace
+} // namespace

@@ -57,7 +57,8 @@ std::vector<Sample> samples()
     }
     return {
         {"two bytes", Bytes{7, 7}},
-        {"short text", Bytes{'a', 'b', 'r', 'a', 'c', 'a', 'd', 'a', 'b', 'r', 'a', 'a', 'b', 'r', 'a', 'c', 'a', 'd', 'a', 'b', 'r', 'a'}},
+        {"short text", Bytes{'a', 'b', 'r', 'a', 'c', 'a', 'd', 'a', 'b', 'r', 'a',
+                             'a', 'b', 'r', 'a', 'c', 'a', 'd', 'a', 'b', 'r', 'a'}},
         {"zeros", Bytes(10000, 0)},
         {"alternating", alternating},
         {"ramp", samples::ramp(70000)},
@@ -88,7 +89,8 @@ TEST(LzPack, MatchesTheStepByStepCoderAtBlockEdges)
 {
     for (const uint32_t mode : {2u, 4u, 0x12u}) {
         const std::size_t block = lzWindowFor(mode)->size / 4;
-        for (const std::size_t size : {block - 1, block, block + 1, 2 * block - 1, 2 * block + 1, 5 * block}) {
+        for (const std::size_t size :
+             {block - 1, block, block + 1, 2 * block - 1, 2 * block + 1, 5 * block}) {
             SCOPED_TRACE("mode " + std::to_string(mode) + " size " + std::to_string(size));
             expectSameAsStepByStep(samples::prose(size, 21), mode);
             // Random bytes with a copy, 600 bytes back, of the 300 bytes
@@ -236,7 +238,8 @@ TEST(LzPack, RejectsDamagedPacksWithExactResults)
         std::size_t outputSize;
         CodecStatus expected;
     } cases[] = {
-        {"cut in half", Bytes(coded.begin(), coded.begin() + long(coded.size() / 2)), 5, source.size(), CodecStatus::Damaged},
+        {"cut in half", Bytes(coded.begin(), coded.begin() + long(coded.size() / 2)), 5, source.size(),
+         CodecStatus::Damaged},
         {"one byte short", Bytes(coded.begin(), coded.end() - 1), 5, source.size(), CodecStatus::Damaged},
         {"a single byte", Bytes{0xFF}, 5, source.size(), CodecStatus::Damaged},
         {"asks for more than was coded", coded, 5, source.size() + 1000, CodecStatus::Damaged},
@@ -262,5 +265,5 @@ TEST(LzPack, RejectsDamagedPacksWithExactResults)
     }
 }
 
-}  // namespace
-}  // namespace tessel::codec
+} // namespace
+} // namespace tessel::codec

@@ -14,7 +14,10 @@ namespace tessel::numeric {
 namespace {
 
 // A pre-filled buffer of the given capacity, as a caller prepares it.
-std::string prefilled(std::size_t capacity) { return std::string(capacity, '#'); }
+std::string prefilled(std::size_t capacity)
+{
+    return std::string(capacity, '#');
+}
 
 std::string written(uint64_t value, int width, int32_t radix, std::size_t capacity)
 {
@@ -36,7 +39,7 @@ TEST(IntegerText, WritesOnlyFromTheMinimumCapacityAndWhenItFits)
         {uint32_t(-1), 32, 16, 8, "ffffffff"},
         {uint32_t(-1), 32, -10, 11, "-1"},
         {uint32_t(-1), 32, 10, 10, "4294967295"},
-        {12345, 32, 10, 9, untouched9},  // below the minimum even though it would fit
+        {12345, 32, 10, 9, untouched9}, // below the minimum even though it would fit
         {uint32_t(INT32_MIN), 32, -10, 11, "-2147483648"},
         {uint32_t(INT32_MIN), 32, -10, 10, std::string(10, '#')},
         {5, 32, 2, 32, "101"},
@@ -61,7 +64,8 @@ TEST(IntegerText, WritesOnlyFromTheMinimumCapacityAndWhenItFits)
     };
     (void)untouched8;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.value) + " radix " + std::to_string(c.radix) + " in " + std::to_string(c.capacity));
+        SCOPED_TRACE(std::to_string(c.value) + " radix " + std::to_string(c.radix) + " in " +
+                     std::to_string(c.capacity));
         EXPECT_EQ(written(c.value, c.width, c.radix, c.capacity), c.expected);
     }
     // The terminating zero goes where the placeholders' zero was: the byte
@@ -146,17 +150,17 @@ TEST(Int64Arithmetic, ParsesHexadecimalStrictlyAndDecimalTheUsualWay)
         {"&Hff", 255},
         {"0xff", 255},
         {"0Xff", 255},
-        {"0xFF", 0},  // upper-case digits are not hexadecimal here
+        {"0xFF", 0}, // upper-case digits are not hexadecimal here
         {"0x", 0},
         {"&h", 0},
         {"0xffffffffffffffff", -1},
         {"0x8000000000000000", INT64_MIN},
-        {"0x10000000000000000", 0},  // 17 digits
+        {"0x10000000000000000", 0}, // 17 digits
         {"0x12g", 0},
         {"0x 1", 0},
         {"-42", -42},
         {"  +17abc", 17},
-        {"\t-0x10", 0},  // decimal reading stops at the x
+        {"\t-0x10", 0}, // decimal reading stops at the x
         {"0", 0},
         {"abc", 0},
         {"", 0},
@@ -211,12 +215,15 @@ TEST(ByteText, AssemblesLittleEndianAndCopiesBounded)
     EXPECT_EQ(copy[2], 'b');
     EXPECT_EQ(copy[3], 9);
 
-    char text[] = "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln";
+    char text[] = "Gr\xC3\xBC\xC3\x9F"
+                  "e aus K\xC3\xB6ln";
     toUpperAscii(text);
-    EXPECT_STREQ(text, "GR\xC3\xBC\xC3\x9F" "E AUS K\xC3\xB6LN");
+    EXPECT_STREQ(text, "GR\xC3\xBC\xC3\x9F"
+                       "E AUS K\xC3\xB6LN");
     toLowerAscii(text);
-    EXPECT_STREQ(text, "gr\xC3\xBC\xC3\x9F" "e aus k\xC3\xB6ln");
+    EXPECT_STREQ(text, "gr\xC3\xBC\xC3\x9F"
+                       "e aus k\xC3\xB6ln");
 }
 
-}  // namespace
-}  // namespace tessel::numeric
+} // namespace
+} // namespace tessel::numeric

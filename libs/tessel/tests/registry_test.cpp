@@ -70,13 +70,17 @@ TEST_F(Registry, EveryTypeAndAwkwardTextComesBackByteForByte)
         const char* name;
         uint32_t type;
         std::vector<uint8_t> bytes;
+        std::vector<uint8_t> readBack = {}; // when it differs from bytes
     };
     const std::vector<Case> cases = {
         {"Plain", TES_REG_SZ, text("/home/me/Pictures")},
         {"Quotes \"and\" \\slashes\\", TES_REG_SZ, text("say \"hi\" C:\\path\\")},
         {"LineBreaks", TES_REG_SZ, text("one\r\ntwo\nthree")},
         {"NonAscii", TES_REG_SZ, text("写真 Ärger ✓")},
-        {"Unterminated", TES_REG_SZ, text("abc", false)},
+        // Printable text given without its terminator is stored as text and
+        // comes back terminated.
+        {"Unterminated", TES_REG_SZ, text("abc", false), text("abc")},
+        {"UnterminatedControl", TES_REG_SZ, text("a\tb", false)},
         {"EmptyString", TES_REG_SZ, text("")},
         {"Expand", TES_REG_EXPAND_SZ, text("$HOME/x")},
         {"Binary", TES_REG_BINARY, {0, 1, 2, 0xff, '\n', '"'}},
@@ -92,11 +96,18 @@ TEST_F(Registry, EveryTypeAndAwkwardTextComesBackByteForByte)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         int32_t result = -99;
-        EXPECT_EQ(get(c.name, &result), c.bytes);
+        EXPECT_EQ(get(c.name, &result), c.readBack.empty() ? c.bytes : c.readBack);
         EXPECT_EQ(result, TES_OK);
     }
     const std::string file = readWholeFile(hive());
     EXPECT_EQ(file.rfind("REGEDIT4\n", 0), 0u);
+    EXPECT_NE(file.find("\n\"Plain\"=\"/home/me/Pictures\"\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("\n\"Unterminated\"=\"abc\"\n"), std::string::npos);
+    EXPECT_NE(file.find("\n\"NonAscii\"=\"写真 Ärger ✓\"\n"), std::string::npos);
+    EXPECT_NE(file.find("\n\"LineBreaks\"=hex(1):"), std::string::npos);
+    EXPECT_NE(file.find("\n\"UnterminatedControl\"=hex(1):61,09,62\n"), std::string::npos);
+    // No lock file is left once the writers are done.
+    EXPECT_FALSE(std::filesystem::exists(hive() + ".lock"));
     EXPECT_NE(file.find("\"Dword\"=dword:12345678\n"), std::string::npos);
     EXPECT_NE(file.find("\"Quotes \\\"and\\\" \\\\slashes\\\\\"=\"say \\\"hi\\\" C:\\\\path\\\\\"\n"),
               std::string::npos);
@@ -134,7 +145,8 @@ TEST_F(Registry, SizeQueriesAndFailures)
     size = 5;
     EXPECT_EQ(tesGetRegData(2, TES_HKEY_CURRENT_USER, kKey, "Missing", 0, buffer, &size), TES_ERROR);
     EXPECT_EQ(size, 0u);
-    EXPECT_EQ(tesGetRegData(2, TES_HKEY_CURRENT_USER, "No\\Such\\Key", "Folder", 0, buffer, &size), TES_ERROR);
+    EXPECT_EQ(tesGetRegData(2, TES_HKEY_CURRENT_USER, "No\\Such\\Key", "Folder", 0, buffer, &size),
+              TES_ERROR);
     EXPECT_EQ(tesGetRegData(2, 6, kKey, "Folder", 0, buffer, &size), TES_ERROR);
     EXPECT_EQ(tesGetRegData(2, TES_HKEY_CURRENT_USER, kKey, "Folder", 0, buffer, nullptr), TES_ERROR);
     EXPECT_EQ(tesSetRegData(0, kKey, "x", 1, buffer, 1), TES_ERROR);
@@ -149,12 +161,12 @@ TEST_F(Registry, DamagedHiveIsNeitherReadNorOverwritten)
 {
     const std::vector<std::string> damaged = {
         "REGEDIT5\n[A]\n\"x\"=dword:00000001\n",
-        "REGEDIT4\n\"x\"=dword:00000001\n",          // value before any key
-        "REGEDIT4\n[A]\n\"x\"=dword:0001\n",         // short dword
-        "REGEDIT4\n[A]\n\"x\"=hex:0g\n",             // not hex
-        "REGEDIT4\n[A]\n\"x\"=hex:01,\n",            // dangling comma at the end of the file
-        "REGEDIT4\n[A]\n\"x=\"y\"\n",                // broken quoting
-        "REGEDIT4\n[A]\n\"x\"=\"a\\qb\"\n",          // unknown escape
+        "REGEDIT4\n\"x\"=dword:00000001\n",  // value before any key
+        "REGEDIT4\n[A]\n\"x\"=dword:0001\n", // short dword
+        "REGEDIT4\n[A]\n\"x\"=hex:0g\n",     // not hex
+        "REGEDIT4\n[A]\n\"x\"=hex:01,\n",    // dangling comma at the end of the file
+        "REGEDIT4\n[A]\n\"x=\"y\"\n",        // broken quoting
+        "REGEDIT4\n[A]\n\"x\"=\"a\\qb\"\n",  // unknown escape
         "REGEDIT4\n[A]\ngarbage\n",
         "REGEDIT4\n[A\n",
     };
@@ -180,6 +192,11 @@ TEST_F(Registry, ReadsContinuedHexLinesAndCrLf)
     // A write keeps the other values.
     ASSERT_EQ(set("y", TES_REG_DWORD, {9, 0, 0, 0}, "A\\B"), TES_OK);
     EXPECT_EQ(get("x", &result, "A\\B"), (std::vector<uint8_t>{'a', 0, 'b', 0, 0}));
+
+    // Text values an earlier version wrote as bytes are still read.
+    std::ofstream(hive(), std::ios::binary | std::ios::trunc)
+        << "REGEDIT4\n\n[A\\B]\n\"Author\"=hex(1):72,6f,6f,74\n";
+    EXPECT_EQ(get("Author", &result, "A\\B"), text("root", false));
 }
 
 // Sixteen processes write their own values into one key at the same time;
@@ -215,6 +232,7 @@ TEST_F(Registry, ConcurrentWritersLoseNothing)
             const std::string name = writerValueName(w, v);
             EXPECT_EQ(get(name.c_str()), text("value of " + name)) << name;
         }
+    EXPECT_FALSE(std::filesystem::exists(hive() + ".lock"));
 }
 
 // A writer killed while its temporary file is being written leaves the hive
@@ -267,4 +285,4 @@ TEST_F(Registry, WriterKilledMidWriteLeavesPreviousHiveWhole)
         EXPECT_NE(entry.path().filename().string().rfind(".user.reg.", 0), 0u) << entry.path();
 }
 
-}  // namespace
+} // namespace

@@ -69,7 +69,7 @@ TEST(SearchDirectory, ViewerFlagsReportFilesNotHiddenOrSpecial)
     dir.write(".hidden.jpg", "x");
     mkdir((dir / "sub").c_str(), 0755);
     mkfifo((dir / "pipe").c_str(), 0644);
-    sockaddr_un address {};
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const std::string socketPath = dir / "sock";
     ASSERT_LT(socketPath.size(), sizeof address.sun_path);
@@ -113,11 +113,11 @@ TEST(SearchDirectory, AttributeFlagsTable)
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {0x0000, {}},                            // regular files carry the archive attribute
+        {0x0000, {}}, // regular files carry the archive attribute
         {0x0100, {plain}},
         {0x0300, {plain, hidden}},
         {0x0900, {plain, fifo}},
-        {0x0002, {dir.path(), sub}},             // directories only: no attribute to refuse them
+        {0x0002, {dir.path(), sub}}, // directories only: no attribute to refuse them
         {0x0102, {dir.path(), plain, sub}},
     };
     for (const auto& c : cases) {
@@ -306,4 +306,4 @@ TEST(Random, SequenceFromSeedZeroAndSharedState)
     EXPECT_EQ(largest, 4294967295.0 / 4294967296.0);
 }
 
-}  // namespace
+} // namespace

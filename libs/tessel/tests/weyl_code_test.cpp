@@ -31,8 +31,11 @@ TEST(WeylCode, WritesTheDocumentedBits)
         {4, "10001"},
         {5, "10101"},
         {7, "10111"},
-        {8, "110000"  "1"},
-        {0xFFFFFFFFu, "111111111111111111111111111111" "0" "11111111111111111111111111111111"},
+        {8, "110000"
+            "1"},
+        {0xFFFFFFFFu, "111111111111111111111111111111"
+                      "0"
+                      "11111111111111111111111111111111"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -42,7 +45,8 @@ TEST(WeylCode, WritesTheDocumentedBits)
         EXPECT_EQ(needed, (expected.size() + 7) / 8);
         EXPECT_EQ(bitsOf(out, expected.size()), expected);
         // The flush bits are zeros.
-        EXPECT_EQ(bitsOf(out, needed * 8).substr(expected.size()), std::string(needed * 8 - expected.size(), '0'));
+        EXPECT_EQ(bitsOf(out, needed * 8).substr(expected.size()),
+                  std::string(needed * 8 - expected.size(), '0'));
     }
 }
 
@@ -87,19 +91,19 @@ TEST(WeylCode, RoundTripsValuesOfEveryLength)
 TEST(WeylCode, DecodesIntoFreshValuesAndStopsAtImpossibleCodes)
 {
     std::vector<uint32_t> values(3, 0xFFFFFFFFu);
-    const uint8_t fiveThenZeros[] = {0xA8, 0x00};  // 10101 000 000 0...
+    const uint8_t fiveThenZeros[] = {0xA8, 0x00}; // 10101 000 000 0...
     EXPECT_EQ(weylDecode(fiveThenZeros, values), 3u);
     EXPECT_EQ(values, (std::vector<uint32_t>{5, 0, 0}));
 
     std::vector<uint8_t> ones(20, 0xFF);
     std::vector<uint32_t> two(2, 7);
     EXPECT_EQ(weylDecode(ones, two), 0u);
-    EXPECT_EQ(two, (std::vector<uint32_t>{7, 0}));  // the last one cleared first
+    EXPECT_EQ(two, (std::vector<uint32_t>{7, 0})); // the last one cleared first
 
-    const uint8_t cut[] = {0xF0};  // 1111 0, then three of the six bits
+    const uint8_t cut[] = {0xF0}; // 1111 0, then three of the six bits
     std::vector<uint32_t> one(1, 9);
     EXPECT_EQ(weylDecode(cut, one), 0u);
 }
 
-}  // namespace
-}  // namespace tessel::codec
+} // namespace
+} // namespace tessel::codec

@@ -35,7 +35,7 @@ uint64_t handleOf(QWidget& widget)
 TEST(Window, WorkAreaAndClientRectangle)
 {
     application();
-    TesRect area {};
+    TesRect area{};
     ASSERT_NE(tesGetWorkArea(&area, 0), 0);
     EXPECT_GT(area.right - area.left, 0);
     EXPECT_GT(area.bottom - area.top, 0);
@@ -43,7 +43,7 @@ TEST(Window, WorkAreaAndClientRectangle)
 
     QWidget widget;
     widget.resize(321, 123);
-    TesRect client {7, 7, 7, 7};
+    TesRect client{7, 7, 7, 7};
     tesGetClient(handleOf(widget), &client);
     EXPECT_EQ(client.left, 0);
     EXPECT_EQ(client.top, 0);
@@ -61,13 +61,15 @@ TEST(Window, CaptureButtonTakesOnePendingReleaseOrEnter)
     EXPECT_EQ(tesCaptureButton(handleOf(widget)), 1); // nothing pending
 
     const QPointF at(10, 10);
-    QCoreApplication::postEvent(&widget, new QMouseEvent(QEvent::MouseButtonRelease, at, widget.mapToGlobal(at),
-                                                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    QCoreApplication::postEvent(&widget,
+                                new QMouseEvent(QEvent::MouseButtonRelease, at, widget.mapToGlobal(at),
+                                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
     EXPECT_EQ(tesCaptureButton(handleOf(widget)), 0);
     EXPECT_EQ(tesCaptureButton(handleOf(widget)), 1); // consumed
 
-    QCoreApplication::postEvent(&widget, new QMouseEvent(QEvent::MouseButtonRelease, at, widget.mapToGlobal(at),
-                                                         Qt::RightButton, Qt::NoButton, Qt::NoModifier));
+    QCoreApplication::postEvent(&widget,
+                                new QMouseEvent(QEvent::MouseButtonRelease, at, widget.mapToGlobal(at),
+                                                Qt::RightButton, Qt::NoButton, Qt::NoModifier));
     EXPECT_EQ(tesCaptureButton(handleOf(widget)), 1);
 
     QCoreApplication::postEvent(&widget, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
@@ -113,7 +115,7 @@ TEST(Window, FolderDialogShowsTitleFolderAndPlacement)
     const std::string startPath = std::filesystem::canonical(start.path()).string();
     const std::string chosenPath = std::filesystem::canonical(chosen.path()).string();
 
-    TesFolderDialog record {};
+    TesFolderDialog record{};
     record.flags = 0x1; // old style: position honoured
     record.left = 40;
     record.top = 50;
@@ -145,4 +147,4 @@ TEST(Window, FolderDialogShowsTitleFolderAndPlacement)
     EXPECT_EQ(tesShowDirListBox(nullptr, folder), 0);
 }
 
-}  // namespace
+} // namespace

@@ -70,7 +70,7 @@ std::string generate(const TextSource& source, const std::string& sourceName)
     return out.str();
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

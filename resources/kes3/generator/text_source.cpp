@@ -28,7 +28,10 @@ std::vector<std::string_view> splitLines(std::string_view text)
     return lines;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 std::string_view trim(std::string_view s)
 {
@@ -85,11 +88,20 @@ std::optional<std::string> unescape(std::string_view s)
         if (++i == s.size())
             return std::nullopt;
         switch (s[i]) {
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case '\\': out += '\\'; break;
-        case '"': out += '"'; break;
-        default: return std::nullopt;
+        case 'n':
+            out += '\n';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        case '"':
+            out += '"';
+            break;
+        default:
+            return std::nullopt;
         }
     }
     return out;
@@ -187,8 +199,8 @@ private:
             if (!parsePart(form, part))
                 return false;
         }
-        if (at_ >= lines_.size() || words(trim(lines_[at_]).substr(kDirective.size())) !=
-                                        std::vector<std::string_view>{"end"})
+        if (at_ >= lines_.size() ||
+            words(trim(lines_[at_]).substr(kDirective.size())) != std::vector<std::string_view>{"end"})
             return fail("expected \"@@ end\" after part 10");
         ++at_;
         source_.templates.push_back(std::move(form));
@@ -238,11 +250,11 @@ private:
     std::optional<SourceError> error_;
 };
 
-}  // namespace
+} // namespace
 
 std::variant<TextSource, SourceError> parseTextSource(std::string_view text)
 {
     return Parser(text).run();
 }
 
-}  // namespace pelora::kes3
+} // namespace pelora::kes3

@@ -61,6 +61,6 @@ struct SourceError {
 // line: a broken source must fail the build rather than ship a short table.
 std::variant<TextSource, SourceError> parseTextSource(std::string_view text);
 
-}  // namespace pelora::kes3
+} // namespace pelora::kes3
 
 #endif

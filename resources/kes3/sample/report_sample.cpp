@@ -33,7 +33,7 @@ std::string formatAll(const std::string& pattern, const std::array<const char*, 
 std::string escape(std::string_view text)
 {
     static constexpr std::pair<char, const char*> kEntities[] = {
-        {'&', "&amp;"},  {'"', "&quot;"},   {'<', "&lt;"},   {'>', "&gt;"},
+        {'&', "&amp;"},  {'"', "&quot;"},  {'<', "&lt;"},   {'>', "&gt;"},
         {'^', "&circ;"}, {'~', "&tilde;"}, {'|', "&zwnj;"}, {'-', "&ndash;"},
     };
     std::string out;
@@ -51,7 +51,7 @@ std::string escape(std::string_view text)
 }
 
 struct SampleEntry {
-    int section;  // 0 primary, 1 Exif, 2 GPS, 3 Interoperability, 4 thumbnail
+    int section; // 0 primary, 1 Exif, 2 GPS, 3 Interoperability, 4 thumbnail
     unsigned tag;
     std::string text;
 };
@@ -116,7 +116,8 @@ std::vector<SampleEntry> sampleEntries(const Words& word)
         {1, 0xA001, word(0xFF78)},
         {1, 0xA002, "6000 pixel"},
         {1, 0xA003, "4000 pixel"},
-        {1, 0xA302, "2, 2; " + word(0xFFEA) + ", " + word(0xFFEB) + ", " + word(0xFFEB) + ", " + word(0xFFEC)},
+        {1, 0xA302,
+         "2, 2; " + word(0xFFEA) + ", " + word(0xFFEB) + ", " + word(0xFFEB) + ", " + word(0xFFEC)},
         {1, 0xA402, word(0xFF2B)},
         {1, 0xA403, word(0xFF28)},
         {1, 0xA432, "24-70mm, F2.8-4.0"},
@@ -140,7 +141,7 @@ std::vector<SampleEntry> sampleEntries(const Words& word)
     };
 }
 
-}  // namespace
+} // namespace
 
 std::optional<std::vector<std::string>> splitTemplate(const void* bytes, uint32_t size,
                                                       const std::array<uint32_t, 11>& lengths)
@@ -186,17 +187,26 @@ bool partHasPlaceholders(int part, std::string_view format, bool longForm)
     case 0:
         return found.size() == 4 && found[0] == "%s" && found[2] == "%s" && found[3] == "%s" &&
                (found[1] == "%04x" || found[1] == "%x" || found[1] == "%d");
-    case 1: return found == strings(2);
-    case 2: return found == std::vector<std::string>{"%d", "%s", "%s", "%d"};
-    case 3: return found == strings(4);
+    case 1:
+        return found == strings(2);
+    case 2:
+        return found == std::vector<std::string>{"%d", "%s", "%s", "%d"};
+    case 3:
+        return found == strings(4);
     case 4:
     case 5:
-    case 6: return found == strings(1);
-    case 7: return found == strings(2);
-    case 8: return found == strings(longForm ? 3 : 0);
-    case 9: return found == strings(longForm ? 4 : 0);
-    case 10: return found == strings(longForm ? 29 : 27);
-    default: return false;
+    case 6:
+        return found == strings(1);
+    case 7:
+        return found == strings(2);
+    case 8:
+        return found == strings(longForm ? 3 : 0);
+    case 9:
+        return found == strings(longForm ? 4 : 0);
+    case 10:
+        return found == strings(longForm ? 29 : 27);
+    default:
+        return false;
     }
 }
 
@@ -209,19 +219,16 @@ std::string buildSamplePage(const std::vector<std::string>& parts, Kes3GetString
     std::string rows;
     for (const auto& entry : sampleEntries(word)) {
         // Interoperability entries are shown by number, whatever the table says.
-        const std::string name = entry.section == 3 ? format(std::string("0x%04x"), entry.tag)
-                                                    : word(entry.tag);
+        const std::string name =
+            entry.section == 3 ? format(std::string("0x%04x"), entry.tag) : word(entry.tag);
         rows += format(parts[0], kSections[entry.section], entry.tag, escape(name).c_str(),
                        escape(entry.text).c_str());
     }
 
     static constexpr std::pair<const char*, const char*> kInformation[] = {
-        {"File name", "IMG_0042.JPG"},
-        {"Folder", "/home/user/Pictures/2024-05 Harbour"},
-        {"Size", "5,432,109 bytes"},
-        {"Created", "2024/05/04 10:22:31"},
-        {"Modified", "2024/05/04 10:22:31"},
-        {"Accessed", "2026/12/18 09:10:00"},
+        {"File name", "IMG_0042.JPG"},       {"Folder", "/home/user/Pictures/2024-05 Harbour"},
+        {"Size", "5,432,109 bytes"},         {"Created", "2024/05/04 10:22:31"},
+        {"Modified", "2024/05/04 10:22:31"}, {"Accessed", "2026/12/18 09:10:00"},
         {"Attributes", "archive"},
     };
 
@@ -261,8 +268,12 @@ std::string buildSamplePage(const std::vector<std::string>& parts, Kes3GetString
     std::string extraLines;
     if (options.longForm) {
         static constexpr std::pair<const char*, const char*> kProperties[] = {
-            {"Author", "Kim"}, {"LastAuthor", "Kim"}, {"Created", "2026-12-18T14:05:12Z"},
-            {"LastSaved", "2026-12-18T14:05:12Z"}, {"Category", "Exif"}, {"Description", ""},
+            {"Author", "Kim"},
+            {"LastAuthor", "Kim"},
+            {"Created", "2026-12-18T14:05:12Z"},
+            {"LastSaved", "2026-12-18T14:05:12Z"},
+            {"Category", "Exif"},
+            {"Description", ""},
             {"Keywords", ""},
         };
         for (const auto& [name, value] : kProperties)
@@ -281,7 +292,8 @@ std::string buildSamplePage(const std::vector<std::string>& parts, Kes3GetString
 
     const char* title = "Exif report: IMG_0042.JPG";
     if (options.longForm) {
-        std::array<const char*, 29> args{title, headerLines.c_str(), propertyLines.c_str(), extraLines.c_str()};
+        std::array<const char*, 29> args{title, headerLines.c_str(), propertyLines.c_str(),
+                                         extraLines.c_str()};
         for (size_t i = 0; i < slots.size(); ++i)
             args[4 + i] = slots[i].c_str();
         return formatAll(parts[10], args, std::make_index_sequence<29>());
@@ -292,4 +304,4 @@ std::string buildSamplePage(const std::vector<std::string>& parts, Kes3GetString
     return formatAll(parts[10], args, std::make_index_sequence<27>());
 }
 
-}  // namespace pelora::kes3
+} // namespace pelora::kes3

@@ -37,8 +37,8 @@ bool partHasPlaceholders(int part, std::string_view format, bool longForm);
 
 struct SampleOptions {
     bool longForm = false;
-    bool fileInformation = true;  // the seven "key : value" lines
-    std::string pictureLink;      // empty: no picture block
+    bool fileInformation = true; // the seven "key : value" lines
+    std::string pictureLink;     // empty: no picture block
     std::string pictureName;
     int pictureWidth = 0;
     int pictureHeight = 0;
@@ -49,6 +49,6 @@ struct SampleOptions {
 std::string buildSamplePage(const std::vector<std::string>& parts, Kes3GetStringFn getString,
                             const SampleOptions& options);
 
-}  // namespace pelora::kes3
+} // namespace pelora::kes3
 
 #endif

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstring>
 
-
 using namespace pelora::kes3;
 
 PELORA_EXPORT const char* kes3GetString(uint32_t id)
@@ -16,8 +15,9 @@ PELORA_EXPORT const char* kes3GetString(uint32_t id)
     if (id > 0xFFFF)
         return nullptr;
     const auto table = stringTable();
-    const auto found = std::lower_bound(table.begin(), table.end(), id,
-                                        [](const StringEntry& entry, uint32_t key) { return entry.id < key; });
+    const auto found =
+        std::lower_bound(table.begin(), table.end(), id,
+                         [](const StringEntry& entry, uint32_t key) { return entry.id < key; });
     return found != table.end() && found->id == id ? found->text : nullptr;
 }
 

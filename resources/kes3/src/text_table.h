@@ -10,7 +10,7 @@ namespace pelora::kes3 {
 
 struct StringEntry {
     uint16_t id;
-    const char* text;  // UTF-8, NUL-terminated
+    const char* text; // UTF-8, NUL-terminated
 };
 
 struct ResourceEntry {
@@ -25,6 +25,6 @@ std::span<const StringEntry> stringTable();
 // Sorted by type, then number.
 std::span<const ResourceEntry> resourceTable();
 
-}  // namespace pelora::kes3
+} // namespace pelora::kes3
 
 #endif

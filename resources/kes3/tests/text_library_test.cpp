@@ -26,7 +26,10 @@ struct Language {
 
 constexpr Language kLanguages[] = {{"libkes3Enu.so", "en"}, {"libkes3Jpn.so", "ja"}};
 
-std::string libraryPath(const char* file) { return std::string(PELORA_BIN_DIR) + "/" + file; }
+std::string libraryPath(const char* file)
+{
+    return std::string(PELORA_BIN_DIR) + "/" + file;
+}
 
 class TextLibrary : public ::testing::TestWithParam<Language> {
 protected:
@@ -79,8 +82,8 @@ TEST_P(TextLibrary, ExportsExactlyTheTwoLookups)
 // that is not there.
 TEST_P(TextLibrary, TemplatesMatchTheViewersLengthsAndPlaceholders)
 {
-    for (const auto& [id, lengths, longForm] :
-         {std::tuple{kShortFormId, kShortFormLengths, false}, std::tuple{kLongFormId, kLongFormLengths, true}}) {
+    for (const auto& [id, lengths, longForm] : {std::tuple{kShortFormId, kShortFormLengths, false},
+                                                std::tuple{kLongFormId, kLongFormLengths, true}}) {
         SCOPED_TRACE(id);
         const auto parts = templateParts(id, lengths);
         for (int part = 0; part < 11; ++part) {
@@ -95,62 +98,66 @@ TEST_P(TextLibrary, TemplatesMatchTheViewersLengthsAndPlaceholders)
 // Identifiers the formatter asks for, by rule: ranges of consecutive
 // identifiers, each with the tag whose values it words.
 constexpr std::pair<uint16_t, uint16_t> kWordingIds[] = {
-    {0xFED8, 0xFED9},  // GPS differential correction
-    {0xFEDA, 0xFEDC},  // GPS destination distance unit
-    {0xFEDD, 0xFEDE},  // GPS direction references
-    {0xFEDF, 0xFEE1},  // GPS speed unit
-    {0xFEE2, 0xFEE2},  // GPS measurement mode 3
-    {0xFF08, 0xFF08},  // GPS measurement mode 2
-    {0xFF09, 0xFF0A},  // GPS receiver status
-    {0xFF0B, 0xFF0C},  // GPS altitude reference
-    {0xFF0D, 0xFF10},  // GPS longitude and latitude references
-    {0xFF11, 0xFF14},  // subject distance range
-    {0xFF15, 0xFF17},  // sharpness
-    {0xFF18, 0xFF1A},  // saturation
-    {0xFF1B, 0xFF1D},  // contrast
-    {0xFF1E, 0xFF22},  // gain control
-    {0xFF23, 0xFF26},  // scene capture type
-    {0xFF27, 0xFF28},  // white balance
-    {0xFF29, 0xFF2B},  // exposure mode
-    {0xFF2C, 0xFF2D},  // custom rendered
-    {0xFF2E, 0xFF2E},  // scene type
-    {0xFF2F, 0xFF31},  // file source 1..3
-    {0xFF32, 0xFF37},  // sensing method
-    {0xFF38, 0xFF3A},  // flash: red-eye, no flash function
-    {0xFF3C, 0xFF45},  // flash: mode, return light, fired
-    {0xFF46, 0xFF5A},  // light source
-    {0xFF5B, 0xFF60},  // metering mode
-    {0xFF61, 0xFF68},  // sensitivity type
-    {0xFF69, 0xFF70},  // exposure program
-    {0xFF71, 0xFF76},  // components
-    {0xFF78, 0xFF78},  // color space sRGB
-    {0xFFA3, 0xFFA4},  // Y and C positioning
-    {0xFFA5, 0xFFA6},  // subsampling
-    {0xFFA7, 0xFFA8},  // planar configuration
-    {0xFFA9, 0xFFB0},  // orientation
-    {0xFFB1, 0xFFB2},  // photometric RGB, YCbCr
-    {0xFFB3, 0xFFB4},  // compression JPEG, uncompressed
-    {0xFFBE, 0xFFC0},  // extra samples
-    {0xFFC1, 0xFFC2},  // ink set
-    {0xFFC3, 0xFFC4},  // predictor
-    {0xFFC5, 0xFFC9},  // gray response unit
-    {0xFFCA, 0xFFCB},  // fill order
-    {0xFFCC, 0xFFCE},  // thresholding
-    {0xFFCF, 0xFFD4},  // photometric interpretation
-    {0xFFD5, 0xFFD9},  // compression
-    {0xFFDA, 0xFFDC},  // subfile type
-    {0xFFE4, 0xFFE8},  // shared: uncalibrated, unknown, not defined, other(s)
-    {0xFFE9, 0xFFE9},  // entry without a value
-    {0xFFEA, 0xFFF0},  // CFA colors
-    {0xFFF9, 0xFFFA},  // resolution units
-    {0xFFFD, 0xFFFF},  // GPS coordinate labels
+    {0xFED8, 0xFED9}, // GPS differential correction
+    {0xFEDA, 0xFEDC}, // GPS destination distance unit
+    {0xFEDD, 0xFEDE}, // GPS direction references
+    {0xFEDF, 0xFEE1}, // GPS speed unit
+    {0xFEE2, 0xFEE2}, // GPS measurement mode 3
+    {0xFF08, 0xFF08}, // GPS measurement mode 2
+    {0xFF09, 0xFF0A}, // GPS receiver status
+    {0xFF0B, 0xFF0C}, // GPS altitude reference
+    {0xFF0D, 0xFF10}, // GPS longitude and latitude references
+    {0xFF11, 0xFF14}, // subject distance range
+    {0xFF15, 0xFF17}, // sharpness
+    {0xFF18, 0xFF1A}, // saturation
+    {0xFF1B, 0xFF1D}, // contrast
+    {0xFF1E, 0xFF22}, // gain control
+    {0xFF23, 0xFF26}, // scene capture type
+    {0xFF27, 0xFF28}, // white balance
+    {0xFF29, 0xFF2B}, // exposure mode
+    {0xFF2C, 0xFF2D}, // custom rendered
+    {0xFF2E, 0xFF2E}, // scene type
+    {0xFF2F, 0xFF31}, // file source 1..3
+    {0xFF32, 0xFF37}, // sensing method
+    {0xFF38, 0xFF3A}, // flash: red-eye, no flash function
+    {0xFF3C, 0xFF45}, // flash: mode, return light, fired
+    {0xFF46, 0xFF5A}, // light source
+    {0xFF5B, 0xFF60}, // metering mode
+    {0xFF61, 0xFF68}, // sensitivity type
+    {0xFF69, 0xFF70}, // exposure program
+    {0xFF71, 0xFF76}, // components
+    {0xFF78, 0xFF78}, // color space sRGB
+    {0xFFA3, 0xFFA4}, // Y and C positioning
+    {0xFFA5, 0xFFA6}, // subsampling
+    {0xFFA7, 0xFFA8}, // planar configuration
+    {0xFFA9, 0xFFB0}, // orientation
+    {0xFFB1, 0xFFB2}, // photometric RGB, YCbCr
+    {0xFFB3, 0xFFB4}, // compression JPEG, uncompressed
+    {0xFFBE, 0xFFC0}, // extra samples
+    {0xFFC1, 0xFFC2}, // ink set
+    {0xFFC3, 0xFFC4}, // predictor
+    {0xFFC5, 0xFFC9}, // gray response unit
+    {0xFFCA, 0xFFCB}, // fill order
+    {0xFFCC, 0xFFCE}, // thresholding
+    {0xFFCF, 0xFFD4}, // photometric interpretation
+    {0xFFD5, 0xFFD9}, // compression
+    {0xFFDA, 0xFFDC}, // subfile type
+    {0xFFE4, 0xFFE8}, // shared: uncalibrated, unknown, not defined, other(s)
+    {0xFFE9, 0xFFE9}, // entry without a value
+    {0xFFEA, 0xFFF0}, // CFA colors
+    {0xFFF9, 0xFFFA}, // resolution units
+    {0xFFFD, 0xFFFF}, // GPS coordinate labels
 };
 
 bool isValidUtf8(std::string_view text)
 {
     for (size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        const size_t length = lead < 0x80           ? 1
+                              : (lead >> 5) == 0x6  ? 2
+                              : (lead >> 4) == 0xE  ? 3
+                              : (lead >> 3) == 0x1E ? 4
+                                                    : 0;
         if (length == 0 || i + length > text.size())
             return false;
         for (size_t k = 1; k < length; ++k)
@@ -190,7 +197,7 @@ TEST_P(TextLibrary, JoinedWordingsEndInTheirSeparator)
     }
     for (uint16_t id = 0xFFEA; id <= 0xFFF0; ++id)
         EXPECT_NE(std::string(getString_(id)).back(), ' ') << std::hex << id;
-    std::string components;  // bytes 1 2 3 0 of 0x9101
+    std::string components; // bytes 1 2 3 0 of 0x9101
     for (const uint16_t id : {0xFF76, 0xFF75, 0xFF74})
         components += getString_(id);
     EXPECT_EQ(components, "YCbCr");
@@ -216,17 +223,50 @@ constexpr std::pair<uint16_t, uint16_t> kStandardTags[] = {
     // GPS
     {0x0000, 0x001F},
     // TIFF 6.0 and the Exif pointers
-    {0x00FE, 0x0103}, {0x0106, 0x010A}, {0x010D, 0x0112}, {0x0115, 0x0125}, {0x0128, 0x0129},
-    {0x012D, 0x012D}, {0x0131, 0x0132}, {0x013B, 0x0145}, {0x014C, 0x014E}, {0x0150, 0x0156},
-    {0x0200, 0x0203}, {0x0205, 0x0209}, {0x0211, 0x0214}, {0x8298, 0x8298}, {0x8769, 0x8769},
+    {0x00FE, 0x0103},
+    {0x0106, 0x010A},
+    {0x010D, 0x0112},
+    {0x0115, 0x0125},
+    {0x0128, 0x0129},
+    {0x012D, 0x012D},
+    {0x0131, 0x0132},
+    {0x013B, 0x0145},
+    {0x014C, 0x014E},
+    {0x0150, 0x0156},
+    {0x0200, 0x0203},
+    {0x0205, 0x0209},
+    {0x0211, 0x0214},
+    {0x8298, 0x8298},
+    {0x8769, 0x8769},
     {0x8825, 0x8825},
     // Exif
-    {0x829A, 0x829A}, {0x829D, 0x829D}, {0x8822, 0x8822}, {0x8824, 0x8824}, {0x8827, 0x8828},
-    {0x8830, 0x8835}, {0x9000, 0x9000}, {0x9003, 0x9004}, {0x9010, 0x9012}, {0x9101, 0x9102},
-    {0x9201, 0x920A}, {0x9214, 0x9214}, {0x927C, 0x927C}, {0x9286, 0x9286}, {0x9290, 0x9292},
-    {0x9400, 0x9405}, {0xA000, 0xA005}, {0xA20B, 0xA20C}, {0xA20E, 0xA210}, {0xA214, 0xA215},
-    {0xA217, 0xA217}, {0xA300, 0xA302}, {0xA401, 0xA40C}, {0xA420, 0xA420}, {0xA430, 0xA43C},
-    {0xA460, 0xA462}, {0xA500, 0xA500},
+    {0x829A, 0x829A},
+    {0x829D, 0x829D},
+    {0x8822, 0x8822},
+    {0x8824, 0x8824},
+    {0x8827, 0x8828},
+    {0x8830, 0x8835},
+    {0x9000, 0x9000},
+    {0x9003, 0x9004},
+    {0x9010, 0x9012},
+    {0x9101, 0x9102},
+    {0x9201, 0x920A},
+    {0x9214, 0x9214},
+    {0x927C, 0x927C},
+    {0x9286, 0x9286},
+    {0x9290, 0x9292},
+    {0x9400, 0x9405},
+    {0xA000, 0xA005},
+    {0xA20B, 0xA20C},
+    {0xA20E, 0xA210},
+    {0xA214, 0xA215},
+    {0xA217, 0xA217},
+    {0xA300, 0xA302},
+    {0xA401, 0xA40C},
+    {0xA420, 0xA420},
+    {0xA430, 0xA43C},
+    {0xA460, 0xA462},
+    {0xA500, 0xA500},
 };
 
 TEST_P(TextLibrary, EveryStandardTagHasAName)
@@ -237,7 +277,8 @@ TEST_P(TextLibrary, EveryStandardTagHasAName)
             ASSERT_NE(name, nullptr) << std::hex << tag;
             EXPECT_TRUE(isValidUtf8(name)) << std::hex << tag;
             for (const char* c = name; *c; ++c)
-                EXPECT_GE(static_cast<unsigned char>(*c), 0x20u) << "control character in " << std::hex << tag;
+                EXPECT_GE(static_cast<unsigned char>(*c), 0x20u)
+                    << "control character in " << std::hex << tag;
         }
     }
 }
@@ -301,7 +342,8 @@ PageCheck checkPage(const std::string& page)
         }
         if (closing) {
             if (open.empty() || open.back() != name)
-                check.problems.push_back("</" + name + "> closes <" + (open.empty() ? "" : open.back()) + ">");
+                check.problems.push_back("</" + name + "> closes <" + (open.empty() ? "" : open.back()) +
+                                         ">");
             else
                 open.pop_back();
             if (name == "tr" && cellsInRow != 4)
@@ -368,4 +410,4 @@ TEST_P(TextLibrary, TemplatesComposeAWellFormedPage)
     }
 }
 
-}  // namespace
+} // namespace

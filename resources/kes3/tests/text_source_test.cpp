@@ -56,10 +56,10 @@ TEST(TextSource, StringsAreSortedUnescapedAndKeepQuotedBlanks)
 TEST(TextSource, TemplatePartsArePaddedBeforeTheirLineBreaks)
 {
     auto parts = elevenParts();
-    parts[0] = {8, "<a>\n"};   // a trailing line break: blanks go before it
-    parts[1] = {6, "%s"};      // no line break: blanks at the end
-    parts[8] = {0, ""};        // absent
-    parts[9] = {3, "%s"};      // exactly full
+    parts[0] = {8, "<a>\n"}; // a trailing line break: blanks go before it
+    parts[1] = {6, "%s"};    // no line break: blanks at the end
+    parts[8] = {0, ""};      // absent
+    parts[9] = {3, "%s"};    // exactly full
     const TextSource source = parsed(form(64000, parts));
     ASSERT_EQ(source.templates.size(), 1u);
     const SourceTemplate& t = source.templates[0];
@@ -110,4 +110,4 @@ TEST(TextSource, BrokenSourcesNameTheLineAtFault)
     }
 }
 
-}  // namespace
+} // namespace

@@ -85,7 +85,9 @@ def expected_line_codes(piece):
     straight = (0 if dx > 0 else 256) if angle < 45 else (512 if dy > 0 else 768)
     # y grows downward: up and to the right is 1, down and to the left 257, and so on.
     slanted = {(True, False): 1, (False, True): 257, (True, True): 513, (False, False): 769}[(dx > 0, dy > 0)]
-    if off_axis < 8:
+    # The recogniser calls a line straight within 5 degrees of an axis (its
+    # fitted slope, not the chord measured here): either code near that.
+    if off_axis < 3:
         return [straight]
     if off_axis > 12:
         return [slanted]

@@ -8,7 +8,9 @@ command) did, and how often the stroke was rejected.
 With --check it exits 1 unless every class of the vocabulary (and the straight
 segments) gives its code at least 90 % of the time, at most 0.5 % of the
 strokes give a wrong code, and no other class runs a command more than 1 % of
-the time.
+the time. With the tolerant flag, strokes of other classes that the strict
+reading alone already names are shown but not counted against the tolerant
+one: it keeps every name the strict reading gives, by design.
 
 Classes in the vocabulary and their codes: caret 2, v 514, check 514, circle
 1152 (the logs' circles run counter-clockwise on the screen). Every other class
@@ -55,9 +57,15 @@ def main():
                              check=True, capture_output=True, text=True)
         results = run.stdout.splitlines()
         assert len(results) == len(labels), (len(results), len(labels))
+        flags = int(arguments.flags, 0)
+        strict = results
+        if flags & 0x10000:
+            strict = subprocess.run([arguments.tool, path, "--flags", hex(flags & ~0x10000), "--period",
+                                     arguments.period], check=True, capture_output=True, text=True).stdout.splitlines()
         tally = collections.defaultdict(collections.Counter)
-        for label, line in zip(labels, results):
+        for label, line, strictLine in zip(labels, results, strict):
             fields = dict(re.findall(r"(\w+)=(\S+)", line))
+            strictFields = dict(re.findall(r"(\w+)=(\S+)", strictLine))
             error, shape = int(fields["error"]), int(fields["type"])
             recognised = error == 0 and shape not in (-1, 255)
             if label.startswith("segment"):
@@ -66,6 +74,8 @@ def main():
                 outcome = "right" if recognised and shape in codes else ("wrong" if recognised else f"rejected {error}/{shape}")
             elif label in EXPECTED:
                 outcome = "right" if recognised and shape == EXPECTED[label] else ("wrong" if recognised else f"rejected {error}/{shape}")
+            elif recognised and int(strictFields["error"]) == 0 and int(strictFields["type"]) == shape:
+                outcome = f"strict command {shape}"
             else:
                 outcome = f"command {shape}" if recognised else "no command"
             tally[label][outcome] += 1
@@ -86,13 +96,15 @@ def main():
                 print(f"  {label:18} {counts['right']:4}/{total:4} right ({share:5.1f} %), {counts['wrong']} wrong; "
                       + ", ".join(f"{k}: {v}" for k, v in counts.most_common() if k.startswith("rejected"))[:200])
             else:
-                commands = total - counts["no command"]
+                fromStrict = sum(v for k, v in counts.items() if k.startswith("strict"))
+                commands = total - counts["no command"] - fromStrict
                 if commands > 0.01 * total:
                     failures.append(f"{path}: {label} ran a command {100.0 * commands / total:.1f} %")
                 outside["total"] += total
                 outside["commands"] += commands
                 print(f"  {label:18} {commands:4}/{total:4} ran a command ({100.0 * commands / total:5.1f} %) "
-                      + ", ".join(f"{k}: {v}" for k, v in counts.most_common() if k.startswith("command"))[:200])
+                      + ", ".join(f"{k}: {v}" for k, v in counts.most_common()
+                                  if k.startswith("command") or k.startswith("strict"))[:200])
         if inside["wrong"] > 0.005 * (inside["total"] + outside["total"]):
             failures.append(f"{path}: {inside['wrong']} wrong codes")
         print(f"  vocabulary: {inside['right']}/{inside['total']} right "

@@ -2,7 +2,8 @@
 
 namespace corvel {
 
-uint32_t ScriptedHost::startTimer(uint64_t window, uint32_t id, int32_t period, TickFunction tick, void* context)
+uint32_t ScriptedHost::startTimer(uint64_t window, uint32_t id, int32_t period, TickFunction tick,
+                                  void* context)
 {
     if (refuseTimers_ || window == 0)
         return 0;

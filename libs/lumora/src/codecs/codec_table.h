@@ -49,6 +49,9 @@ int32_t encodeBmp(const Picture& picture, const char* path, int32_t quality);
 bool sniffJpeg(Bytes bytes);
 std::unique_ptr<Picture> decodeJpeg(Bytes bytes);
 int32_t encodeJpeg(const Picture& picture, const char* path, int32_t quality);
+// A file that decodeJpeg refuses because it ends early, decoded for what it
+// holds: the rows its data reached, the rest grey. Null for any other file.
+std::unique_ptr<Picture> decodeJpegCut(Bytes bytes);
 
 // A colour JPEG decoded row by row, for a reader that uses each row as it
 // comes and keeps only a few (the reduced load). reserve() gives the places
@@ -67,6 +70,10 @@ protected:
 // The size of a JPEG that decodeJpeg turns into a 24-bit picture; false for
 // greyscale and CMYK files and for anything whose header TurboJPEG refuses.
 bool jpegColourSize(Bytes bytes, int32_t& width, int32_t& height);
+// Whether decoding the file, with pictureBytes of pictures made from it, stays
+// within the load budget, and whether its declared size can come from its
+// bytes at all. Every JPEG decode asks this before it allocates anything.
+bool jpegAffordable(Bytes bytes, uint64_t pictureBytes);
 // Decodes such a file (of that size) into the sink: the rows decodeJpeg
 // would give, in order. Decoded: every row is in; Failed: decodeJpeg fails on
 // the file too; Stopped: the sink stopped it; Undecided: a damaged file on
@@ -101,13 +108,36 @@ double jpegTopShare(size_t fileBytes, int64_t pixels);
 // picture decodeJpeg gives. Null when TurboJPEG's whole decode must judge the
 // file (any damage) and for any other kind of file.
 std::unique_ptr<Picture> decodeJpegInTwoParts(Bytes bytes, double share = 0.0);
+// A colour file decoded whole and turned upright as Exif orientation 2 to 8
+// says while its rows come in (by two threads where decodeJpeg would use
+// two), without a second picture of its size. Null where the row decode
+// cannot judge the file; decodeJpeg and a turn then do it.
+std::unique_ptr<Picture> decodeJpegUpright(Bytes bytes, int32_t orientation);
 bool sniffPng(Bytes bytes);
+// The size of a non-interlaced PNG as its header declares it.
+bool pngRowsSize(Bytes bytes, int32_t& width, int32_t& height);
+// Such a file's rows as 24-bit blue, green, red (alpha left out) into the
+// sink, for a picture too large to be held whole.
+JpegRows decodePngRows(Bytes bytes, JpegRowSink& sink);
 std::unique_ptr<Picture> decodePng(Bytes bytes);
 int32_t encodePng(const Picture& picture, const char* path, int32_t quality);
+// A non-interlaced file that decodePng refuses because its data ends or
+// breaks after some rows, decoded for those rows (the rest grey). Null for
+// any other file.
+std::unique_ptr<Picture> decodePngCut(Bytes bytes);
 bool sniffGif(Bytes bytes);
 std::unique_ptr<Picture> decodeGif(Bytes bytes);
 int32_t encodeGif(const Picture& picture, const char* path, int32_t quality);
+// A file whose first frame's data ends after some rows, decoded for those
+// rows (the rest background). Null for any other file.
+std::unique_ptr<Picture> decodeGifCut(Bytes bytes);
 bool sniffTiff(Bytes bytes);
+// The size of a TIFF of 8-bit strips (RGB, grey or a palette) and the depth
+// its whole decode gives; false for any other kind.
+bool tiffRowsSize(Bytes bytes, int32_t& width, int32_t& height, int32_t& wholeDepth);
+// Such a file's rows as 24-bit blue, green, red (alpha left out) into the
+// sink, for a picture too large to be held whole.
+JpegRows decodeTiffRows(Bytes bytes, JpegRowSink& sink);
 std::unique_ptr<Picture> decodeTiff(Bytes bytes);
 int32_t encodeTiff(const Picture& picture, const char* path, int32_t quality);
 bool sniffWebp(Bytes bytes);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "codecs/codec_table.h"
+#include "load_budget.h"
 #include "lumora.h"
 
 namespace lumora::codecs {
@@ -41,7 +42,9 @@ struct GifCloser {
     }
 };
 
-bool readFrame(GifFileType* gif, Picture& picture)
+// With cut not null, a frame whose data ends early keeps the rows read (the
+// rest stays background) and sets *cut.
+bool readFrame(GifFileType* gif, Picture& picture, bool* cut = nullptr)
 {
     const GifImageDesc& desc = gif->Image;
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
@@ -61,8 +64,11 @@ bool readFrame(GifFileType* gif, Picture& picture)
         const int first = desc.Interlace ? kStart[pass] : 0;
         const int step = desc.Interlace ? kStep[pass] : 1;
         for (int row = first; row < desc.Height; row += step) {
-            if (DGifGetLine(gif, line.data(), desc.Width) != GIF_OK)
+            if (DGifGetLine(gif, line.data(), desc.Width) != GIF_OK) {
+                if (cut && (pass > 0 || row > first))
+                    return *cut = true;
                 return false;
+            }
             const int y = desc.Top + row;
             if (y < 0 || y >= picture.height())
                 continue;
@@ -85,7 +91,9 @@ bool sniffGif(Bytes bytes)
            (bytes[4] == '7' || bytes[4] == '9') && bytes[5] == 'a';
 }
 
-std::unique_ptr<Picture> decodeGif(Bytes bytes)
+namespace {
+
+std::unique_ptr<Picture> decodeGifWhole(Bytes bytes, bool* cut)
 {
     MemoryInput input{bytes.data(), bytes.size(), 0};
     int error = 0;
@@ -118,15 +126,35 @@ std::unique_ptr<Picture> decodeGif(Bytes bytes)
             width = gif->Image.Left + gif->Image.Width;
             height = gif->Image.Top + gif->Image.Height;
         }
+        // LZW codes of at least 3 bits, each giving at most 4096 pixels: a
+        // frame larger than that cannot come from the bytes present.
+        const uint64_t screen = uint64_t(width) * uint64_t(height);
+        const uint64_t frame = uint64_t(std::max(gif->Image.Width, 0)) * uint64_t(std::max(gif->Image.Height, 0));
+        if (!plausibleExpansion(frame, bytes.size(), 4096 * 8 / 3 + 1) || !withinBudget(screen, screen))
+            return nullptr;
         auto picture = Picture::create(width, height, 8);
         if (!picture)
             return nullptr;
         if (gif->SColorMap && gif->SBackGroundColor < gif->SColorMap->ColorCount)
             std::memset(picture->pixels(), gif->SBackGroundColor, picture->byteSize());
-        if (!readFrame(gif.get(), *picture))
+        if (!readFrame(gif.get(), *picture, cut))
             return nullptr;
         return picture;
     }
+}
+
+} // namespace
+
+std::unique_ptr<Picture> decodeGif(Bytes bytes)
+{
+    return decodeGifWhole(bytes, nullptr);
+}
+
+std::unique_ptr<Picture> decodeGifCut(Bytes bytes)
+{
+    bool cut = false;
+    auto picture = decodeGifWhole(bytes, &cut);
+    return cut ? std::move(picture) : nullptr;
 }
 
 int32_t encodeGif(const Picture& picture, const char* path, int32_t)

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <jerror.h>
 #include <jpeglib.h>
@@ -17,6 +18,7 @@
 
 #include "codecs/codec_table.h"
 #include "kept_helpers.h"
+#include "load_budget.h"
 #include "lumora.h"
 
 namespace lumora::codecs {
@@ -78,6 +80,20 @@ bool decodeFailed(tjhandle tj, int status)
     return message && std::strstr(message, "Premature end") != nullptr;
 }
 
+// Where a cut file may be shown for what it holds: the rows its data reached
+// decode as they are, the rest as the library leaves them (the mid-grey of
+// coefficients never read); only a fatal error fails. cut tells whether the
+// file ended early.
+bool decodeFailedUnlessCut(tjhandle tj, int status, bool& cut)
+{
+    if (!decodeFailed(tj, status))
+        return false;
+    if (tjGetErrorCode(tj) == TJERR_FATAL)
+        return true;
+    cut = true;
+    return false;
+}
+
 // The header as TurboJPEG reads it, with the handle that read it for the
 // decode that follows. False for anything TurboJPEG refuses.
 struct JpegHeader {
@@ -122,6 +138,52 @@ void onMessage(j_common_ptr info, int level)
 
 void quietly(j_common_ptr) {}
 
+// What decoding the file would cost, read from its header alone. A file
+// of several scans (progressive ones above all) is decoded from a buffer of
+// every coefficient of the picture, about twice its pixel count in bytes per
+// component, whatever scale the rows are wanted at.
+struct Demands {
+    bool read = false;
+    uint64_t pixels = 0;
+    uint64_t coefficientBytes = 0;
+    // Huffman coding spends at least one bit on every block of every
+    // component; arithmetic coding has no such floor.
+    uint64_t leastBytes = 0;
+};
+
+// Kept apart from any object with a destructor, like decodeRows.
+Demands readDemands(const uint8_t* data, unsigned long size)
+{
+    jpeg_decompress_struct info {};
+    RowErrors errors;
+    Demands demands;
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = onFatalError;
+    errors.manager.emit_message = onMessage;
+    errors.manager.output_message = quietly;
+    if (setjmp(errors.fatal) != 0) {
+        jpeg_destroy_decompress(&info);
+        return Demands{};
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, size);
+    jpeg_read_header(&info, TRUE);
+    demands.read = true;
+    demands.pixels = uint64_t(info.image_width) * info.image_height;
+    uint64_t blocks = 0, paddedBlocks = 0;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        blocks += uint64_t(component.width_in_blocks) * component.height_in_blocks;
+        paddedBlocks += (uint64_t(component.width_in_blocks) + uint64_t(info.max_h_samp_factor)) *
+                        (uint64_t(component.height_in_blocks) + uint64_t(info.max_v_samp_factor));
+    }
+    if (jpeg_has_multiple_scans(&info))
+        demands.coefficientBytes = paddedBlocks * DCTSIZE2 * sizeof(JCOEF);
+    demands.leastBytes = info.arith_code ? 0 : blocks / 8;
+    jpeg_destroy_decompress(&info);
+    return demands;
+}
+
 // Kept apart from any object with a destructor: a fatal error jumps back
 // into this frame from inside the library.
 JpegRows decodeRows(const uint8_t* data, unsigned long size, int32_t width, int32_t height, int32_t firstRow,
@@ -138,6 +200,9 @@ JpegRows decodeRows(const uint8_t* data, unsigned long size, int32_t width, int3
         return errors.firstWarning < 0 ? JpegRows::Failed : JpegRows::Undecided;
     }
     jpeg_create_decompress(&info);
+    // Beyond the budget the library stops with an error rather than
+    // allocate (it keeps no backing store on disk).
+    info.mem->max_memory_to_use = long(std::min<uint64_t>(loadBudgetBytes(), uint64_t(LONG_MAX)));
     jpeg_mem_src(&info, data, size);
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_EXT_BGR;
@@ -171,6 +236,15 @@ JpegRows decodeRows(const uint8_t* data, unsigned long size, int32_t width, int3
 
 } // namespace
 
+bool jpegAffordable(Bytes bytes, uint64_t pictureBytes)
+{
+    if (bytes.size() > 0xFFFFFFFFu)
+        return false;
+    const Demands demands = readDemands(bytes.data(), static_cast<unsigned long>(bytes.size()));
+    return demands.read && demands.leastBytes <= bytes.size() &&
+           withinBudget(demands.pixels, demands.coefficientBytes + pictureBytes);
+}
+
 bool jpegColourSize(Bytes bytes, int32_t& width, int32_t& height)
 {
     JpegHeader header;
@@ -184,7 +258,7 @@ bool jpegColourSize(Bytes bytes, int32_t& width, int32_t& height)
 
 JpegRows decodeJpegRows(Bytes bytes, int32_t width, int32_t height, JpegRowSink& sink, int32_t firstRow)
 {
-    if (bytes.size() > 0xFFFFFFFFu)
+    if (!jpegAffordable(bytes, 0))
         return JpegRows::Failed;
     return decodeRows(bytes.data(), static_cast<unsigned long>(bytes.size()), width, height, firstRow, sink);
 }
@@ -271,19 +345,150 @@ std::unique_ptr<Picture> decodeJpegInTwoParts(Bytes bytes, double share)
     return picture;
 }
 
+namespace {
+
+// Rows of a stored picture written straight to where they stand in the
+// upright one: blocks of rows are gathered and then written out column by
+// column, so that the writes of a quarter turn are runs along the upright
+// picture's rows rather than one pixel per row.
+class UprightRows final : public JpegRowSink {
+public:
+    UprightRows(Picture& upright, int32_t orientation, int32_t width, int32_t height, int32_t first, int32_t last)
+        : upright_(upright), orientation_(orientation), width_(width), height_(height), last_(last),
+          blockStart_(first), stride_(int32_t(strideFor(24, width))), block_(size_t(kBlockRows) * size_t(stride_))
+    {
+    }
+    int32_t reserve(int32_t y, uint8_t** rows) override
+    {
+        const int32_t n = std::min({MaxRows, kBlockRows - (y - blockStart_), last_ - y});
+        for (int32_t i = 0; i < n; ++i)
+            rows[i] = block_.data() + size_t(y - blockStart_ + i) * size_t(stride_);
+        return std::max(n, 0);
+    }
+    void publish(int32_t count) override
+    {
+        if (count - blockStart_ < kBlockRows && count < last_)
+            return;
+        for (int32_t y = blockStart_; y < count; ++y)
+            if (!swaps())
+                writeRow(y);
+        if (swaps())
+            writeColumns(blockStart_, count);
+        blockStart_ = count;
+    }
+
+private:
+    // Rows gathered before they are written out: each run written along an
+    // upright row is this long, which keeps the pages a block touches few.
+    static constexpr int32_t kBlockRows = 128;
+    bool swaps() const { return orientation_ >= 5; }
+    // Stored (x, y) to upright (ux, uy).
+    void place(int32_t x, int32_t y, int32_t& ux, int32_t& uy) const
+    {
+        switch (orientation_) {
+        case 2: ux = width_ - 1 - x, uy = y; break;
+        case 3: ux = width_ - 1 - x, uy = height_ - 1 - y; break;
+        case 4: ux = x, uy = height_ - 1 - y; break;
+        case 5: ux = y, uy = x; break;
+        case 6: ux = height_ - 1 - y, uy = x; break;
+        case 7: ux = height_ - 1 - y, uy = width_ - 1 - x; break;
+        default: ux = y, uy = width_ - 1 - x; break; // 8
+        }
+    }
+    const uint8_t* stored(int32_t y) const { return block_.data() + size_t(y - blockStart_) * size_t(stride_); }
+    void writeRow(int32_t y)
+    {
+        int32_t ux = 0, uy = 0;
+        place(0, y, ux, uy);
+        uint8_t* out = upright_.row(uy) + size_t(ux) * 3;
+        const uint8_t* in = stored(y);
+        if (orientation_ == 4) {
+            std::memcpy(out, in, size_t(width_) * 3);
+            return;
+        }
+        for (int32_t x = 0; x < width_; ++x, in += 3, out -= 3)
+            std::memcpy(out, in, 3);
+    }
+    // Stored rows y0..y1-1 are a run of upright columns: each stored column
+    // x becomes part of one upright row.
+    void writeColumns(int32_t y0, int32_t y1)
+    {
+        int32_t ux0 = 0, uy0 = 0, ux1 = 0, uy1 = 0;
+        place(0, y0, ux0, uy0);
+        place(0, y0 + 1, ux1, uy1);
+        const ptrdiff_t along = ptrdiff_t(ux1 - ux0) * 3; // the next stored row, in the upright row
+        for (int32_t x = 0; x < width_; ++x) {
+            int32_t ux = 0, uy = 0;
+            place(x, y0, ux, uy);
+            uint8_t* out = upright_.row(uy) + size_t(ux) * 3;
+            const uint8_t* in = stored(y0) + size_t(x) * 3;
+            for (int32_t y = y0; y < y1; ++y, in += stride_, out += along)
+                std::memcpy(out, in, 3);
+        }
+    }
+
+    Picture& upright_;
+    const int32_t orientation_, width_, height_, last_;
+    int32_t blockStart_;
+    const int32_t stride_;
+    std::vector<uint8_t> block_;
+};
+
+} // namespace
+
+std::unique_ptr<Picture> decodeJpegUpright(Bytes bytes, int32_t orientation)
+{
+    int32_t width = 0, height = 0;
+    if (orientation < 2 || orientation > 8 || !jpegColourSize(bytes, width, height) || height < 2 ||
+        !jpegAffordable(bytes, uint64_t(strideFor(24, width)) * uint64_t(height)))
+        return nullptr;
+    const bool swap = orientation >= 5;
+    auto picture = Picture::create(swap ? height : width, swap ? width : height, 24);
+    if (!picture)
+        return nullptr;
+    if (int64_t(width) * height >= kTwoPartFromPixels && secondDecoderWanted() && jpegIsBaseline(bytes)) {
+        const int32_t split =
+            std::clamp(int32_t(double(height) * jpegTopShare(bytes.size(), int64_t(width) * height)), 1, height - 1);
+        UprightRows parts[2] = {{*picture, orientation, width, height, 0, split},
+                                {*picture, orientation, width, height, split, height}};
+        JpegRows decoded[2] = {JpegRows::Undecided, JpegRows::Undecided};
+        runOnKeptHelpers(2, [&](int32_t part) {
+            decoded[part] = decodeJpegRows(bytes, width, height, parts[part], part == 0 ? 0 : split);
+        });
+        return decoded[0] == JpegRows::Stopped && decoded[1] == JpegRows::Decoded ? std::move(picture) : nullptr;
+    }
+    UprightRows rows(*picture, orientation, width, height, 0, height);
+    return decodeJpegRows(bytes, width, height, rows) == JpegRows::Decoded ? std::move(picture) : nullptr;
+}
+
 bool sniffJpeg(Bytes bytes)
 {
     return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
-std::unique_ptr<Picture> decodeJpeg(Bytes bytes)
+namespace {
+
+// The whole decode; with cut not null a file that ends early is kept for
+// what it holds (and *cut set) instead of refused.
+std::unique_ptr<Picture> decodeJpegWhole(Bytes bytes, bool* cut)
 {
     JpegHeader header;
     if (!readHeader(bytes, header))
         return nullptr;
     const TjHandle& tj = header.tj;
     const int width = header.width, height = header.height, colorspace = header.colorspace;
+    // The picture and (for CMYK) the samples beside it, on top of what the
+    // codec itself holds.
+    const uint64_t pixels = uint64_t(width) * uint64_t(height);
+    const uint64_t pictureBytes = colorspace == TJCS_GRAY                              ? pixels
+                                  : colorspace == TJCS_CMYK || colorspace == TJCS_YCCK ? pixels * 8
+                                                                                       : pixels * 3;
+    if (!jpegAffordable(bytes, pictureBytes))
+        return nullptr;
     auto* data = const_cast<unsigned char*>(bytes.data());
+    const auto failed = [&](int status) {
+        return cut ? decodeFailedUnlessCut(tj.get(), status, *cut) : decodeFailed(tj.get(), status);
+    };
     const auto size = static_cast<unsigned long>(bytes.size());
     // The buffers start zeroed so that no row is ever left uninitialised.
     if (colorspace == TJCS_GRAY) {
@@ -291,7 +496,7 @@ std::unique_ptr<Picture> decodeJpeg(Bytes bytes)
         if (!picture)
             return nullptr;
         setGreyPalette(*picture);
-        if (decodeFailed(tj.get(), tjDecompress2(tj.get(), data, size, picture->pixels(), width, picture->stride(),
+        if (failed(tjDecompress2(tj.get(), data, size, picture->pixels(), width, picture->stride(),
                           height, TJPF_GRAY, 0)))
             return nullptr;
         return picture;
@@ -302,7 +507,7 @@ std::unique_ptr<Picture> decodeJpeg(Bytes bytes)
             return nullptr;
         // The CMYK samples are as large as the picture itself.
         std::vector<uint8_t> cmyk(size_t(width) * 4 * size_t(height));
-        if (decodeFailed(tj.get(), tjDecompress2(tj.get(), data, size, cmyk.data(), width, width * 4, height,
+        if (failed(tjDecompress2(tj.get(), data, size, cmyk.data(), width, width * 4, height,
                           TJPF_CMYK, 0)))
             return nullptr;
         const bool inverted = hasAdobeMarker(bytes);
@@ -311,16 +516,30 @@ std::unique_ptr<Picture> decodeJpeg(Bytes bytes)
                           inverted);
         return picture;
     }
-    if (int64_t(width) * height >= kTwoPartFromPixels && secondDecoderWanted())
+    if (!cut && int64_t(width) * height >= kTwoPartFromPixels && secondDecoderWanted())
         if (auto picture = decodeJpegInTwoParts(bytes))
             return picture;
     auto picture = Picture::create(width, height, 24);
     if (!picture)
         return nullptr;
-    if (decodeFailed(tj.get(), tjDecompress2(tj.get(), data, size, picture->pixels(), width, picture->stride(), height,
+    if (failed(tjDecompress2(tj.get(), data, size, picture->pixels(), width, picture->stride(), height,
                       TJPF_BGR, 0)))
         return nullptr;
     return picture;
+}
+
+} // namespace
+
+std::unique_ptr<Picture> decodeJpeg(Bytes bytes)
+{
+    return decodeJpegWhole(bytes, nullptr);
+}
+
+std::unique_ptr<Picture> decodeJpegCut(Bytes bytes)
+{
+    bool cut = false;
+    auto picture = decodeJpegWhole(bytes, &cut);
+    return cut ? std::move(picture) : nullptr;
 }
 
 int32_t encodeJpeg(const Picture& picture, const char* path, int32_t quality)

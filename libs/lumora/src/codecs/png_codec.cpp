@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "codecs/codec_table.h"
+#include "load_budget.h"
 #include "lumora.h"
 
 namespace lumora::codecs {
@@ -26,11 +27,22 @@ struct MemoryInput {
     const uint8_t* data;
     size_t size;
     size_t position;
+    // A file read for what it holds: the chunk it ends in is handed over
+    // with zeros for its missing bytes, so that the rows its data reached
+    // still decode (the zeros then stop the decompression).
+    bool keepCut = false;
 };
 
 void readFromMemory(png_structp png, png_bytep out, png_size_t length)
 {
     auto* in = static_cast<MemoryInput*>(png_get_io_ptr(png));
+    if (length > in->size - in->position && in->keepCut && in->position < in->size) {
+        const size_t present = in->size - in->position;
+        std::memcpy(out, in->data + in->position, present);
+        std::memset(out + present, 0, length - present);
+        in->position = in->size;
+        return;
+    }
     if (length > in->size - in->position)
         png_error(png, "truncated");
     std::memcpy(out, in->data + in->position, length);
@@ -42,12 +54,27 @@ void failError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 enum class Layout { Indexed, Grey, Bgr, Bgra, Bgrx };
 
+// Whether the rows the header declares can come out of the file's bytes
+// (deflate expands at most 1032 times; every row carries a filter byte), and
+// whether a picture of pictureBytesPerPixel bytes a pixel, and as much again
+// for rows widened on the way, stays within the load budget.
+bool pngAffordable(png_structp png, png_infop info, size_t fileBytes, uint64_t pictureBytesPerPixel)
+{
+    const uint64_t width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    const uint64_t rawBytes = (uint64_t(png_get_rowbytes(png, info)) + 1) * height;
+    return plausibleExpansion(rawBytes, fileBytes, 1032) &&
+           withinBudget(width * height, width * height * pictureBytesPerPixel * 2);
+}
+
 struct DecodeState {
     png_structp png = nullptr;
     png_infop info = nullptr;
     Picture* picture = nullptr;
     uint8_t* scratch = nullptr;   // rows of 2-bit indices before widening
     png_bytep* rows = nullptr;
+    // Rows of a non-interlaced file read so far: a file cut short keeps them.
+    png_uint_32 rowsDone = 0;
+    bool interlaced = false;
 };
 
 // Runs libpng; returns false after any libpng error. Everything allocated,
@@ -69,6 +96,8 @@ bool runDecode(DecodeState& s, MemoryInput& input)
     const int colorType = png_get_color_type(s.png, s.info);
     const bool transparency = png_get_valid(s.png, s.info, PNG_INFO_tRNS) != 0;
     if (width > 0x7FFFFFFF || height > 0x7FFFFFFF)
+        return false;
+    if (!pngAffordable(s.png, s.info, input.size, 4))
         return false;
 
     Layout layout;
@@ -136,7 +165,13 @@ bool runDecode(DecodeState& s, MemoryInput& input)
         for (png_uint_32 y = 0; y < height; ++y)
             s.rows[y] = picture->row(int32_t(y));
     }
-    png_read_image(s.png, s.rows);
+    s.interlaced = png_get_interlace_type(s.png, s.info) != PNG_INTERLACE_NONE;
+    if (s.interlaced || widen) {
+        png_read_image(s.png, s.rows);
+    } else {
+        for (png_uint_32 y = 0; y < height; ++y, ++s.rowsDone)
+            png_read_row(s.png, s.rows[y], nullptr);
+    }
     if (widen)
         for (png_uint_32 y = 0; y < height; ++y)
             expandTwoBitRow(s.rows[y], picture->row(int32_t(y)), int32_t(width));
@@ -144,16 +179,95 @@ bool runDecode(DecodeState& s, MemoryInput& input)
     return true;
 }
 
+// The rows of a non-interlaced file as blue, green, red, whatever its
+// colour type: palettes and grey expanded, 16-bit samples cut to 8, alpha
+// left out. Only plain pointers live across libpng's calls.
+struct RowState {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    JpegRowSink* sink = nullptr;
+    JpegRows outcome = JpegRows::Failed;
+};
+
+bool runRowDecode(RowState& s, MemoryInput& input)
+{
+    if (setjmp(png_jmpbuf(s.png)))
+        return false;
+    png_set_read_fn(s.png, &input, readFromMemory);
+    png_set_user_limits(s.png, 0x7FFFFFFF, 0x7FFFFFFF);
+    png_set_chunk_malloc_max(s.png, 64u << 20);
+    png_read_info(s.png, s.info);
+    const png_uint_32 height = png_get_image_height(s.png, s.info);
+    if (png_get_image_width(s.png, s.info) > 0x7FFFFFFF || height > 0x7FFFFFFF ||
+        png_get_interlace_type(s.png, s.info) != PNG_INTERLACE_NONE || !pngAffordable(s.png, s.info, input.size, 0))
+        return false;
+    png_set_expand(s.png);
+    png_set_strip_16(s.png);
+    png_set_strip_alpha(s.png);
+    png_set_gray_to_rgb(s.png);
+    png_set_bgr(s.png);
+    png_read_update_info(s.png, s.info);
+    if (png_get_rowbytes(s.png, s.info) != size_t(png_get_image_width(s.png, s.info)) * 3)
+        return false;
+    uint8_t* rows[JpegRowSink::MaxRows];
+    for (int32_t y = 0; y < int32_t(height);) {
+        const int32_t n = s.sink->reserve(y, rows);
+        if (n <= 0) {
+            s.outcome = JpegRows::Stopped;
+            return true;
+        }
+        for (int32_t i = 0; i < n; ++i)
+            png_read_row(s.png, rows[i], nullptr);
+        y += n;
+        s.sink->publish(y);
+    }
+    s.outcome = JpegRows::Decoded;
+    return true;
+}
+
 } // namespace
+
+bool pngRowsSize(Bytes bytes, int32_t& width, int32_t& height)
+{
+    if (!sniffPng(bytes) || bytes.size() < 33 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0)
+        return false;
+    const auto word = [&](size_t at) {
+        return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+    };
+    const uint32_t w = word(16), h = word(20);
+    if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF || bytes[28] != 0)
+        return false;
+    width = int32_t(w);
+    height = int32_t(h);
+    return true;
+}
+
+JpegRows decodePngRows(Bytes bytes, JpegRowSink& sink)
+{
+    MemoryInput input{bytes.data(), bytes.size(), 0};
+    RowState state;
+    state.sink = &sink;
+    state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failError, quietWarning);
+    if (!state.png)
+        return JpegRows::Failed;
+    state.info = png_create_info_struct(state.png);
+    const bool ok = state.info && runRowDecode(state, input);
+    png_destroy_read_struct(&state.png, state.info ? &state.info : nullptr, nullptr);
+    return ok ? state.outcome : JpegRows::Failed;
+}
 
 bool sniffPng(Bytes bytes)
 {
     return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;
 }
 
-std::unique_ptr<Picture> decodePng(Bytes bytes)
+namespace {
+
+// With cut not null, a non-interlaced file whose data ends (or breaks) after
+// some rows is kept for them, the rows below grey, and *cut set.
+std::unique_ptr<Picture> decodePngWhole(Bytes bytes, bool* cut)
 {
-    MemoryInput input{bytes.data(), bytes.size(), 0};
+    MemoryInput input{bytes.data(), bytes.size(), 0, cut != nullptr};
     DecodeState state;
     state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failError, quietWarning);
     if (!state.png)
@@ -164,9 +278,30 @@ std::unique_ptr<Picture> decodePng(Bytes bytes)
     std::free(state.rows);
     std::free(state.scratch);
     png_destroy_read_struct(&state.png, state.info ? &state.info : nullptr, nullptr);
+    if (!ok && cut && result && !state.interlaced && state.rowsDone > 0) {
+        *cut = true;
+        const bool grey = !result->isPaletted();
+        for (int32_t y = int32_t(state.rowsDone); y < result->height(); ++y)
+            std::memset(result->row(y), grey ? 0x80 : 0, size_t(result->stride()));
+        return result;
+    }
     if (!ok)
         result.reset();
     return result;
+}
+
+} // namespace
+
+std::unique_ptr<Picture> decodePng(Bytes bytes)
+{
+    return decodePngWhole(bytes, nullptr);
+}
+
+std::unique_ptr<Picture> decodePngCut(Bytes bytes)
+{
+    bool cut = false;
+    auto picture = decodePngWhole(bytes, &cut);
+    return cut ? std::move(picture) : nullptr;
 }
 
 namespace {

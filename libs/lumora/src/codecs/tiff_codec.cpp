@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "codecs/codec_table.h"
+#include "load_budget.h"
 #include "lumora.h"
 
 namespace lumora::codecs {
@@ -106,6 +107,38 @@ bool readRgbRows(TIFF* tiff, Picture& picture, uint16_t samples)
     return true;
 }
 
+// How many times a compression can expand its data at most, or 0 where
+// there is no useful bound (fax codes spend a bit on a white row, JPEG and
+// the modern codecs have run-length modes of their own). LZW emits at most
+// 4096 bytes per code of at least 9 bits; deflate at most 1032 bytes per
+// byte; PackBits 128 bytes per two.
+uint64_t maxExpansion(uint16_t compression)
+{
+    switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_LZW: return 4096 * 8 / 9 + 1;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return 1032;
+    case COMPRESSION_PACKBITS: return 64;
+    default: return 0;
+    }
+}
+
+// Whether the picture the directory declares can come out of the file's
+// bytes, and whether decoding it (peakBytes held at once) stays within the
+// load budget.
+bool affordable(TIFF* tiff, uint64_t fileBytes, uint32_t width, uint32_t height, uint16_t bits, uint16_t samples,
+                uint64_t peakBytes)
+{
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    const uint64_t rawBytes = (uint64_t(width) * bits * samples + 7) / 8 * height;
+    const uint64_t ratio = maxExpansion(compression);
+    if (ratio != 0 && !plausibleExpansion(rawBytes, fileBytes, ratio))
+        return false;
+    return withinBudget(uint64_t(width) * height, peakBytes);
+}
+
 // libtiff's general reader: premultiplied ABGR words, bottom row first
 // unless asked otherwise. Alpha is taken back out of the colours.
 std::unique_ptr<Picture> readThroughRgba(TIFF* tiff, int32_t width, int32_t height, int32_t depth,
@@ -190,6 +223,10 @@ std::unique_ptr<Picture> decodeTiff(Bytes bytes)
     if (!TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric))
         photometric = samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
     const int32_t w = int32_t(width), h = int32_t(height);
+    // The general reader holds a raster of words beside a picture of up to
+    // four bytes a pixel; the row readers hold the picture alone.
+    if (!affordable(tiff.get(), bytes.size(), width, height, bits, samples, uint64_t(width) * height * 8))
+        return nullptr;
     const bool strips = !TIFFIsTiled(tiff.get()) && planar == PLANARCONFIG_CONTIG;
     const bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
     const bool hasAlpha = extraCount > 0 && extraTypes &&
@@ -238,6 +275,116 @@ std::unique_ptr<Picture> decodeTiff(Bytes bytes)
         return readThroughRgba(tiff.get(), w, h, 8, false);
     const bool plain24 = samples == 3 && bits == 8 && !hasAlpha;
     return readThroughRgba(tiff.get(), w, h, plain24 ? 24 : 32, hasAlpha);
+}
+
+namespace {
+
+// A first directory of 8-bit strips, contiguous samples, RGB, grey or a
+// palette: the kinds read a scanline at a time, held open for the row
+// reader.
+struct RowFile {
+    MemoryFile file;
+    Options options;
+    TiffFile tiff;
+    uint32_t width = 0, height = 0;
+    uint16_t samples = 1, photometric = 0;
+    int32_t wholeDepth = 0;
+};
+
+bool openRows(Bytes bytes, RowFile& rows)
+{
+    if (!sniffTiff(bytes) || !rows.options.options)
+        return false;
+    rows.file = MemoryFile{bytes.data(), toff_t(bytes.size()), 0};
+    rows.tiff.reset(TIFFClientOpenExt("memory", "rm", &rows.file, readProc, writeProc, seekProc, closeProc, sizeProc,
+                                      nullptr, nullptr, rows.options.options));
+    TIFF* tiff = rows.tiff.get();
+    uint16_t bits = 1, planar = PLANARCONFIG_CONTIG;
+    if (!tiff || !TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &rows.width) ||
+        !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &rows.height) || !TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &rows.photometric))
+        return false;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &rows.samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    if (rows.width == 0 || rows.height == 0 || rows.width > 0x7FFFFFFF || rows.height > 0x7FFFFFFF || bits != 8 ||
+        TIFFIsTiled(tiff) || planar != PLANARCONFIG_CONTIG)
+        return false;
+    if (rows.photometric == PHOTOMETRIC_RGB && rows.samples >= 3)
+        rows.wholeDepth = rows.samples == 3 ? 24 : 32;
+    else if ((rows.photometric == PHOTOMETRIC_MINISBLACK || rows.photometric == PHOTOMETRIC_PALETTE) &&
+             rows.samples == 1)
+        rows.wholeDepth = 8;
+    else
+        return false;
+    return affordable(tiff, bytes.size(), rows.width, rows.height, bits, rows.samples, 0);
+}
+
+} // namespace
+
+bool tiffRowsSize(Bytes bytes, int32_t& width, int32_t& height, int32_t& wholeDepth)
+{
+    RowFile rows;
+    if (!openRows(bytes, rows))
+        return false;
+    width = int32_t(rows.width);
+    height = int32_t(rows.height);
+    wholeDepth = rows.wholeDepth;
+    return true;
+}
+
+JpegRows decodeTiffRows(Bytes bytes, JpegRowSink& sink)
+{
+    RowFile rows;
+    if (!openRows(bytes, rows))
+        return JpegRows::Failed;
+    TIFF* tiff = rows.tiff.get();
+    const tmsize_t lineSize = TIFFScanlineSize(tiff);
+    if (lineSize < tmsize_t(rows.width) * rows.samples)
+        return JpegRows::Failed;
+    PaletteEntry palette[256] = {};
+    if (rows.photometric == PHOTOMETRIC_PALETTE) {
+        uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+        if (!TIFFGetField(tiff, TIFFTAG_COLORMAP, &red, &green, &blue))
+            return JpegRows::Failed;
+        bool eightBit = true;
+        for (int i = 0; i < 256; ++i)
+            eightBit = eightBit && red[i] <= 255 && green[i] <= 255 && blue[i] <= 255;
+        const int shift = eightBit ? 0 : 8;
+        for (int i = 0; i < 256; ++i)
+            palette[i] = PaletteEntry{uint8_t(blue[i] >> shift), uint8_t(green[i] >> shift), uint8_t(red[i] >> shift), 0};
+    } else {
+        for (int i = 0; i < 256; ++i)
+            palette[i] = PaletteEntry{uint8_t(i), uint8_t(i), uint8_t(i), 0};
+    }
+    std::vector<uint8_t> line(static_cast<size_t>(lineSize));
+    uint8_t* out[JpegRowSink::MaxRows];
+    const int32_t height = int32_t(rows.height);
+    for (int32_t y = 0; y < height;) {
+        const int32_t n = sink.reserve(y, out);
+        if (n <= 0)
+            return JpegRows::Stopped;
+        for (int32_t i = 0; i < n; ++i) {
+            if (TIFFReadScanline(tiff, line.data(), uint32_t(y + i), 0) < 0)
+                return JpegRows::Failed;
+            uint8_t* d = out[i];
+            for (uint32_t x = 0; x < rows.width; ++x, d += 3) {
+                if (rows.wholeDepth == 8) {
+                    const PaletteEntry& entry = palette[line[x]];
+                    d[0] = entry.blue;
+                    d[1] = entry.green;
+                    d[2] = entry.red;
+                } else {
+                    const uint8_t* p = &line[size_t(x) * rows.samples];
+                    d[0] = p[2];
+                    d[1] = p[1];
+                    d[2] = p[0];
+                }
+            }
+        }
+        y += n;
+        sink.publish(y);
+    }
+    return JpegRows::Decoded;
 }
 
 int32_t encodeTiff(const Picture& picture, const char* path, int32_t)

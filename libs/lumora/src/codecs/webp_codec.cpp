@@ -1,6 +1,6 @@
-// WebP through libwebp: still pictures (the first frame of an animation is
-// not decoded). With alpha they become 32-bit with the alpha flag, otherwise
-// 24-bit. Pictures are written losslessly, so a saved picture loads back
+// WebP through libwebp: still pictures, and the first frame of an
+// animation (composed in animation/webp_frames.cpp). With alpha they become
+// 32-bit with the alpha flag, otherwise 24-bit. Pictures are written losslessly, so a saved picture loads back
 // with the same pixels.
 #include <webp/decode.h>
 #include <webp/encode.h>
@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "animation/frame_source.h"
 #include "codecs/codec_table.h"
 #include "lumora.h"
 
@@ -24,7 +25,9 @@ std::unique_ptr<Picture> decodeWebp(Bytes bytes)
     WebPBitstreamFeatures features;
     if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK)
         return nullptr;
-    if (features.has_animation || features.width <= 0 || features.height <= 0)
+    if (features.has_animation)
+        return animation::decodeWebpFirstFrame(bytes);
+    if (features.width <= 0 || features.height <= 0)
         return nullptr;
     const bool alpha = features.has_alpha != 0;
     auto picture = Picture::create(features.width, features.height, alpha ? 32 : 24);

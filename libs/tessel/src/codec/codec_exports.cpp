@@ -17,24 +17,33 @@ namespace {
 int32_t lzResult(CodecStatus status)
 {
     switch (status) {
-    case CodecStatus::Ok: return TES_OK;
-    case CodecStatus::NoMemory: return TES_LZ_NO_MEMORY;
-    default: return TES_ERROR;
+    case CodecStatus::Ok:
+        return TES_OK;
+    case CodecStatus::NoMemory:
+        return TES_LZ_NO_MEMORY;
+    default:
+        return TES_ERROR;
     }
 }
 
 int32_t huffmanResult(CodecStatus status)
 {
     switch (status) {
-    case CodecStatus::Ok: return TES_OK;
-    case CodecStatus::NoMemory: return TES_HUFFMAN_NO_MEMORY;
-    default: return TES_ERROR;
+    case CodecStatus::Ok:
+        return TES_OK;
+    case CodecStatus::NoMemory:
+        return TES_HUFFMAN_NO_MEMORY;
+    default:
+        return TES_ERROR;
     }
 }
 
-uint32_t saturate(uint64_t value) { return value > UINT32_MAX ? UINT32_MAX : uint32_t(value); }
+uint32_t saturate(uint64_t value)
+{
+    return value > UINT32_MAX ? UINT32_MAX : uint32_t(value);
+}
 
-}  // namespace
+} // namespace
 
 PELORA_EXPORT int32_t tesCompress(const void* source, TesCmpPack* pack)
 {
@@ -58,8 +67,9 @@ PELORA_EXPORT int32_t tesExpand(TesCmpPack* pack, void* destination)
         if (pack == nullptr || destination == nullptr || pack->data == nullptr) {
             return int32_t(TES_ERROR);
         }
-        return lzResult(tessel::codec::lzExpand(std::span<const uint8_t>(pack->data, pack->packedSize), pack->mode,
-                                                std::span(static_cast<uint8_t*>(destination), pack->sourceSize)));
+        return lzResult(
+            tessel::codec::lzExpand(std::span<const uint8_t>(pack->data, pack->packedSize), pack->mode,
+                                    std::span(static_cast<uint8_t*>(destination), pack->sourceSize)));
     });
 }
 

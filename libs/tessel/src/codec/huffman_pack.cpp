@@ -56,7 +56,7 @@ struct PackedCode {
     uint32_t length = 0;
 };
 
-}  // namespace
+} // namespace
 
 HuffmanPack huffmanEncode(std::span<const uint8_t> source, AllocateFn allocate)
 {
@@ -68,7 +68,8 @@ HuffmanPack huffmanEncode(std::span<const uint8_t> source, AllocateFn allocate)
     for (const uint8_t byte : source) {
         ++table[byte];
     }
-    const HuffmanTree tree = buildHuffmanTree(std::span<const uint32_t, kHuffmanLeaves>(table.data(), kHuffmanLeaves));
+    const HuffmanTree tree =
+        buildHuffmanTree(std::span<const uint32_t, kHuffmanLeaves>(table.data(), kHuffmanLeaves));
     const std::array<HuffmanCode, kHuffmanLeaves> codes = huffmanCodes(tree);
 
     // The size is known from the counts before anything is coded.
@@ -119,7 +120,8 @@ HuffmanPack huffmanEncode(std::span<const uint8_t> source, AllocateFn allocate)
 
     std::array<uint8_t, kHuffmanTableCapacity> tableCode{};
     const uint64_t tableNeeds = weylEncode(table, tableCode.data(), kHuffmanTableCapacity);
-    const uint32_t tableSize = tableNeeds < kHuffmanTableCapacity ? uint32_t(tableNeeds) : kHuffmanTableCapacity;
+    const uint32_t tableSize =
+        tableNeeds < kHuffmanTableCapacity ? uint32_t(tableNeeds) : kHuffmanTableCapacity;
     OwnedBytes tableBytes = allocateBytes(allocate, tableSize);
     if (!tableBytes) {
         pack.status = CodecStatus::NoMemory;
@@ -148,7 +150,8 @@ CodecStatus huffmanDecode(std::span<const uint8_t> data, std::span<const uint8_t
     if (weylDecode(table, counts) != counts.size()) {
         return CodecStatus::Damaged;
     }
-    const HuffmanTree tree = buildHuffmanTree(std::span<const uint32_t, kHuffmanLeaves>(counts.data(), kHuffmanLeaves));
+    const HuffmanTree tree =
+        buildHuffmanTree(std::span<const uint32_t, kHuffmanLeaves>(counts.data(), kHuffmanLeaves));
 
     // Where eight bits lead from the root: a leaf reached after `used` of
     // them, or (used 8) the inner node reached after all eight. Most codes
@@ -202,4 +205,4 @@ CodecStatus huffmanDecode(std::span<const uint8_t> data, std::span<const uint8_t
     return CodecStatus::Ok;
 }
 
-}  // namespace tessel::codec
+} // namespace tessel::codec

@@ -32,6 +32,6 @@ HuffmanPack huffmanEncode(std::span<const uint8_t> source, AllocateFn allocate =
 CodecStatus huffmanDecode(std::span<const uint8_t> data, std::span<const uint8_t> table,
                           std::span<uint8_t> destination);
 
-}  // namespace tessel::codec
+} // namespace tessel::codec
 
 #endif

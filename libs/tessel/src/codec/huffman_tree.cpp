@@ -20,7 +20,7 @@ int lightestFree(const std::array<uint64_t, kHuffmanNodes>& weight,
     return best;
 }
 
-}  // namespace
+} // namespace
 
 HuffmanTree buildHuffmanTree(std::span<const uint32_t, kHuffmanLeaves> counts)
 {
@@ -62,4 +62,4 @@ std::array<HuffmanCode, kHuffmanLeaves> huffmanCodes(const HuffmanTree& tree)
     return codes;
 }
 
-}  // namespace tessel::codec
+} // namespace tessel::codec

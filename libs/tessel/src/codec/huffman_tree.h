@@ -36,6 +36,6 @@ struct HuffmanCode {
 
 std::array<HuffmanCode, kHuffmanLeaves> huffmanCodes(const HuffmanTree& tree);
 
-}  // namespace tessel::codec
+} // namespace tessel::codec
 
 #endif

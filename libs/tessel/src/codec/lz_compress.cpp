@@ -189,7 +189,7 @@ std::array<uint8_t, 256> assignTrees(const LzFilteredSource& source, const LzLay
     return setOf;
 }
 
-}  // namespace
+} // namespace
 
 CodedBytes lzCompress(std::span<const uint8_t> source, uint32_t mode, AllocateFn allocate, LzThreads threads)
 {
@@ -200,7 +200,8 @@ CodedBytes lzCompress(std::span<const uint8_t> source, uint32_t mode, AllocateFn
     }
     const uint32_t sourceSize = uint32_t(source.size());
     const LzLayout layout = LzLayout::forWindow(window->size, window->longestMatch);
-    const bool twoThreads = threads == LzThreads::Two ||
+    const bool twoThreads =
+        threads == LzThreads::Two ||
         (threads == LzThreads::Automatic && sourceSize >= 64 * layout.blockSize && usableProcessors() >= 2);
     const int setCount = twoThreads ? 2 : 1;
 
@@ -235,14 +236,17 @@ CodedBytes lzCompress(std::span<const uint8_t> source, uint32_t mode, AllocateFn
             // Likewise.
         }
     }
-    const std::array<uint8_t, 256> setOf = assignTrees(input, layout, *firstSet, worker ? &*sets[1] : nullptr);
+    const std::array<uint8_t, 256> setOf =
+        assignTrees(input, layout, *firstSet, worker ? &*sets[1] : nullptr);
 
     LsbBitWriter writer(work.get(), limit == 0 ? 0 : limit - 1);
     TokenWriter tokens(writer, *window, input, setOf);
     const int64_t size = sourceSize;
     const int64_t block = layout.blockSize;
     const int64_t slack = layout.readSlack();
-    auto matchesOf = [&](int set, int64_t blockIndex) { return matches + (2 * set + (blockIndex & 1)) * block; };
+    auto matchesOf = [&](int set, int64_t blockIndex) {
+        return matches + (2 * set + (blockIndex & 1)) * block;
+    };
     history.loadUpTo(std::min(block, size) + slack);
     for (int64_t from = 0, index = 0; from < size && !writer.full(); from += block, ++index) {
         const int64_t to = std::min(from + block, size);
@@ -283,5 +287,4 @@ CodedBytes lzCompress(std::span<const uint8_t> source, uint32_t mode, AllocateFn
     return result;
 }
 
-}  // namespace tessel::codec
-
+} // namespace tessel::codec

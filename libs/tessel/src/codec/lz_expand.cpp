@@ -68,16 +68,21 @@ bool takeLengthCode(LsbBitReader& reader, int longLengthBits, uint32_t& m)
         return false;
     }
     switch (group) {
-    case 0: m = 0; return true;
+    case 0:
+        m = 0;
+        return true;
     case 1:
-        if (!reader.take(2, low)) return false;
+        if (!reader.take(2, low))
+            return false;
         m = 1 + low;
         return true;
     case 2:
-        if (!reader.take(3, low)) return false;
+        if (!reader.take(3, low))
+            return false;
         m = 5 + low;
         return true;
-    default: break;
+    default:
+        break;
     }
     uint32_t subgroup;
     if (!reader.take(2, subgroup)) {
@@ -85,18 +90,22 @@ bool takeLengthCode(LsbBitReader& reader, int longLengthBits, uint32_t& m)
     }
     switch (subgroup) {
     case 0:
-        if (!reader.take(2, low)) return false;
+        if (!reader.take(2, low))
+            return false;
         m = 13 + low;
         return true;
     case 1:
-        if (!reader.take(2, low)) return false;
+        if (!reader.take(2, low))
+            return false;
         m = 17 + low;
         return true;
     case 2:
-        if (!reader.take(4, low)) return false;
+        if (!reader.take(4, low))
+            return false;
         m = 21 + low;
         return true;
-    default: return reader.take(longLengthBits, m);
+    default:
+        return reader.take(longLengthBits, m);
     }
 }
 
@@ -111,13 +120,13 @@ void restoreDeltas(std::span<uint8_t> bytes)
     }
 }
 
-}  // namespace
+} // namespace
 
 CodecStatus lzExpand(std::span<const uint8_t> coded, uint32_t mode, std::span<uint8_t> destination)
 {
     const std::optional<LzWindow> window = lzWindowFor(mode);
-    if (coded.data() == nullptr || coded.empty() || destination.data() == nullptr ||
-        destination.empty() || !window) {
+    if (coded.data() == nullptr || coded.empty() || destination.data() == nullptr || destination.empty() ||
+        !window) {
         return CodecStatus::BadArgument;
     }
     const std::size_t n = window->size;
@@ -179,4 +188,4 @@ CodecStatus lzExpand(std::span<const uint8_t> coded, uint32_t mode, std::span<ui
     return CodecStatus::Ok;
 }
 
-}  // namespace tessel::codec
+} // namespace tessel::codec

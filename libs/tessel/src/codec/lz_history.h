@@ -27,10 +27,10 @@ namespace tessel::codec {
 
 // The sizes the match search works with for one window.
 struct LzLayout {
-    uint32_t window;        // N
-    uint32_t longestMatch;  // F
-    uint32_t span;          // positions the history holds at once
-    uint32_t blockSize;     // positions searched between two token-writing rounds
+    uint32_t window;       // N
+    uint32_t longestMatch; // F
+    uint32_t span;         // positions the history holds at once
+    uint32_t blockSize;    // positions searched between two token-writing rounds
 
     // A block, the window behind it and the look-ahead after it must fit in
     // the span without two positions in use sharing a byte. A block of a
@@ -104,7 +104,8 @@ public:
             const int64_t stop = std::min(end, loaded_ + int64_t(layout_.span - index));
             fill(loaded_, stop, bytes_ + index);
             if (index < layout_.readSlack()) {
-                const uint32_t repeated = uint32_t(std::min<int64_t>(stop - loaded_, layout_.readSlack() - index));
+                const uint32_t repeated =
+                    uint32_t(std::min<int64_t>(stop - loaded_, layout_.readSlack() - index));
                 std::memcpy(bytes_ + layout_.span + index, bytes_ + index, repeated);
             }
             loaded_ = stop;
@@ -129,6 +130,6 @@ private:
     int64_t loaded_ = 0;
 };
 
-}  // namespace tessel::codec
+} // namespace tessel::codec
 
 #endif

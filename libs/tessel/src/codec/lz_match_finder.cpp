@@ -18,9 +18,12 @@ uint64_t loadWord(const uint8_t* bytes)
 }
 
 // Bytes 1 to 8 of a string as one number that orders like the bytes.
-uint64_t headOf(const uint8_t* string) { return __builtin_bswap64(loadWord(string + 1)); }
+uint64_t headOf(const uint8_t* string)
+{
+    return __builtin_bswap64(loadWord(string + 1));
+}
 
-}  // namespace
+} // namespace
 
 std::size_t LzTreeSet::bytesNeeded(const LzLayout& layout)
 {
@@ -210,7 +213,8 @@ void LzTreeSet::insertTwo(int64_t first, int64_t second, LzMatch* matches)
 int LzTreeSet::tailLength(const uint8_t* key, int64_t keyPosition, int32_t nodeSlot, int32_t& right) const
 {
     const int64_t ahead = int64_t((uint32_t(nodeSlot) - layout_.slotOf(keyPosition)) & (layout_.window - 1));
-    const int64_t nodePosition = keyPosition + ahead - (ahead < int64_t(layout_.longestMatch) ? 0 : layout_.window);
+    const int64_t nodePosition =
+        keyPosition + ahead - (ahead < int64_t(layout_.longestMatch) ? 0 : layout_.window);
     const uint8_t* node = history_.bytes() + (uint32_t(nodePosition) & layout_.mask());
     const int f = int(layout_.longestMatch);
     for (int i = 9; i < f; i += 8) {
@@ -276,4 +280,4 @@ void LzTreeSet::remove(int32_t node)
     parent_[node] = nil();
 }
 
-}  // namespace tessel::codec
+} // namespace tessel::codec

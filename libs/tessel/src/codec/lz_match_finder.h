@@ -31,8 +31,14 @@ namespace tessel::codec {
 // The match an insertion found: length (0 when the tree was empty) and ring
 // slot, packed as length << 16 | slot.
 using LzMatch = uint32_t;
-inline uint32_t lzMatchLength(LzMatch match) { return match >> 16; }
-inline uint32_t lzMatchSlot(LzMatch match) { return match & 0xFFFFu; }
+inline uint32_t lzMatchLength(LzMatch match)
+{
+    return match >> 16;
+}
+inline uint32_t lzMatchSlot(LzMatch match)
+{
+    return match & 0xFFFFu;
+}
 
 class LzTreeSet {
 public:
@@ -81,6 +87,6 @@ private:
     std::array<bool, 256> owned_{};
 };
 
-}  // namespace tessel::codec
+} // namespace tessel::codec
 
 #endif

@@ -19,8 +19,8 @@ enum class LzThreads { Automatic, One, Two };
 // form would take sourceSize - 1 bytes or more (so a 1-byte source never
 // compresses); NoMemory when the work buffer, the dictionary or the final
 // buffer cannot be had. On success bytes holds exactly size coded bytes.
-CodedBytes lzCompress(std::span<const uint8_t> source, uint32_t mode,
-                      AllocateFn allocate = &std::malloc, LzThreads threads = LzThreads::Automatic);
+CodedBytes lzCompress(std::span<const uint8_t> source, uint32_t mode, AllocateFn allocate = &std::malloc,
+                      LzThreads threads = LzThreads::Automatic);
 
 // Expands coded into destination (whose size is the source size). Damaged
 // when the coded bytes end before the destination is full; BadArgument for
@@ -28,6 +28,6 @@ CodedBytes lzCompress(std::span<const uint8_t> source, uint32_t mode,
 // outside destination, whatever the bytes hold.
 CodecStatus lzExpand(std::span<const uint8_t> coded, uint32_t mode, std::span<uint8_t> destination);
 
-}  // namespace tessel::codec
+} // namespace tessel::codec
 
 #endif

@@ -84,6 +84,6 @@ private:
     std::thread thread_;
 };
 
-}  // namespace tessel::codec
+} // namespace tessel::codec
 
 #endif

@@ -74,6 +74,6 @@ private:
     int pending_ = 0;
 };
 
-}  // namespace tessel::codec
+} // namespace tessel::codec
 
 #endif

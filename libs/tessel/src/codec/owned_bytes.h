@@ -32,10 +32,10 @@ inline OwnedBytes allocateBytes(AllocateFn allocate, std::size_t size)
 // export wrapper.
 enum class CodecStatus {
     Ok,
-    BadArgument,  // null pointers, zero sizes, unknown window code
-    NotSmaller,   // the coded form would not be smaller than the source
-    NoMemory,     // an allocation failed
-    Damaged,      // the coded data ended or contradicted itself before the output was complete
+    BadArgument, // null pointers, zero sizes, unknown window code
+    NotSmaller,  // the coded form would not be smaller than the source
+    NoMemory,    // an allocation failed
+    Damaged,     // the coded data ended or contradicted itself before the output was complete
 };
 
 struct CodedBytes {
@@ -44,6 +44,6 @@ struct CodedBytes {
     uint32_t size = 0;
 };
 
-}  // namespace tessel::codec
+} // namespace tessel::codec
 
 #endif

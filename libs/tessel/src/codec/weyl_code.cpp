@@ -15,7 +15,7 @@ uint32_t reverse32(uint32_t x)
     return __builtin_bswap32(x);
 }
 
-}  // namespace
+} // namespace
 
 uint64_t weylEncode(std::span<const uint32_t> values, uint8_t* destination, uint64_t capacity)
 {
@@ -65,4 +65,4 @@ std::size_t weylDecode(std::span<const uint8_t> source, std::span<uint32_t> valu
     return values.size();
 }
 
-}  // namespace tessel::codec
+} // namespace tessel::codec

@@ -18,7 +18,10 @@ constexpr uint32_t kWeylLongestPrefix = 30;
 
 // The most bytes the code of count values can need (each value takes at most
 // 2 * 30 + 3 bits).
-constexpr uint64_t weylLongestCode(uint64_t count) { return (count * 63 + 7) / 8; }
+constexpr uint64_t weylLongestCode(uint64_t count)
+{
+    return (count * 63 + 7) / 8;
+}
 
 // Codes values into destination and returns the number of bytes the code
 // needs; only the first capacity bytes are stored.
@@ -30,6 +33,6 @@ uint64_t weylEncode(std::span<const uint32_t> values, uint8_t* destination, uint
 // more than 30 one-bits. Reads only the bytes the codes reach.
 std::size_t weylDecode(std::span<const uint8_t> source, std::span<uint32_t> values);
 
-}  // namespace tessel::codec
+} // namespace tessel::codec
 
 #endif

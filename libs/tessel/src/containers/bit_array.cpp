@@ -49,7 +49,7 @@ int32_t create(uint32_t rows, uint32_t columns, int32_t* handle)
     return static_cast<int32_t>(words * 4);
 }
 
-}  // namespace
+} // namespace
 
 int32_t bitArrayCommand(uint32_t command, uint32_t first, uint32_t second, int32_t* handle)
 {
@@ -91,4 +91,4 @@ int32_t bitArrayCommand(uint32_t command, uint32_t first, uint32_t second, int32
     }
 }
 
-}  // namespace tessel::containers
+} // namespace tessel::containers

@@ -28,6 +28,6 @@ struct CreateParameters {
 };
 CreateParameters createParameters(const void* data);
 
-}  // namespace tessel::containers
+} // namespace tessel::containers
 
 #endif

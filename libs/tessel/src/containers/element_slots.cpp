@@ -53,7 +53,7 @@ StoreStatus ElementSlots::store(uint32_t slot, const void* element)
     }
     TesMemoryBlock given;
     std::memcpy(&given, element, sizeof given);
-    TesMemoryBlock kept {given.size, 1, given.block};
+    TesMemoryBlock kept{given.size, 1, given.block};
     if (given.owned == 0) {
         const size_t size = given.size > 0 ? static_cast<size_t>(given.size) : 0;
         kept.block = allocateMemoryBlock(size);
@@ -108,4 +108,4 @@ bool freeElementBlock(void* element)
     return true;
 }
 
-}  // namespace tessel::containers
+} // namespace tessel::containers

@@ -68,6 +68,6 @@ bool freeElementBlock(void* element);
 void* allocateMemoryBlock(size_t size);
 void freeMemoryBlock(void* block);
 
-}  // namespace tessel::containers
+} // namespace tessel::containers
 
 #endif

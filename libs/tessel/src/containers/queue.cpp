@@ -117,7 +117,7 @@ int32_t find(const Queue& q, const void* element)
     return 2;
 }
 
-}  // namespace
+} // namespace
 
 int32_t queueCommand(uint32_t command, TesContainer* container, void* data)
 {
@@ -129,9 +129,8 @@ int32_t queueCommand(uint32_t command, TesContainer* container, void* data)
     Queue* queue = queueOf(container);
     if (!queue)
         return TES_ERROR;
-    const bool needsData = code == TES_QUEUE_DEQUEUE || code == TES_QUEUE_ENQUEUE ||
-                           code == TES_QUEUE_PEEK || code == TES_QUEUE_FREE_BLOCK ||
-                           code == TES_QUEUE_FIND || code == TES_QUEUE_NEXT;
+    const bool needsData = code == TES_QUEUE_DEQUEUE || code == TES_QUEUE_ENQUEUE || code == TES_QUEUE_PEEK ||
+                           code == TES_QUEUE_FREE_BLOCK || code == TES_QUEUE_FIND || code == TES_QUEUE_NEXT;
     if (needsData && !data)
         return TES_ERROR;
     const uint32_t capacity = queue->slots->capacity();
@@ -171,4 +170,4 @@ int32_t queueCommand(uint32_t command, TesContainer* container, void* data)
     }
 }
 
-}  // namespace tessel::containers
+} // namespace tessel::containers

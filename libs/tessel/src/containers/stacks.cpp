@@ -83,7 +83,7 @@ bool needsData(uint32_t code)
     }
 }
 
-}  // namespace
+} // namespace
 
 int32_t boundedStackCommand(uint32_t command, TesContainer* container, void* data)
 {
@@ -196,4 +196,4 @@ int32_t historyStackCommand(uint32_t command, TesContainer* container, void* dat
     }
 }
 
-}  // namespace tessel::containers
+} // namespace tessel::containers

@@ -43,7 +43,7 @@ std::optional<Register> crcOfFile(const char* path)
     return Register(~crcRegister);
 }
 
-}  // namespace
+} // namespace
 
 uint16_t advanceCrc16ByTable(uint16_t crcRegister, const uint8_t* data, std::size_t length)
 {
@@ -62,7 +62,10 @@ uint32_t advanceCrc32ByTable(uint32_t crcRegister, const uint8_t* data, std::siz
     return crcRegister;
 }
 
-bool crcFoldingAvailable() { return foldingSupported(); }
+bool crcFoldingAvailable()
+{
+    return foldingSupported();
+}
 
 uint16_t advanceCrc16(uint16_t crcRegister, const uint8_t* data, std::size_t length)
 {
@@ -97,4 +100,4 @@ std::optional<uint32_t> crc32OfFile(const char* path)
     return crcOfFile<uint32_t, &advanceCrc32, 32>(path);
 }
 
-}  // namespace tessel::crc
+} // namespace tessel::crc

@@ -34,6 +34,6 @@ bool crcFoldingAvailable();
 std::optional<uint16_t> crc16OfFile(const char* path);
 std::optional<uint32_t> crc32OfFile(const char* path);
 
-}  // namespace tessel::crc
+} // namespace tessel::crc
 
 #endif

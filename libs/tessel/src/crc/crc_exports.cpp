@@ -11,7 +11,7 @@ namespace {
 uint16_t runningCrc16 = 0xFFFF;
 uint32_t runningCrc32 = 0xFFFFFFFF;
 
-}  // namespace
+} // namespace
 
 PELORA_EXPORT uint16_t tesGetCRC16(int32_t reset, uint16_t length, const uint8_t* data)
 {

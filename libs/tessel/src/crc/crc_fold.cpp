@@ -64,13 +64,13 @@ __attribute__((target("pclmul,ssse3"))) inline __m128i foldBlock(__m128i block, 
 }
 
 __attribute__((target("pclmul,ssse3"))) std::size_t foldWithClmul(const FoldConstants& k, int width,
-                                                                  uint32_t crcRegister,
-                                                                  const uint8_t* data,
+                                                                  uint32_t crcRegister, const uint8_t* data,
                                                                   std::size_t length, uint8_t* last)
 {
     const __m128i byOne = _mm_set_epi64x(int64_t(k.byOneHigh), int64_t(k.byOneLow));
     const __m128i byFour = _mm_set_epi64x(int64_t(k.byFourHigh), int64_t(k.byFourLow));
-    __m128i x0 = _mm_xor_si128(loadBlock(data), _mm_set_epi64x(int64_t(uint64_t(crcRegister) << (64 - width)), 0));
+    __m128i x0 =
+        _mm_xor_si128(loadBlock(data), _mm_set_epi64x(int64_t(uint64_t(crcRegister) << (64 - width)), 0));
     __m128i x1 = loadBlock(data + 16);
     __m128i x2 = loadBlock(data + 32);
     __m128i x3 = loadBlock(data + 48);
@@ -94,7 +94,7 @@ __attribute__((target("pclmul,ssse3"))) std::size_t foldWithClmul(const FoldCons
     return at;
 }
 
-}  // namespace
+} // namespace
 
 bool foldingSupported()
 {
@@ -110,7 +110,10 @@ std::size_t foldToLastBlock(int width, uint32_t polynomial, uint32_t crcRegister
 
 #else
 
-bool foldingSupported() { return false; }
+bool foldingSupported()
+{
+    return false;
+}
 
 std::size_t foldToLastBlock(int, uint32_t, uint32_t, const uint8_t*, std::size_t, std::array<uint8_t, 16>&)
 {
@@ -119,4 +122,4 @@ std::size_t foldToLastBlock(int, uint32_t, uint32_t, const uint8_t*, std::size_t
 
 #endif
 
-}  // namespace tessel::crc
+} // namespace tessel::crc

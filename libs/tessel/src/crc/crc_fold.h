@@ -31,6 +31,6 @@ std::size_t foldToLastBlock(int width, uint32_t polynomial, uint32_t crcRegister
 // x^exponent mod (x^width + polynomial), the folding constants.
 uint32_t powerOfXModulo(unsigned exponent, int width, uint32_t polynomial);
 
-}  // namespace tessel::crc
+} // namespace tessel::crc
 
 #endif

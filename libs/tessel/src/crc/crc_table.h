@@ -26,6 +26,6 @@ constexpr std::array<uint32_t, 256> makeCrcTable(uint32_t polynomial)
     return table;
 }
 
-}  // namespace tessel::crc
+} // namespace tessel::crc
 
 #endif

@@ -76,7 +76,7 @@ bool statEntry(int directoryFd, const char* name, struct statx& info)
     return statx(directoryFd, name, AT_NO_AUTOMOUNT | AT_SYMLINK_NOFOLLOW, kMask, &info) == 0;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<uint32_t> readAttributes(const char* path, const Identity& who)
 {
@@ -101,4 +101,4 @@ std::optional<EntryInfo> readEntry(int directoryFd, const char* name, const Iden
     return entry;
 }
 
-}  // namespace tessel
+} // namespace tessel

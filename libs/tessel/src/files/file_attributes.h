@@ -51,6 +51,6 @@ std::optional<EntryInfo> readEntry(int directoryFd, const char* name, const Iden
 // The last component of a path ("a/b/" gives "b").
 std::string_view baseName(std::string_view path);
 
-}  // namespace tessel
+} // namespace tessel
 
 #endif

@@ -59,8 +59,8 @@ int64_t fileSize(const char* path)
     return ok && info.st_size > 0 ? static_cast<int64_t>(info.st_size) : -1;
 }
 
-void storeVersion(const pelora::platform::FileVersion& v, uint32_t* major, uint32_t* minor,
-                  uint32_t* build, uint32_t* revision)
+void storeVersion(const pelora::platform::FileVersion& v, uint32_t* major, uint32_t* minor, uint32_t* build,
+                  uint32_t* revision)
 {
     if (major)
         *major = v.major;
@@ -72,8 +72,7 @@ void storeVersion(const pelora::platform::FileVersion& v, uint32_t* major, uint3
         *revision = v.revision;
 }
 
-int32_t fileVersion(const char* path, uint32_t* major, uint32_t* minor, uint32_t* build,
-                    uint32_t* revision)
+int32_t fileVersion(const char* path, uint32_t* major, uint32_t* minor, uint32_t* build, uint32_t* revision)
 {
     if (!path || !*path)
         return TES_ERROR;
@@ -105,7 +104,7 @@ int32_t fileVersionEx(const char* name, uint32_t searchLength, TesFileVersionInf
     return TES_OK;
 }
 
-}  // namespace
+} // namespace
 
 PELORA_EXPORT int32_t tesGetFileAttributes(const char* path, uint32_t* attributes)
 {
@@ -136,14 +135,13 @@ PELORA_EXPORT int32_t tesSetFileTime(uint32_t which, const char* path, const Tes
                    [&] { return setFileTime(which, path, creation, lastAccess, lastWrite); });
 }
 
-PELORA_EXPORT int32_t tesGetFileVersion(const char* path, uint32_t* major, uint32_t* minor,
-                                        uint32_t* build, uint32_t* revision)
+PELORA_EXPORT int32_t tesGetFileVersion(const char* path, uint32_t* major, uint32_t* minor, uint32_t* build,
+                                        uint32_t* revision)
 {
     return guarded(int32_t{TES_ERROR}, [&] { return fileVersion(path, major, minor, build, revision); });
 }
 
-PELORA_EXPORT int32_t tesGetFileVersionEx(const char* name, uint32_t searchLength,
-                                          TesFileVersionInfo* info)
+PELORA_EXPORT int32_t tesGetFileVersionEx(const char* name, uint32_t searchLength, TesFileVersionInfo* info)
 {
     return guarded(int32_t{TES_ERROR}, [&] { return fileVersionEx(name, searchLength, info); });
 }

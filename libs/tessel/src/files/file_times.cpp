@@ -7,13 +7,13 @@ namespace tessel {
 
 TesSystemTime toCalendar(const timespec& when, bool local)
 {
-    std::tm parts {};
+    std::tm parts{};
     const time_t seconds = when.tv_sec;
     if (local)
         localtime_r(&seconds, &parts);
     else
         gmtime_r(&seconds, &parts);
-    TesSystemTime calendar {};
+    TesSystemTime calendar{};
     calendar.year = static_cast<uint16_t>(parts.tm_year + 1900);
     calendar.month = static_cast<uint16_t>(parts.tm_mon + 1);
     calendar.dayOfWeek = static_cast<uint16_t>(parts.tm_wday);
@@ -35,7 +35,7 @@ std::optional<timespec> fromLocalCalendar(const TesSystemTime& c)
     if (c.year < 1601 || c.month < 1 || c.month > 12 || c.day < 1 || c.day > 31 || c.hour > 23 ||
         c.minute > 59 || c.second > 59 || c.milliseconds > 999)
         return std::nullopt;
-    std::tm parts {};
+    std::tm parts{};
     parts.tm_year = c.year - 1900;
     parts.tm_mon = c.month - 1;
     parts.tm_mday = c.day;
@@ -50,8 +50,8 @@ std::optional<timespec> fromLocalCalendar(const TesSystemTime& c)
     return timespec{seconds, static_cast<long>(c.milliseconds) * 1000000L};
 }
 
-int32_t getFileTime(uint32_t which, const char* path, TesSystemTime* creation,
-                    TesSystemTime* lastAccess, TesSystemTime* lastWrite)
+int32_t getFileTime(uint32_t which, const char* path, TesSystemTime* creation, TesSystemTime* lastAccess,
+                    TesSystemTime* lastWrite)
 {
     if (!path || !*path)
         return TES_ERROR;
@@ -71,8 +71,8 @@ int32_t getFileTime(uint32_t which, const char* path, TesSystemTime* creation,
     return TES_OK;
 }
 
-int32_t setFileTime(uint32_t which, const char* path, const TesSystemTime*,
-                    const TesSystemTime* lastAccess, const TesSystemTime* lastWrite)
+int32_t setFileTime(uint32_t which, const char* path, const TesSystemTime*, const TesSystemTime* lastAccess,
+                    const TesSystemTime* lastWrite)
 {
     if (!path || !*path || (which & TES_TIME_CREATION))
         return TES_ERROR;
@@ -92,4 +92,4 @@ int32_t setFileTime(uint32_t which, const char* path, const TesSystemTime*,
     return utimensat(AT_FDCWD, path, times, 0) == 0 ? TES_OK : TES_ERROR;
 }
 
-}  // namespace tessel
+} // namespace tessel

@@ -16,11 +16,11 @@ TesSystemTime toLocalCalendar(const timespec& when);
 std::optional<timespec> fromLocalCalendar(const TesSystemTime& calendar);
 TesSystemTime toCalendar(const timespec& when, bool local);
 
-int32_t getFileTime(uint32_t which, const char* path, TesSystemTime* creation,
-                    TesSystemTime* lastAccess, TesSystemTime* lastWrite);
+int32_t getFileTime(uint32_t which, const char* path, TesSystemTime* creation, TesSystemTime* lastAccess,
+                    TesSystemTime* lastWrite);
 int32_t setFileTime(uint32_t which, const char* path, const TesSystemTime* creation,
                     const TesSystemTime* lastAccess, const TesSystemTime* lastWrite);
 
-}  // namespace tessel
+} // namespace tessel
 
 #endif

@@ -42,4 +42,4 @@ void toLowerAscii(char* text)
     }
 }
 
-}  // namespace tessel::numeric
+} // namespace tessel::numeric

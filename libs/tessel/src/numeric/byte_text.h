@@ -39,6 +39,6 @@ uint32_t copyBytes(const uint8_t* source, uint8_t* destination, uint32_t count);
 void toUpperAscii(char* text);
 void toLowerAscii(char* text);
 
-}  // namespace tessel::numeric
+} // namespace tessel::numeric
 
 #endif

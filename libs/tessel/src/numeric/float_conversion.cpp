@@ -49,4 +49,4 @@ std::optional<std::string> doubleText(double value, int32_t format)
     return result;
 }
 
-}  // namespace tessel::numeric
+} // namespace tessel::numeric

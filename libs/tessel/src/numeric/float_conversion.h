@@ -16,7 +16,10 @@ int64_t truncateToInt64(double value);
 
 // 16-bit results are the low 16 bits of the 32-bit conversion, so anything
 // outside the 32-bit range comes out as 0.
-inline int16_t truncateToInt16(double value) { return int16_t(uint16_t(uint32_t(truncateToInt32(value)))); }
+inline int16_t truncateToInt16(double value)
+{
+    return int16_t(uint16_t(uint32_t(truncateToInt32(value))));
+}
 
 // The printf text of value for format 0 ("%e"), 1 ("%f"), 2 ("%g") or
 // 3 ("%a"), always with '.' as the decimal point, cut to 255 characters;
@@ -25,6 +28,6 @@ std::optional<std::string> doubleText(double value, int32_t format);
 
 constexpr std::size_t kDoubleTextLongest = 255;
 
-}  // namespace tessel::numeric
+} // namespace tessel::numeric
 
 #endif

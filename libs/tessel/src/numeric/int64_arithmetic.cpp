@@ -10,7 +10,8 @@ bool hasHexPrefix(const char* text)
 {
     const char first = text[0];
     const char second = first == '\0' ? '\0' : text[1];
-    return (first == '&' && (second == 'h' || second == 'H')) || (first == '0' && (second == 'x' || second == 'X'));
+    return (first == '&' && (second == 'h' || second == 'H')) ||
+           (first == '0' && (second == 'x' || second == 'X'));
 }
 
 int64_t parseHex(const char* digits)
@@ -35,7 +36,7 @@ int64_t parseHex(const char* digits)
     return int64_t(value);
 }
 
-}  // namespace
+} // namespace
 
 int64_t parseInt64(const char* text)
 {
@@ -50,4 +51,4 @@ int64_t parseInt64(const char* text)
     return std::strtoll(text, nullptr, 10);
 }
 
-}  // namespace tessel::numeric
+} // namespace tessel::numeric

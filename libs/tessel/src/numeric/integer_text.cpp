@@ -11,10 +11,18 @@ std::optional<std::string> integerText(uint64_t value, int widthBits, int32_t ra
     bool negative = false;
     unsigned base;
     switch (radix) {
-    case 2: base = 2; break;
-    case 8: base = 8; break;
-    case 10: base = 10; break;
-    case 16: base = 16; break;
+    case 2:
+        base = 2;
+        break;
+    case 8:
+        base = 8;
+        break;
+    case 10:
+        base = 10;
+        break;
+    case 16:
+        base = 16;
+        break;
     case -10: {
         base = 10;
         const uint64_t signBit = uint64_t(1) << (widthBits - 1);
@@ -26,7 +34,8 @@ std::optional<std::string> integerText(uint64_t value, int widthBits, int32_t ra
         }
         break;
     }
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
     char digits[65];
     int at = 65;
@@ -58,12 +67,18 @@ std::optional<std::size_t> minimumCapacity(int widthBits, int32_t radix)
             continue;
         }
         switch (radix) {
-        case -10: return row.signedDecimal;
-        case 2: return row.binary;
-        case 8: return row.octal;
-        case 10: return row.decimal;
-        case 16: return row.hexadecimal;
-        default: return std::nullopt;
+        case -10:
+            return row.signedDecimal;
+        case 2:
+            return row.binary;
+        case 8:
+            return row.octal;
+        case 10:
+            return row.decimal;
+        case 16:
+            return row.hexadecimal;
+        default:
+            return std::nullopt;
         }
     }
     return std::nullopt;
@@ -83,4 +98,4 @@ void writeIntegerText(uint64_t value, int widthBits, int32_t radix, char* buffer
     std::memcpy(buffer, text->c_str(), text->size() + 1);
 }
 
-}  // namespace tessel::numeric
+} // namespace tessel::numeric

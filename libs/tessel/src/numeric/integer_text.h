@@ -24,6 +24,6 @@ std::optional<std::size_t> minimumCapacity(int widthBits, int32_t radix);
 // minimum and the text fits in it; otherwise the buffer is left as it is.
 void writeIntegerText(uint64_t value, int widthBits, int32_t radix, char* buffer);
 
-}  // namespace tessel::numeric
+} // namespace tessel::numeric
 
 #endif

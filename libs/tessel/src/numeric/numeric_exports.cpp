@@ -30,7 +30,7 @@ void writeDoubleText(double value, int32_t format, char* buffer)
     }
 }
 
-}  // namespace
+} // namespace
 
 PELORA_EXPORT int16_t tesCByteToInt16(const uint8_t* bytes)
 {
@@ -42,7 +42,10 @@ PELORA_EXPORT int32_t tesCByteToInt32(const uint8_t* bytes)
     return bytes ? int32_t(num::fromLittleEndian<uint32_t>(bytes)) : 0;
 }
 
-PELORA_EXPORT int64_t tesCByteToInt64(const uint8_t* bytes) { return valueAt(bytes); }
+PELORA_EXPORT int64_t tesCByteToInt64(const uint8_t* bytes)
+{
+    return valueAt(bytes);
+}
 
 PELORA_EXPORT void tesCInt16ToByte(int16_t value, uint8_t* bytes)
 {
@@ -124,14 +127,35 @@ PELORA_EXPORT void tesCSingleToString(float value, int32_t format, char* buffer)
     tessel::guardedVoid([&] { writeDoubleText(double(value), format, buffer); });
 }
 
-PELORA_EXPORT int16_t tesCDoubleToInt16(double value) { return num::truncateToInt16(value); }
-PELORA_EXPORT int32_t tesCDoubleToInt32(double value) { return num::truncateToInt32(value); }
-PELORA_EXPORT int64_t tesCDoubleToInt64(double value) { return num::truncateToInt64(value); }
-PELORA_EXPORT int16_t tesCSingleToInt16(float value) { return num::truncateToInt16(double(value)); }
-PELORA_EXPORT int32_t tesCSingleToInt32(float value) { return num::truncateToInt32(double(value)); }
-PELORA_EXPORT int64_t tesCSingleToInt64(float value) { return num::truncateToInt64(double(value)); }
+PELORA_EXPORT int16_t tesCDoubleToInt16(double value)
+{
+    return num::truncateToInt16(value);
+}
+PELORA_EXPORT int32_t tesCDoubleToInt32(double value)
+{
+    return num::truncateToInt32(value);
+}
+PELORA_EXPORT int64_t tesCDoubleToInt64(double value)
+{
+    return num::truncateToInt64(value);
+}
+PELORA_EXPORT int16_t tesCSingleToInt16(float value)
+{
+    return num::truncateToInt16(double(value));
+}
+PELORA_EXPORT int32_t tesCSingleToInt32(float value)
+{
+    return num::truncateToInt32(double(value));
+}
+PELORA_EXPORT int64_t tesCSingleToInt64(float value)
+{
+    return num::truncateToInt64(double(value));
+}
 
-PELORA_EXPORT int64_t tesSetInt64(const char* text) { return num::parseInt64(text); }
+PELORA_EXPORT int64_t tesSetInt64(const char* text)
+{
+    return num::parseInt64(text);
+}
 
 PELORA_EXPORT int64_t tesAddInt64(const int64_t* a, const int64_t* b)
 {
@@ -158,12 +182,30 @@ PELORA_EXPORT int32_t tesCompareInt64(const int64_t* a, const int64_t* b)
     return num::compare(valueAt(a), valueAt(b));
 }
 
-PELORA_EXPORT uint8_t tesShiftByteL(uint8_t value, uint32_t count) { return num::shiftLeft(value, count); }
-PELORA_EXPORT uint8_t tesShiftByteR(uint8_t value, uint32_t count) { return num::shiftRight(value, count); }
-PELORA_EXPORT int16_t tesShiftInt16L(uint16_t value, uint32_t count) { return int16_t(num::shiftLeft(value, count)); }
-PELORA_EXPORT int16_t tesShiftInt16R(uint16_t value, uint32_t count) { return int16_t(num::shiftRight(value, count)); }
-PELORA_EXPORT uint32_t tesShiftInt32L(uint32_t value, uint32_t count) { return num::shiftLeft(value, count); }
-PELORA_EXPORT uint32_t tesShiftInt32R(uint32_t value, uint32_t count) { return num::shiftRight(value, count); }
+PELORA_EXPORT uint8_t tesShiftByteL(uint8_t value, uint32_t count)
+{
+    return num::shiftLeft(value, count);
+}
+PELORA_EXPORT uint8_t tesShiftByteR(uint8_t value, uint32_t count)
+{
+    return num::shiftRight(value, count);
+}
+PELORA_EXPORT int16_t tesShiftInt16L(uint16_t value, uint32_t count)
+{
+    return int16_t(num::shiftLeft(value, count));
+}
+PELORA_EXPORT int16_t tesShiftInt16R(uint16_t value, uint32_t count)
+{
+    return int16_t(num::shiftRight(value, count));
+}
+PELORA_EXPORT uint32_t tesShiftInt32L(uint32_t value, uint32_t count)
+{
+    return num::shiftLeft(value, count);
+}
+PELORA_EXPORT uint32_t tesShiftInt32R(uint32_t value, uint32_t count)
+{
+    return num::shiftRight(value, count);
+}
 
 PELORA_EXPORT int64_t tesShiftInt64L(const uint64_t* value, uint32_t count)
 {

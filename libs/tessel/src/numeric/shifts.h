@@ -21,6 +21,6 @@ constexpr Unsigned shiftRight(Unsigned value, uint32_t count)
     return Unsigned(value >> (count & (sizeof(Unsigned) * 8 - 1)));
 }
 
-}  // namespace tessel::numeric
+} // namespace tessel::numeric
 
 #endif

@@ -39,6 +39,6 @@ private:
 // The one process-wide generator, seeded when the library is loaded.
 Random& processRandom();
 
-}  // namespace tessel
+} // namespace tessel
 
 #endif

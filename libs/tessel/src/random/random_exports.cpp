@@ -16,8 +16,17 @@ namespace {
 [[maybe_unused]] const bool seededAtLoad = (processRandom(), true);
 }
 
-}  // namespace tessel
+} // namespace tessel
 
-PELORA_EXPORT void tesSetSeed(uint32_t seed) { tessel::processRandom().setSeed(seed); }
-PELORA_EXPORT uint32_t tesRand0i() { return tessel::processRandom().nextInt(); }
-PELORA_EXPORT double tesRand0d() { return tessel::processRandom().nextDouble(); }
+PELORA_EXPORT void tesSetSeed(uint32_t seed)
+{
+    tessel::processRandom().setSeed(seed);
+}
+PELORA_EXPORT uint32_t tesRand0i()
+{
+    return tessel::processRandom().nextInt();
+}
+PELORA_EXPORT double tesRand0d()
+{
+    return tessel::processRandom().nextDouble();
+}

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace tessel::registry {
 
@@ -37,6 +38,50 @@ public:
 
 private:
     int fd_;
+};
+
+// The exclusive lock of one hive's writers, on "<hive>.lock". The file is
+// removed while still locked when the writer is done, so no lock file stays
+// behind once no writer is at work. A writer that opened the file before it
+// was removed ends up locking a file no longer in the folder; it notices
+// (the locked file is not the one at the path) and tries again, so two
+// writers never both hold "the" lock.
+class HiveLock {
+public:
+    explicit HiveLock(std::string path) : path_(std::move(path))
+    {
+        for (;;) {
+            FileDescriptor fd(::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+            if (!fd.valid())
+                return;
+            int locked;
+            while ((locked = ::flock(fd.get(), LOCK_EX)) != 0 && errno == EINTR) {
+            }
+            if (locked != 0)
+                return;
+            struct stat held {
+            }, named{};
+            if (::fstat(fd.get(), &held) == 0 && ::stat(path_.c_str(), &named) == 0 &&
+                held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+                fd_ = fd.release();
+                return;
+            }
+        }
+    }
+    HiveLock(const HiveLock&) = delete;
+    HiveLock& operator=(const HiveLock&) = delete;
+    ~HiveLock()
+    {
+        if (fd_ < 0)
+            return;
+        ::unlink(path_.c_str());
+        ::close(fd_);
+    }
+    bool held() const { return fd_ >= 0; }
+
+private:
+    std::string path_;
+    int fd_ = -1;
 };
 
 bool makeFolders(const std::string& path)
@@ -120,6 +165,20 @@ void removeAbandonedTemporaries(const std::string& folder, const std::string& pr
     ::closedir(dir);
 }
 
+// Printable text handed over without its terminating zero, as the viewer
+// passes its texts (the length without the terminator). Stored with the
+// terminator it is written as a quoted string a person can read and edit,
+// instead of as hex(1) bytes, and reads back as the text it is.
+bool isUnterminatedText(uint32_t type, const std::vector<uint8_t>& data)
+{
+    if (type != 1 || data.empty())
+        return false;
+    for (uint8_t c : data)
+        if (c < 0x20 || c == 0x7f)
+            return false;
+    return true;
+}
+
 bool validValueName(std::string_view name)
 {
     for (unsigned char c : name)
@@ -128,17 +187,23 @@ bool validValueName(std::string_view name)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<std::string> hiveFileName(int32_t root)
 {
     switch (root) {
-    case 1: return "classes_root.reg";
-    case 2: return "current_config.reg";
-    case 3: return "user.reg";
-    case 4: return "local_machine.reg";
-    case 5: return "users.reg";
-    default: return std::nullopt; // dynamic and performance data have no Linux source
+    case 1:
+        return "classes_root.reg";
+    case 2:
+        return "current_config.reg";
+    case 3:
+        return "user.reg";
+    case 4:
+        return "local_machine.reg";
+    case 5:
+        return "users.reg";
+    default:
+        return std::nullopt; // dynamic and performance data have no Linux source
     }
 }
 
@@ -183,8 +248,8 @@ ReadValue readValue(int32_t root, std::string_view subKey, std::string_view valu
     return result;
 }
 
-RegStatus writeValue(int32_t root, std::string_view subKey, std::string_view valueName,
-                     uint32_t type, std::vector<uint8_t> data)
+RegStatus writeValue(int32_t root, std::string_view subKey, std::string_view valueName, uint32_t type,
+                     std::vector<uint8_t> data)
 {
     const auto file = hiveFileName(root);
     if (!file)
@@ -198,16 +263,15 @@ RegStatus writeValue(int32_t root, std::string_view subKey, std::string_view val
         return RegStatus::IoError;
     const std::string hive = folder + "/" + *file;
 
-    FileDescriptor lock(::open((hive + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (!lock.valid())
+    const HiveLock lock(hive + ".lock");
+    if (!lock.held())
         return RegStatus::IoError;
-    while (::flock(lock.get(), LOCK_EX) != 0)
-        if (errno != EINTR)
-            return RegStatus::IoError;
 
     RegDocument document;
     if (const RegStatus loaded = loadHive(hive, document); loaded != RegStatus::Ok)
         return loaded;
+    if (isUnterminatedText(type, data))
+        data.push_back(0);
     RegDocument::setValue(document.key(*key), RegValue{std::string(valueName), type, std::move(data)});
     const std::string text = writeRegDocument(document);
 
@@ -220,8 +284,7 @@ RegStatus writeValue(int32_t root, std::string_view subKey, std::string_view val
     // Keep the hive's permissions private: it may hold paths and names.
     ::fchmod(out.get(), 0600);
     const bool written = writeWhole(out.get(), text) && ::fsync(out.get()) == 0;
-    if (::close(out.release()) != 0 || !written ||
-        ::rename(temporary.c_str(), hive.c_str()) != 0) {
+    if (::close(out.release()) != 0 || !written || ::rename(temporary.c_str(), hive.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return RegStatus::IoError;
     }
@@ -231,4 +294,4 @@ RegStatus writeValue(int32_t root, std::string_view subKey, std::string_view val
     return RegStatus::Ok;
 }
 
-}  // namespace tessel::registry
+} // namespace tessel::registry

@@ -2,7 +2,9 @@
 // registry folder ($TESSEL_REGISTRY_DIR, else $XDG_CONFIG_HOME/tessel, else
 // ~/.config/tessel), looked up on every call so a process can move it.
 //
-// A write is a read-modify-write under an exclusive flock on "<hive>.lock";
+// A write is a read-modify-write under an exclusive flock on "<hive>.lock"
+// (removed again by the writer before it unlocks, so it is there only while
+// someone writes);
 // the new text goes to a temporary file in the same folder, is fsynced and
 // renamed over the hive, and the folder is fsynced. Concurrent writers thus
 // never lose each other's values, and a writer that dies midway leaves the
@@ -22,11 +24,11 @@ namespace tessel::registry {
 
 enum class RegStatus {
     Ok,
-    NoSuchRoot,    // a root code without a hive on this system
-    BadName,       // a key or value name the file form cannot hold
-    NotFound,      // no such key or value
-    Damaged,       // the hive does not parse; it is left untouched
-    IoError,       // the folder, lock, temporary file or rename failed
+    NoSuchRoot, // a root code without a hive on this system
+    BadName,    // a key or value name the file form cannot hold
+    NotFound,   // no such key or value
+    Damaged,    // the hive does not parse; it is left untouched
+    IoError,    // the folder, lock, temporary file or rename failed
 };
 
 // The hive file of a root code (1 classes root, 2 current configuration,
@@ -40,9 +42,12 @@ struct ReadValue {
 };
 
 ReadValue readValue(int32_t root, std::string_view subKey, std::string_view valueName);
-RegStatus writeValue(int32_t root, std::string_view subKey, std::string_view valueName,
-                     uint32_t type, std::vector<uint8_t> data);
+// A string value (type 1) of printable text without its terminating zero is
+// stored with one, so it is kept as readable text; every other value is
+// stored byte for byte.
+RegStatus writeValue(int32_t root, std::string_view subKey, std::string_view valueName, uint32_t type,
+                     std::vector<uint8_t> data);
 
-}  // namespace tessel::registry
+} // namespace tessel::registry
 
 #endif

@@ -62,8 +62,8 @@ void appendValue(std::string& out, const RegValue& value)
         appendQuoted(out, value.name);
     out += '=';
     if (writableAsString(value)) {
-        appendQuoted(out, std::string_view(reinterpret_cast<const char*>(value.data.data()),
-                                           value.data.size() - 1));
+        appendQuoted(
+            out, std::string_view(reinterpret_cast<const char*>(value.data.data()), value.data.size() - 1));
     } else if (value.type == kDword && value.data.size() == 4) {
         char text[16];
         const uint32_t v = uint32_t{value.data[0]} | uint32_t{value.data[1]} << 8 |
@@ -267,7 +267,7 @@ private:
     std::string error_;
 };
 
-}  // namespace
+} // namespace
 
 bool namesEqual(std::string_view a, std::string_view b)
 {
@@ -351,4 +351,4 @@ std::string writeRegDocument(const RegDocument& document)
     return out;
 }
 
-}  // namespace tessel::registry
+} // namespace tessel::registry

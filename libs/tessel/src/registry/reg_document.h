@@ -71,6 +71,6 @@ std::optional<std::string> normalizeKeyPath(std::string_view path);
 
 bool namesEqual(std::string_view a, std::string_view b);
 
-}  // namespace tessel::registry
+} // namespace tessel::registry
 
 #endif

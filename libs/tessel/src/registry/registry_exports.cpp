@@ -20,8 +20,8 @@ int32_t setRegData(int32_t root, const char* subKey, const char* valueName, uint
                : TES_ERROR;
 }
 
-int32_t getRegData(int32_t mode, int32_t root, const char* subKey, const char* valueName,
-                   uint8_t* data, uint32_t* size)
+int32_t getRegData(int32_t mode, int32_t root, const char* subKey, const char* valueName, uint8_t* data,
+                   uint32_t* size)
 {
     if (!size)
         return TES_ERROR;
@@ -48,16 +48,16 @@ int32_t getRegData(int32_t mode, int32_t root, const char* subKey, const char* v
     return TES_OK;
 }
 
-}  // namespace
+} // namespace
 
-PELORA_EXPORT int32_t tesSetRegData(int32_t root, const char* subKey, const char* valueName,
-                                    uint32_t type, const uint8_t* data, uint32_t size)
+PELORA_EXPORT int32_t tesSetRegData(int32_t root, const char* subKey, const char* valueName, uint32_t type,
+                                    const uint8_t* data, uint32_t size)
 {
     return guarded(int32_t{TES_ERROR}, [&] { return setRegData(root, subKey, valueName, type, data, size); });
 }
 
-PELORA_EXPORT int32_t tesGetRegData(int32_t mode, int32_t root, const char* subKey,
-                                    const char* valueName, uint32_t, uint8_t* data, uint32_t* size)
+PELORA_EXPORT int32_t tesGetRegData(int32_t mode, int32_t root, const char* subKey, const char* valueName,
+                                    uint32_t, uint8_t* data, uint32_t* size)
 {
     return guarded(int32_t{TES_ERROR}, [&] { return getRegData(mode, root, subKey, valueName, data, size); });
 }

@@ -41,7 +41,7 @@ std::string userDirectory(std::string_view name, const std::string& home, const 
     return home + "/" + fallback;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<std::string> userDirFromText(std::string_view text, std::string_view name,
                                            std::string_view home)
@@ -93,17 +93,27 @@ std::optional<std::string> specialFolderPath(int32_t csidl)
     const std::string home = homeFolder();
     switch (csidl) {
     case 0:
-    case 16: return userDirectory("DESKTOP", home, "Desktop");
-    case 5: return userDirectory("DOCUMENTS", home, "Documents");
-    case 13: return userDirectory("MUSIC", home, "Music");
-    case 14: return userDirectory("VIDEOS", home, "Videos");
-    case 39: return userDirectory("PICTURES", home, "Pictures");
-    case 26: return baseDirectory("XDG_CONFIG_HOME", home, "/.config");
-    case 28: return baseDirectory("XDG_DATA_HOME", home, "/.local/share");
-    case 32: return baseDirectory("XDG_CACHE_HOME", home, "/.cache");
-    case 40: return home;
-    default: return std::nullopt;
+    case 16:
+        return userDirectory("DESKTOP", home, "Desktop");
+    case 5:
+        return userDirectory("DOCUMENTS", home, "Documents");
+    case 13:
+        return userDirectory("MUSIC", home, "Music");
+    case 14:
+        return userDirectory("VIDEOS", home, "Videos");
+    case 39:
+        return userDirectory("PICTURES", home, "Pictures");
+    case 26:
+        return baseDirectory("XDG_CONFIG_HOME", home, "/.config");
+    case 28:
+        return baseDirectory("XDG_DATA_HOME", home, "/.local/share");
+    case 32:
+        return baseDirectory("XDG_CACHE_HOME", home, "/.cache");
+    case 40:
+        return home;
+    default:
+        return std::nullopt;
     }
 }
 
-}  // namespace tessel
+} // namespace tessel

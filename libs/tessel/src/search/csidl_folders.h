@@ -25,6 +25,6 @@ std::string systemLibraryFolder();
 
 std::string homeFolder();
 
-}  // namespace tessel
+} // namespace tessel
 
 #endif

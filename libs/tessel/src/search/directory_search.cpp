@@ -74,8 +74,7 @@ private:
 class Search {
 public:
     Search(uint32_t flags, std::string_view pattern, ListFile& list, const TesSearchCallback* callback)
-        : flags_(flags), pattern_(pattern), list_(list), callback_(callback),
-          who_(Identity::current())
+        : flags_(flags), pattern_(pattern), list_(list), callback_(callback), who_(Identity::current())
     {
     }
 
@@ -99,7 +98,8 @@ public:
         {
             struct statx self {};
             if (statx(fd, "", AT_EMPTY_PATH, STATX_INO, &self) == 0 &&
-                !visited_.insert({(uint64_t{self.stx_dev_major} << 32) | self.stx_dev_minor, self.stx_ino}).second) {
+                !visited_.insert({(uint64_t{self.stx_dev_major} << 32) | self.stx_dev_minor, self.stx_ino})
+                     .second) {
                 close(fd);
                 return true; // already searched: a link loop or a second way in
             }
@@ -149,7 +149,8 @@ public:
     // mostly spent in the kernel's path lookup. Large folders are read by a
     // few short-lived helpers that only fill their own part of the result;
     // the caller's callback still runs on the caller's thread, in order.
-    std::vector<std::optional<EntryInfo>> readEntries(int directoryFd, const std::vector<std::string>& names) const
+    std::vector<std::optional<EntryInfo>> readEntries(int directoryFd,
+                                                      const std::vector<std::string>& names) const
     {
         std::vector<std::optional<EntryInfo>> infos(names.size());
         auto readRange = [&](size_t begin, size_t end) {
@@ -203,10 +204,10 @@ private:
     std::set<std::pair<uint64_t, uint64_t>> visited_;
 };
 
-}  // namespace
+} // namespace
 
-int32_t searchDirectory(uint32_t flags, const char* directory, const char* pattern,
-                        const char* listFile, const TesSearchCallback* callback)
+int32_t searchDirectory(uint32_t flags, const char* directory, const char* pattern, const char* listFile,
+                        const TesSearchCallback* callback)
 {
     if (!directory || !pattern)
         return TES_ERROR;
@@ -230,4 +231,4 @@ int32_t searchDirectory(uint32_t flags, const char* directory, const char* patte
     return result;
 }
 
-}  // namespace tessel
+} // namespace tessel

@@ -19,9 +19,9 @@ bool passesAttributeFilter(uint32_t flags, uint32_t attributes);
 // The whole search protocol: list file, start call, the directory itself,
 // the walk, end call, removal of an empty list. Returns 0, TES_ERROR,
 // TES_SEARCH_LIST_FILE or TES_SEARCH_STOPPED.
-int32_t searchDirectory(uint32_t flags, const char* directory, const char* pattern,
-                        const char* listFile, const TesSearchCallback* callback);
+int32_t searchDirectory(uint32_t flags, const char* directory, const char* pattern, const char* listFile,
+                        const TesSearchCallback* callback);
 
-}  // namespace tessel
+} // namespace tessel
 
 #endif

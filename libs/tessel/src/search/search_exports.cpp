@@ -76,7 +76,7 @@ int32_t windowsPath(int32_t which, char* buffer)
     return copyToFixedBuffer(buffer, kPathCapacity, path) ? TES_OK : TES_ERROR;
 }
 
-}  // namespace
+} // namespace
 
 PELORA_EXPORT int32_t tesSearchDirectory(uint32_t flags, const char* directory, const char* pattern,
                                          const char* listFile, const TesSearchCallback* callback)

@@ -37,7 +37,7 @@ bool plainMatch(std::string_view pattern, std::string_view name)
     return p == pattern.size();
 }
 
-}  // namespace
+} // namespace
 
 bool wildcardMatch(std::string_view pattern, std::string_view name)
 {
@@ -49,4 +49,4 @@ bool wildcardMatch(std::string_view pattern, std::string_view name)
     return false;
 }
 
-}  // namespace tessel
+} // namespace tessel

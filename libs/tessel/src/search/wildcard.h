@@ -12,6 +12,6 @@ namespace tessel {
 
 bool wildcardMatch(std::string_view pattern, std::string_view name);
 
-}  // namespace tessel
+} // namespace tessel
 
 #endif

@@ -22,7 +22,7 @@ uint32_t highestExtended(const LeafBlock& leaves)
 
 const TesCpuLeaf& extendedLeaf(const LeafBlock& leaves, uint32_t leaf)
 {
-    static const TesCpuLeaf none {};
+    static const TesCpuLeaf none{};
     const uint32_t index = leaf - 0x80000000u;
     return index < 64 ? leaves.extended[index] : none;
 }
@@ -53,15 +53,14 @@ uint32_t vendorKey(const LeafBlock& leaves)
 Signature signatureOf(const LeafBlock& leaves)
 {
     const bool amd = vendorKey(leaves) == kAmdVendorKey;
-    const uint32_t eax = amd && highestExtended(leaves) >= 0x80000001u
-                             ? extendedLeaf(leaves, 0x80000001u).eax
-                             : leaves.basic[1].eax;
+    const uint32_t eax = amd && highestExtended(leaves) >= 0x80000001u ? extendedLeaf(leaves, 0x80000001u).eax
+                                                                       : leaves.basic[1].eax;
     return {static_cast<int32_t>(eax >> 8 & 0xF), static_cast<int32_t>(eax >> 4 & 0xF),
             static_cast<int32_t>(eax >> 16 & 0xF), static_cast<int32_t>(eax >> 20 & 0xFF),
             static_cast<int32_t>(leaves.basic[1].eax & 0xF)};
 }
 
-}  // namespace
+} // namespace
 
 std::string vendorOf(const LeafBlock& leaves)
 {
@@ -75,33 +74,49 @@ std::string nameFromTable(const std::string& vendor, int32_t family, int32_t mod
 {
     if (vendor == "AuthenticAMD") {
         switch (family) {
-        case 4: return "AMD Am486/Am5x86";
+        case 4:
+            return "AMD Am486/Am5x86";
         case 5:
             switch (model) {
             case 0:
-            case 1: return "AMD K5";
+            case 1:
+                return "AMD K5";
             case 6:
-            case 7: return "AMD K6";
-            case 8: return "AMD K6-2";
-            case 9: return "AMD K6-3";
-            default: return "AMD Prosesser (Family 5)";
+            case 7:
+                return "AMD K6";
+            case 8:
+                return "AMD K6-2";
+            case 9:
+                return "AMD K6-3";
+            default:
+                return "AMD Prosesser (Family 5)";
             }
-        case 6: return "AMD Athlon/Duron";
-        default: return "AMD Prosesser";
+        case 6:
+            return "AMD Athlon/Duron";
+        default:
+            return "AMD Prosesser";
         }
     }
     if (vendor == "GenuineIntel") {
         switch (family) {
         case 4:
             switch (model) {
-            case 1: return "Intel 486DX";
-            case 2: return "Intel 486SX";
-            case 3: return "Intel 486DX2";
-            case 4: return "Intel 486SL";
-            case 5: return "Intel 486SX2";
-            case 7: return "Intel 486DX2E";
-            case 8: return "Intel 486DX4";
-            default: return "Intel Prosesser (Family 4)";
+            case 1:
+                return "Intel 486DX";
+            case 2:
+                return "Intel 486SX";
+            case 3:
+                return "Intel 486DX2";
+            case 4:
+                return "Intel 486SL";
+            case 5:
+                return "Intel 486SX2";
+            case 7:
+                return "Intel 486DX2E";
+            case 8:
+                return "Intel 486DX4";
+            default:
+                return "Intel Prosesser (Family 4)";
             }
         case 5:
             if (model >= 1 && model <= 3)
@@ -109,19 +124,31 @@ std::string nameFromTable(const std::string& vendor, int32_t family, int32_t mod
             return model == 4 ? "Intel Pentium MMX" : "Intel Prosesser (Family 5)";
         case 6:
             switch (model) {
-            case 1: return "Intel Pentium Pro";
-            case 3: return "Intel Pentium II";
-            case 5: return "Intel Pentium II/Celeron/Xeon";
-            case 6: return "Intel Celeron";
-            case 7: return "Intel Pentium III/Xeon";
-            case 8: return "Intel Pentium III/Celeron/Xeon";
-            case 9: return "Intel Pentium M";
-            case 10: return "Intel Xeon";
-            case 11: return "Intel Pentium III";
-            case 12: return "Intel Pentium M";
-            default: return "Intel Prosesser (Family 6)";
+            case 1:
+                return "Intel Pentium Pro";
+            case 3:
+                return "Intel Pentium II";
+            case 5:
+                return "Intel Pentium II/Celeron/Xeon";
+            case 6:
+                return "Intel Celeron";
+            case 7:
+                return "Intel Pentium III/Xeon";
+            case 8:
+                return "Intel Pentium III/Celeron/Xeon";
+            case 9:
+                return "Intel Pentium M";
+            case 10:
+                return "Intel Xeon";
+            case 11:
+                return "Intel Pentium III";
+            case 12:
+                return "Intel Pentium M";
+            default:
+                return "Intel Prosesser (Family 6)";
             }
-        default: return "Intel Prosesser";
+        default:
+            return "Intel Prosesser";
         }
     }
     static const struct {
@@ -153,7 +180,8 @@ void summarize(const LeafBlock& leaves, TesCpuSummary& summary)
     const TesCpuLeaf& one = leaves.basic[1];
     const TesCpuLeaf& ext1 = extendedLeaf(leaves, 0x80000001u);
     if (vendorKey(leaves) == kAmdVendorKey)
-        summary.cores = (one.edx >> 28 & 1) ? static_cast<int32_t>(extendedLeaf(leaves, 0x80000008u).ecx & 0xF) + 1 : 1;
+        summary.cores =
+            (one.edx >> 28 & 1) ? static_cast<int32_t>(extendedLeaf(leaves, 0x80000008u).ecx & 0xF) + 1 : 1;
     else
         summary.cores = static_cast<int32_t>(leaves.basic[4].eax >> 26 & 0x3F) + 1;
     summary.reserved[0] = summary.reserved[1] = 0;
@@ -190,7 +218,7 @@ void summarize(const LeafBlock& leaves, TesCpuSummary& summary)
 
 std::string report(const LeafBlock& leaves)
 {
-    TesCpuSummary s {};
+    TesCpuSummary s{};
     summarize(leaves, s);
     std::string out;
     out += s.vendor;
@@ -199,15 +227,17 @@ std::string report(const LeafBlock& leaves)
     out += "\r\n";
     char line[256];
     std::snprintf(line, sizeof line,
-                  "Family:%d Base family:%d Extended family:%d Model:%d Base family:%d Extended model:%d Stepping:%d\r\n",
-                  s.family, s.baseFamily, s.extendedFamily, s.model, s.baseModel, s.extendedModel, s.stepping);
+                  "Family:%d Base family:%d Extended family:%d Model:%d Base family:%d Extended model:%d "
+                  "Stepping:%d\r\n",
+                  s.family, s.baseFamily, s.extendedFamily, s.model, s.baseModel, s.extendedModel,
+                  s.stepping);
     out += line;
     out += "\r\n";
     auto table = [&](const TesCpuLeaf* rows, uint32_t first) {
         out += "Fn         EAX        EBX        ECX        EDX\r\n";
         for (uint32_t i = 0; i < 64; ++i) {
-            std::snprintf(line, sizeof line, "0x%08x 0x%08x 0x%08x 0x%08x 0x%08x \r\n", first + i, rows[i].eax,
-                          rows[i].ebx, rows[i].ecx, rows[i].edx);
+            std::snprintf(line, sizeof line, "0x%08x 0x%08x 0x%08x 0x%08x 0x%08x \r\n", first + i,
+                          rows[i].eax, rows[i].ebx, rows[i].ecx, rows[i].edx);
             out += line;
         }
     };
@@ -216,4 +246,4 @@ std::string report(const LeafBlock& leaves)
     return out;
 }
 
-}  // namespace tessel::cpu
+} // namespace tessel::cpu

@@ -14,8 +14,8 @@ namespace tessel::cpu {
 // 64 basic leaves from leaf 0 and 64 extended leaves from 0x80000000, each
 // (EAX, EBX, ECX, EDX); leaves beyond the processor's highest are zero.
 struct LeafBlock {
-    TesCpuLeaf basic[64] {};
-    TesCpuLeaf extended[64] {};
+    TesCpuLeaf basic[64]{};
+    TesCpuLeaf extended[64]{};
 };
 
 // Runs the instruction (zero leaves and vendor "Unknown" off x86-64).
@@ -31,6 +31,6 @@ std::string nameFromTable(const std::string& vendor, int32_t family, int32_t mod
 // The report file's bytes, lines ended by CR LF.
 std::string report(const LeafBlock& leaves);
 
-}  // namespace tessel::cpu
+} // namespace tessel::cpu
 
 #endif

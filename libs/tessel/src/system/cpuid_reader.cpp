@@ -34,4 +34,4 @@ LeafBlock readLeaves()
     return leaves;
 }
 
-}  // namespace tessel::cpu
+} // namespace tessel::cpu

@@ -21,7 +21,8 @@ std::string decodeOctal(std::string_view text)
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\\' && i + 3 < text.size() && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
-            out += static_cast<char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 + (text[i + 3] - '0'));
+            out +=
+                static_cast<char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 + (text[i + 3] - '0'));
             i += 3;
             continue;
         }
@@ -63,7 +64,7 @@ std::string firstLine(const std::string& path)
     return end == std::string::npos ? text : text.substr(0, end);
 }
 
-}  // namespace
+} // namespace
 
 std::vector<Mount> parseMountInfo(std::string_view text)
 {
@@ -81,7 +82,8 @@ std::vector<Mount> parseMountInfo(std::string_view text)
             ++dash;
         if (fields.size() < 5 || dash + 2 >= fields.size())
             continue;
-        mounts.push_back({decodeOctal(fields[4]), decodeOctal(fields[dash + 1]), decodeOctal(fields[dash + 2])});
+        mounts.push_back(
+            {decodeOctal(fields[4]), decodeOctal(fields[dash + 1]), decodeOctal(fields[dash + 2])});
     }
     return mounts;
 }
@@ -91,8 +93,8 @@ std::optional<Mount> mountHolding(const std::vector<Mount>& mounts, std::string_
     std::optional<Mount> best;
     for (const auto& m : mounts) {
         const std::string_view point = m.mountPoint;
-        const bool holds = point == "/" ||
-                           (path.starts_with(point) && (path.size() == point.size() || path[point.size()] == '/'));
+        const bool holds = point == "/" || (path.starts_with(point) &&
+                                            (path.size() == point.size() || path[point.size()] == '/'));
         if (holds && (!best || point.size() >= best->mountPoint.size()))
             best = m;
     }
@@ -102,13 +104,13 @@ std::optional<Mount> mountHolding(const std::vector<Mount>& mounts, std::string_
 int32_t driveTypeOf(const Mount& mount)
 {
     static const std::set<std::string, std::less<>> remote = {
-        "nfs", "nfs4", "cifs", "smb3", "smbfs", "sshfs", "fuse.sshfs", "9p", "afs", "ceph", "glusterfs",
-        "fuse.glusterfs", "davfs", "fuse.rclone", "fuse.davfs2"};
+        "nfs", "nfs4", "cifs",      "smb3",           "smbfs", "sshfs",       "fuse.sshfs", "9p",
+        "afs", "ceph", "glusterfs", "fuse.glusterfs", "davfs", "fuse.rclone", "fuse.davfs2"};
     static const std::set<std::string, std::less<>> memory = {"tmpfs", "ramfs", "devtmpfs"};
     static const std::set<std::string, std::less<>> optical = {"iso9660", "udf"};
     static const std::set<std::string, std::less<>> pseudo = {
-        "proc", "sysfs", "cgroup", "cgroup2", "devpts", "securityfs", "debugfs", "tracefs", "pstore",
-        "bpf", "mqueue", "hugetlbfs", "configfs", "fusectl", "binfmt_misc", "autofs", "efivarfs", "nsfs"};
+        "proc", "sysfs",  "cgroup",    "cgroup2",  "devpts",  "securityfs",  "debugfs", "tracefs",  "pstore",
+        "bpf",  "mqueue", "hugetlbfs", "configfs", "fusectl", "binfmt_misc", "autofs",  "efivarfs", "nsfs"};
     if (remote.count(mount.fileSystem))
         return TES_DRIVE_REMOTE;
     if (memory.count(mount.fileSystem))
@@ -171,7 +173,8 @@ std::string volumeLabel(const std::string& source)
         const std::string_view name(entry->d_name);
         for (size_t i = 0; i < name.size(); ++i) {
             if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x') {
-                label += static_cast<char>(std::strtol(std::string(name.substr(i + 2, 2)).c_str(), nullptr, 16));
+                label +=
+                    static_cast<char>(std::strtol(std::string(name.substr(i + 2, 2)).c_str(), nullptr, 16));
                 i += 3;
             } else {
                 label += name[i];
@@ -183,4 +186,4 @@ std::string volumeLabel(const std::string& source)
     return label;
 }
 
-}  // namespace tessel::system
+} // namespace tessel::system

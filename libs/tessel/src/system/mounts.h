@@ -35,6 +35,6 @@ std::optional<Mount> mountOfPath(const char* path);
 // The label of the file system on a device (/dev/disk/by-label), if any.
 std::string volumeLabel(const std::string& source);
 
-}  // namespace tessel::system
+} // namespace tessel::system
 
 #endif

@@ -47,7 +47,7 @@ int32_t volumeInformation(const char* root, TesVolumeInformation* volume)
     const auto mount = mountOfPath(root);
     if (!mount)
         return TES_ERROR;
-    TesVolumeInformation filled {};
+    TesVolumeInformation filled{};
     copyToFixedBuffer(filled.volumeName, sizeof filled.volumeName, volumeLabel(mount->source));
     copyToFixedBuffer(filled.fileSystemName, sizeof filled.fileSystemName, mount->fileSystem);
     filled.serialNumber = static_cast<uint32_t>(info.f_fsid);
@@ -73,7 +73,7 @@ int32_t loginName(char* buffer)
 {
     if (!buffer)
         return TES_ERROR;
-    passwd entry {};
+    passwd entry{};
     passwd* found = nullptr;
     char storage[4096];
     if (getpwuid_r(geteuid(), &entry, storage, sizeof storage, &found) != 0 || !found)
@@ -85,7 +85,8 @@ int32_t memoryStatus(TesMemoryStatus* status)
 {
     if (!status || status->length != sizeof(TesMemoryStatus))
         return TES_ERROR;
-    const auto filled = memoryStatusFromText(readTextFile("/proc/meminfo"), readTextFile("/proc/self/status"));
+    const auto filled =
+        memoryStatusFromText(readTextFile("/proc/meminfo"), readTextFile("/proc/self/status"));
     if (!filled)
         return TES_ERROR;
     *status = *filled;
@@ -96,10 +97,10 @@ void winVersion(TesVersionInfo* info)
 {
     if (!info)
         return;
-    TesVersionInfo filled {};
+    TesVersionInfo filled{};
     filled.size = sizeof(TesVersionInfo);
     filled.platformId = 2;
-    utsname names {};
+    utsname names{};
     if (uname(&names) == 0)
         kernelNumbers(names.release, filled.major, filled.minor, filled.build);
     std::string pretty = prettyName(readTextFile("/etc/os-release"));
@@ -107,8 +108,10 @@ void winVersion(TesVersionInfo* info)
         pretty = prettyName(readTextFile("/usr/lib/os-release"));
     // A display text: a name longer than the record is cut, at a character
     // boundary so the UTF-8 stays whole.
-    size_t length = pretty.size() < sizeof filled.servicePack - 1 ? pretty.size() : sizeof filled.servicePack - 1;
-    while (length > 0 && length < pretty.size() && (static_cast<unsigned char>(pretty[length]) & 0xC0) == 0x80)
+    size_t length =
+        pretty.size() < sizeof filled.servicePack - 1 ? pretty.size() : sizeof filled.servicePack - 1;
+    while (length > 0 && length < pretty.size() &&
+           (static_cast<unsigned char>(pretty[length]) & 0xC0) == 0x80)
         --length;
     pretty.copy(filled.servicePack, length);
     *info = filled;
@@ -140,7 +143,8 @@ float measureClock(uint32_t milliseconds)
     if (milliseconds < 1 || milliseconds > 10000)
         return 0.0f;
     const uint64_t start = __rdtsc();
-    timespec wait {static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
+    timespec wait{static_cast<time_t>(milliseconds / 1000),
+                  static_cast<long>(milliseconds % 1000) * 1000000L};
     while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
     }
     const uint64_t ticks = __rdtsc() - start;
@@ -160,7 +164,7 @@ int32_t cpuInformationsB(uint32_t milliseconds, TesCpuSummary* summary)
     return TES_OK;
 }
 
-}  // namespace
+} // namespace
 
 PELORA_EXPORT uint32_t tesGetLogicalDrives()
 {

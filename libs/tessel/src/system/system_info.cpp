@@ -13,7 +13,8 @@ std::optional<uint64_t> field(std::string_view text, std::string_view name, bool
 {
     size_t at = 0;
     while ((at = text.find(name, at)) != std::string_view::npos) {
-        if ((at == 0 || text[at - 1] == '\n') && at + name.size() < text.size() && text[at + name.size()] == ':') {
+        if ((at == 0 || text[at - 1] == '\n') && at + name.size() < text.size() &&
+            text[at + name.size()] == ':') {
             size_t p = at + name.size() + 1;
             while (p < text.size() && (text[p] == ' ' || text[p] == '\t'))
                 ++p;
@@ -29,7 +30,7 @@ std::optional<uint64_t> field(std::string_view text, std::string_view name, bool
     return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<TesMemoryStatus> memoryStatusFromText(std::string_view meminfo, std::string_view processStatus)
 {
@@ -40,7 +41,7 @@ std::optional<TesMemoryStatus> memoryStatusFromText(std::string_view meminfo, st
     const uint64_t available = field(meminfo, "MemAvailable").value_or(field(meminfo, "MemFree").value_or(0));
     const uint64_t swapTotal = field(meminfo, "SwapTotal").value_or(0);
     const uint64_t swapFree = field(meminfo, "SwapFree").value_or(0);
-    TesMemoryStatus status {};
+    TesMemoryStatus status{};
     status.length = sizeof(TesMemoryStatus);
     status.totalPhysical = *total;
     status.availablePhysical = available < *total ? available : *total;
@@ -104,4 +105,4 @@ std::string readTextFile(const char* path)
     return text.str();
 }
 
-}  // namespace tessel::system
+} // namespace tessel::system

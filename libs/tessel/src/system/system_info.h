@@ -21,6 +21,6 @@ std::string prettyName(std::string_view osRelease);
 
 std::string readTextFile(const char* path);
 
-}  // namespace tessel::system
+} // namespace tessel::system
 
 #endif

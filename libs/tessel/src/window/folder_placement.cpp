@@ -24,4 +24,4 @@ FolderRequest folderRequestFrom(const TesFolderDialog& dialog)
     return request;
 }
 
-}  // namespace tessel::window
+} // namespace tessel::window

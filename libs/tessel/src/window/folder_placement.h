@@ -21,6 +21,6 @@ struct FolderRequest {
 
 FolderRequest folderRequestFrom(const TesFolderDialog& dialog);
 
-}  // namespace tessel::window
+} // namespace tessel::window
 
 #endif

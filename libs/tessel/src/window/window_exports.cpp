@@ -25,7 +25,7 @@ QWidget* widgetOf(uint64_t window)
     return reinterpret_cast<QWidget*>(static_cast<uintptr_t>(window));
 }
 
-}  // namespace
+} // namespace
 
 PELORA_EXPORT int32_t tesShowDirListBox(const TesFolderDialog* dialog, char* folder)
 {
@@ -36,7 +36,7 @@ PELORA_EXPORT void tesGetTime(TesSystemTime* time, int32_t which)
 {
     if (!time)
         return;
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     *time = toCalendar(now, which == 1);
 }

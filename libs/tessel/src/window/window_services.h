@@ -27,6 +27,6 @@ TesRect clientRect(QWidget* window);
 // taken, 1 otherwise; consumes at most one pending mouse and one key event.
 int32_t captureButton(QWidget* window);
 
-}  // namespace tessel::window
+} // namespace tessel::window
 
 #endif

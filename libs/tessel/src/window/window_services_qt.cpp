@@ -102,7 +102,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 int32_t captureButton(QWidget* window)
 {
@@ -115,7 +115,8 @@ int32_t captureButton(QWidget* window)
     QCoreApplication::processEvents();
     if (guard)
         window->removeEventFilter(&taker);
-    if (taker.mouse && taker.mouse->first == QEvent::MouseButtonRelease && taker.mouse->second == Qt::LeftButton)
+    if (taker.mouse && taker.mouse->first == QEvent::MouseButtonRelease &&
+        taker.mouse->second == Qt::LeftButton)
         return 0;
     if (taker.key && taker.key->first == QEvent::KeyRelease &&
         (taker.key->second == Qt::Key_Return || taker.key->second == Qt::Key_Enter))
@@ -123,4 +124,4 @@ int32_t captureButton(QWidget* window)
     return 1;
 }
 
-}  // namespace tessel::window
+} // namespace tessel::window

@@ -1,0 +1,156 @@
+#include "orientation.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace lumora {
+
+namespace {
+
+using Bytes = std::span<const uint8_t>;
+
+// A TIFF structure (the whole file, or the block after "Exif\0\0"): the
+// value of tag 274 in its first directory.
+int32_t orientationInTiff(Bytes tiff)
+{
+    if (tiff.size() < 8)
+        return 1;
+    const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+    if (!little && !(tiff[0] == 'M' && tiff[1] == 'M'))
+        return 1;
+    const auto u16 = [&](size_t at) -> uint32_t {
+        return little ? uint32_t(tiff[at]) | uint32_t(tiff[at + 1]) << 8 : uint32_t(tiff[at]) << 8 | tiff[at + 1];
+    };
+    const auto u32 = [&](size_t at) -> uint32_t {
+        return little ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2);
+    };
+    if (u16(2) != 42)
+        return 1;
+    const uint64_t directory = u32(4);
+    if (directory + 2 > tiff.size())
+        return 1;
+    const uint32_t count = u16(size_t(directory));
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t entry = directory + 2 + uint64_t(i) * 12;
+        if (entry + 12 > tiff.size())
+            return 1;
+        if (u16(size_t(entry)) != 274)
+            continue;
+        // A SHORT, one of them, held in the entry itself.
+        if (u16(size_t(entry) + 2) != 3 || u32(size_t(entry) + 4) < 1)
+            return 1;
+        const uint32_t value = u16(size_t(entry) + 8);
+        return value >= 1 && value <= 8 ? int32_t(value) : 1;
+    }
+    return 1;
+}
+
+} // namespace
+
+int32_t exifOrientation(Bytes bytes)
+{
+    if (bytes.size() >= 4 && ((bytes[0] == 'I' && bytes[1] == 'I') || (bytes[0] == 'M' && bytes[1] == 'M')))
+        return orientationInTiff(bytes);
+    if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+        return 1;
+    for (size_t i = 2; i + 4 <= bytes.size();) {
+        if (bytes[i] != 0xFF)
+            return 1;
+        const uint8_t marker = bytes[i + 1];
+        if (marker == 0xFF) {
+            ++i;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9)
+            return 1;
+        const size_t length = size_t(bytes[i + 2]) << 8 | bytes[i + 3];
+        if (length < 2 || i + 2 + length > bytes.size())
+            return 1;
+        if (marker == 0xE1 && length >= 8 && std::memcmp(&bytes[i + 4], "Exif\0\0", 6) == 0)
+            return orientationInTiff(bytes.subspan(i + 10, length - 8));
+        i += 2 + length;
+    }
+    return 1;
+}
+
+namespace {
+
+// Where the pixel at (x, y) of the upright picture comes from in the stored
+// one (width w, height h).
+struct SourceMap {
+    int32_t orientation, w, h;
+    void at(int32_t x, int32_t y, int32_t& sx, int32_t& sy) const
+    {
+        switch (orientation) {
+        case 2: sx = w - 1 - x, sy = y; break;
+        case 3: sx = w - 1 - x, sy = h - 1 - y; break;
+        case 4: sx = x, sy = h - 1 - y; break;
+        case 5: sx = y, sy = x; break;
+        case 6: sx = y, sy = h - 1 - x; break;
+        case 7: sx = w - 1 - y, sy = h - 1 - x; break;
+        default: sx = w - 1 - y, sy = x; break; // 8
+        }
+    }
+};
+
+template <int Bytes>
+void movePixels(const Picture& from, Picture& to, const SourceMap& map)
+{
+    // Along an output row the source moves by a fixed step (a pixel across,
+    // or a row up or down for a quarter turn), so each row of a tile is a
+    // pointer walk. Tiles keep the reads of a quarter turn, which walk down
+    // columns of the stored picture, within a few cache lines.
+    constexpr int32_t kTile = 32;
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    map.at(0, 0, x0, y0);
+    map.at(1, 0, x1, y1);
+    const ptrdiff_t step = ptrdiff_t(y1 - y0) * from.stride() + ptrdiff_t(x1 - x0) * Bytes;
+    for (int32_t ty = 0; ty < to.height(); ty += kTile)
+        for (int32_t tx = 0; tx < to.width(); tx += kTile) {
+            const int32_t yEnd = std::min(ty + kTile, to.height()), xEnd = std::min(tx + kTile, to.width());
+            for (int32_t y = ty; y < yEnd; ++y) {
+                uint8_t* out = to.row(y) + size_t(tx) * Bytes;
+                int32_t sx = 0, sy = 0;
+                map.at(tx, y, sx, sy);
+                const uint8_t* in = from.row(sy) + size_t(sx) * Bytes;
+                for (int32_t x = tx; x < xEnd; ++x, out += Bytes, in += step)
+                    std::memcpy(out, in, Bytes);
+            }
+        }
+}
+
+} // namespace
+
+std::unique_ptr<Picture> applyOrientation(std::unique_ptr<Picture> picture, int32_t orientation)
+{
+    if (!picture || orientation < 2 || orientation > 8)
+        return picture;
+    const Picture& from = *picture;
+    const bool swap = swapsAxes(orientation);
+    auto to = Picture::create(swap ? from.height() : from.width(), swap ? from.width() : from.height(),
+                              from.bitsPerPixel());
+    if (!to)
+        return nullptr;
+    std::memcpy(to->palette(), from.palette(), sizeof(PaletteEntry) * 256);
+    to->setAlpha(from.hasAlpha());
+    const SourceMap map{orientation, from.width(), from.height()};
+    switch (from.bitsPerPixel()) {
+    case 32: movePixels<4>(from, *to, map); break;
+    case 24: movePixels<3>(from, *to, map); break;
+    case 16: movePixels<2>(from, *to, map); break;
+    case 8: movePixels<1>(from, *to, map); break;
+    default:
+        // 1 and 4 bits: index by index.
+        for (int32_t y = 0; y < to->height(); ++y)
+            for (int32_t x = 0; x < to->width(); ++x) {
+                int32_t sx = 0, sy = 0;
+                map.at(x, y, sx, sy);
+                to->setIndexAt(x, y, from.indexAt(sx, sy));
+            }
+        break;
+    }
+    return to;
+}
+
+} // namespace lumora

@@ -1,0 +1,378 @@
+// Pictures carrying a wide-gamut profile in each container that can carry
+// one, read back and converted to the screen's profile, against Little CMS's
+// own conversion of the same decoded pixels.
+#include <gtest/gtest.h>
+
+#include <lcms2.h>
+#include <tiffio.h>
+#include <webp/mux.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <random>
+
+#include "colour/colour_match.h"
+#include "test_support.h"
+
+namespace lumora::test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes saved(cmsHPROFILE profile)
+{
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    Bytes out(size);
+    cmsSaveProfileToMem(profile, out.data(), &size);
+    cmsCloseProfile(profile);
+    return out;
+}
+
+// Primaries close to AdobeRGB's (1998) with a 2.2 curve.
+Bytes wideProfile()
+{
+    const cmsCIExyY white{0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    Bytes out = saved(cmsCreateRGBProfile(&white, &primaries, curves));
+    cmsFreeToneCurve(curve);
+    return out;
+}
+
+// A display a little wider than sRGB with a pure 1.8 curve, so the target
+// matters too.
+Bytes displayProfile()
+{
+    const cmsCIExyY white{0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries{{0.68, 0.32, 1.0}, {0.265, 0.69, 1.0}, {0.15, 0.06, 1.0}};
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, 1.8);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    Bytes out = saved(cmsCreateRGBProfile(&white, &primaries, curves));
+    cmsFreeToneCurve(curve);
+    return out;
+}
+
+Bytes srgbProfile() { return saved(cmsCreate_sRGBProfile()); }
+
+uint32_t bigEndian(const uint8_t* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+void putBigEndian(Bytes& out, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(uint8_t(v >> shift));
+}
+
+void insertPngChunk(Bytes& png, const char* type, const Bytes& body)
+{
+    Bytes chunk;
+    putBigEndian(chunk, uint32_t(body.size()));
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), body.begin(), body.end());
+    putBigEndian(chunk, uint32_t(crc32(0, chunk.data() + 4, uInt(body.size() + 4))));
+    const size_t afterHeader = 8 + 12 + bigEndian(&png[8]);
+    png.insert(png.begin() + ptrdiff_t(afterHeader), chunk.begin(), chunk.end());
+}
+
+Bytes pngIccChunk(const Bytes& profile)
+{
+    uLongf size = compressBound(uLong(profile.size()));
+    Bytes compressed(size);
+    compress(compressed.data(), &size, profile.data(), uLong(profile.size()));
+    Bytes body{'w', 'i', 'd', 'e', 0, 0};
+    body.insert(body.end(), compressed.begin(), compressed.begin() + ptrdiff_t(size));
+    return body;
+}
+
+// The profile in two APP2 segments, the second first: readers must join
+// them by sequence number, not by order of appearance.
+void insertJpegProfile(Bytes& jpeg, const Bytes& profile, bool dropFirst = false)
+{
+    const size_t half = profile.size() / 2;
+    const auto segment = [&](int sequence, size_t from, size_t to) {
+        Bytes s{0xFF, 0xE2};
+        const size_t length = 2 + 14 + (to - from);
+        s.push_back(uint8_t(length >> 8));
+        s.push_back(uint8_t(length));
+        const char tag[] = "ICC_PROFILE";
+        s.insert(s.end(), tag, tag + 12);
+        s.push_back(uint8_t(sequence));
+        s.push_back(2);
+        s.insert(s.end(), profile.begin() + ptrdiff_t(from), profile.begin() + ptrdiff_t(to));
+        return s;
+    };
+    Bytes segments = segment(2, half, profile.size());
+    if (!dropFirst) {
+        const Bytes first = segment(1, 0, half);
+        segments.insert(segments.end(), first.begin(), first.end());
+    }
+    jpeg.insert(jpeg.begin() + 2, segments.begin(), segments.end());
+}
+
+void writeTiff(const std::string& path, const Picture& picture, const Bytes& profile)
+{
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(picture.width()));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(picture.height()));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(profile.size()), profile.data());
+    Bytes line(size_t(picture.width()) * 3);
+    for (int32_t y = 0; y < picture.height(); ++y) {
+        for (int32_t x = 0; x < picture.width(); ++x) {
+            const uint8_t* p = picture.row(y) + x * 3;
+            line[size_t(x) * 3] = p[2];
+            line[size_t(x) * 3 + 1] = p[1];
+            line[size_t(x) * 3 + 2] = p[0];
+        }
+        TIFFWriteScanline(tiff, line.data(), uint32_t(y), 0);
+    }
+    TIFFClose(tiff);
+}
+
+Bytes webpWithProfile(const Bytes& webp, const Bytes& profile)
+{
+    const WebPData image{webp.data(), webp.size()};
+    WebPMux* mux = WebPMuxCreate(&image, 1);
+    const WebPData icc{profile.data(), profile.size()};
+    WebPMuxSetChunk(mux, "ICCP", &icc, 1);
+    WebPData assembled{};
+    WebPMuxAssemble(mux, &assembled);
+    Bytes out(assembled.bytes, assembled.bytes + assembled.size);
+    WebPDataClear(&assembled);
+    WebPMuxDelete(mux);
+    return out;
+}
+
+Bytes fileProfile(const std::string& path)
+{
+    const int32_t length = lumGetColorProfile(path.c_str(), nullptr, 0);
+    if (length <= 0)
+        return {};
+    Bytes out(static_cast<size_t>(length));
+    EXPECT_EQ(lumGetColorProfile(path.c_str(), out.data(), uint32_t(out.size())), length);
+    return out;
+}
+
+// Little CMS's conversion of the picture's rows (blue, green, red).
+std::vector<uint8_t> referenceConversion(const Picture& picture, const Bytes& source, const Bytes& target)
+{
+    cmsHPROFILE from = cmsOpenProfileFromMem(source.data(), cmsUInt32Number(source.size()));
+    cmsHPROFILE to = target.empty() ? cmsCreate_sRGBProfile()
+                                    : cmsOpenProfileFromMem(target.data(), cmsUInt32Number(target.size()));
+    const int bytes = picture.bitsPerPixel() / 8;
+    cmsHTRANSFORM transform = cmsCreateTransform(from, bytes == 4 ? TYPE_BGRA_8 : TYPE_BGR_8, to,
+                                                 bytes == 4 ? TYPE_BGRA_8 : TYPE_BGR_8, INTENT_PERCEPTUAL,
+                                                 cmsFLAGS_NOOPTIMIZE | cmsFLAGS_COPY_ALPHA);
+    std::vector<uint8_t> out;
+    std::vector<uint8_t> row(size_t(picture.width()) * size_t(bytes));
+    for (int32_t y = 0; y < picture.height(); ++y) {
+        cmsDoTransform(transform, picture.row(y), row.data(), cmsUInt32Number(picture.width()));
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    cmsDeleteTransform(transform);
+    cmsCloseProfile(from);
+    cmsCloseProfile(to);
+    return out;
+}
+
+std::vector<uint8_t> rowsOf(const Picture& picture)
+{
+    std::vector<uint8_t> out;
+    const size_t rowBytes = size_t(picture.width()) * size_t(picture.bitsPerPixel() / 8);
+    for (int32_t y = 0; y < picture.height(); ++y)
+        out.insert(out.end(), picture.row(y), picture.row(y) + rowBytes);
+    return out;
+}
+
+// At most one code off (Little CMS rounds through 16 bits), and the stored
+// values far from the converted ones, so a skipped conversion cannot pass.
+void expectMatches(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected,
+                   const std::vector<uint8_t>& stored)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    int worst = 0;
+    double storedError = 0;
+    for (size_t i = 0; i < actual.size(); ++i) {
+        worst = std::max(worst, std::abs(int(actual[i]) - int(expected[i])));
+        storedError += std::abs(int(stored[i]) - int(expected[i]));
+    }
+    EXPECT_LE(worst, 1);
+    EXPECT_GT(storedError / double(actual.size()), 3.0);
+}
+
+struct TaggedFile {
+    const char* name;
+    std::function<void(const std::string& path, const Picture& picture, const Bytes& profile)> write;
+};
+
+TEST(ColourManagement, TaggedPicturesInEveryContainerMatchLittleCms)
+{
+    const Bytes wide = wideProfile();
+    TempDir dir;
+    const TaggedFile files[] = {
+        {"tagged.jpg",
+         [](const std::string& path, const Picture&, const Bytes& profile) {
+             Bytes jpeg = readFile(path);
+             insertJpegProfile(jpeg, profile);
+             writeFile(path, jpeg);
+         }},
+        {"tagged.png",
+         [](const std::string& path, const Picture&, const Bytes& profile) {
+             Bytes png = readFile(path);
+             insertPngChunk(png, "iCCP", pngIccChunk(profile));
+             writeFile(path, png);
+         }},
+        {"tagged.tif", [](const std::string& path, const Picture& picture,
+                          const Bytes& profile) { writeTiff(path, picture, profile); }},
+        {"tagged.webp",
+         [](const std::string& path, const Picture&, const Bytes& profile) {
+             writeFile(path, webpWithProfile(readFile(path), profile));
+         }},
+    };
+    const Bytes targets[] = {{}, displayProfile()};
+    Handle original = photoPicture(61, 37, 5);
+    for (const TaggedFile& file : files) {
+        SCOPED_TRACE(file.name);
+        const std::string path = dir.file(file.name);
+        ASSERT_EQ(lumSaveImage(0, original.get(), path.c_str(), nullptr), 0);
+        file.write(path, pictureIn(original.get()), wide);
+        EXPECT_EQ(fileProfile(path), wide);
+        for (const Bytes& target : targets) {
+            Handle loaded(lumLoadImage(0, path.c_str()));
+            ASSERT_NE(loaded, nullptr);
+            const Picture& picture = pictureIn(loaded.get());
+            const std::vector<uint8_t> stored = rowsOf(picture);
+            const std::vector<uint8_t> expected = referenceConversion(picture, wide, target);
+            ASSERT_EQ(lumMatchColors(loaded.get(), wide.data(), uint32_t(wide.size()),
+                                     target.empty() ? nullptr : target.data(), uint32_t(target.size())),
+                      0);
+            expectMatches(rowsOf(picture), expected, stored);
+        }
+    }
+}
+
+// Widths around the vector kernels' groups of eight and their 28-byte reach,
+// in both pixel sizes, against Little CMS pixel by pixel.
+TEST(ColourManagement, EveryRowLengthAndPixelSizeMatches)
+{
+    const Bytes wide = wideProfile();
+    for (int32_t depth : {24, 32})
+        for (int32_t width : {1, 7, 8, 9, 10, 11, 17, 18, 33}) {
+            SCOPED_TRACE(testing::Message() << depth << " bits, width " << width);
+            Handle picture = noisePicture(width, 3, depth, uint32_t(width));
+            const std::vector<uint8_t> before = rowsOf(pictureIn(picture.get()));
+            const std::vector<uint8_t> expected = referenceConversion(pictureIn(picture.get()), wide, {});
+            ASSERT_EQ(lumMatchColors(picture.get(), wide.data(), uint32_t(wide.size()), nullptr, 0), 0);
+            expectMatches(rowsOf(pictureIn(picture.get())), expected, before);
+            if (depth == 32)
+                for (size_t i = 3; i < before.size(); i += 4)
+                    ASSERT_EQ(rowsOf(pictureIn(picture.get()))[i], before[i]) << "the fourth byte is kept";
+        }
+}
+
+TEST(ColourManagement, PalettedPicturesHaveTheirPaletteConverted)
+{
+    const Bytes wide = wideProfile();
+    Handle picture = noisePicture(5, 5, 8, 3);
+    Picture& p = pictureIn(picture.get());
+    const std::vector<uint8_t> pixels = rowsOf(p);
+    auto palette = Picture::create(256, 1, 32);
+    std::memcpy(palette->row(0), p.palette(), 1024);
+    const std::vector<uint8_t> stored = rowsOf(*palette);
+    const std::vector<uint8_t> expected = referenceConversion(*palette, wide, {});
+    ASSERT_EQ(lumMatchColors(picture.get(), wide.data(), uint32_t(wide.size()), nullptr, 0), 0);
+    std::memcpy(palette->row(0), p.palette(), 1024);
+    expectMatches(rowsOf(*palette), expected, stored);
+    EXPECT_EQ(rowsOf(p), pixels);
+}
+
+// What files without a usable profile give, and what the conversion does
+// with what they give.
+TEST(ColourManagement, UntaggedAndUnusableProfilesLeaveThePictureAsStored)
+{
+    TempDir dir;
+    Handle original = photoPicture(16, 16, 9);
+    const std::string plain = dir.file("plain.png"), srgb = dir.file("srgb.png"), chunk = dir.file("chunk.jpg");
+    for (const std::string& path : {plain, srgb})
+        ASSERT_EQ(lumSaveImage(0, original.get(), path.c_str(), nullptr), 0);
+    ASSERT_EQ(lumSaveImage(0, original.get(), chunk.c_str(), nullptr), 0);
+    Bytes png = readFile(srgb);
+    insertPngChunk(png, "sRGB", {0});
+    writeFile(srgb, png);
+    Bytes jpeg = readFile(chunk);
+    insertJpegProfile(jpeg, wideProfile(), /*dropFirst=*/true);
+    writeFile(chunk, jpeg);
+
+    EXPECT_EQ(lumGetColorProfile(plain.c_str(), nullptr, 0), 0);
+    EXPECT_EQ(lumGetColorProfile(chunk.c_str(), nullptr, 0), 0) << "a profile missing a chunk is not used";
+    EXPECT_EQ(lumGetColorProfile(dir.file("missing.png").c_str(), nullptr, 0), LUM_ERROR);
+    // An sRGB picture on an sRGB screen: nothing to do.
+    const Bytes fromChunk = fileProfile(srgb);
+    ASSERT_FALSE(fromChunk.empty());
+    Handle loaded(lumLoadImage(0, srgb.c_str()));
+    const std::vector<uint8_t> before = rowsOf(pictureIn(loaded.get()));
+    EXPECT_EQ(lumMatchColors(loaded.get(), fromChunk.data(), uint32_t(fromChunk.size()), nullptr, 0), 1);
+    EXPECT_EQ(lumMatchColors(loaded.get(), nullptr, 0, nullptr, 0), 1);
+    const Bytes junk(200, 7);
+    EXPECT_EQ(lumMatchColors(loaded.get(), junk.data(), uint32_t(junk.size()), nullptr, 0), LUM_ERROR);
+    EXPECT_EQ(rowsOf(pictureIn(loaded.get())), before);
+    EXPECT_EQ(lumMatchColors(nullptr, fromChunk.data(), uint32_t(fromChunk.size()), nullptr, 0), LUM_ERROR);
+}
+
+// Camera photos mostly carry an sRGB profile of their own, whose bytes
+// differ from the screen's sRGB but whose colours do not: those display
+// copies are left as they are (no cost per copy), and the profile is read
+// from the real files.
+TEST(ColourManagement, CameraSrgbProfilesOnAnSrgbScreenChangeNothing)
+{
+    for (const char* name : {"Nikon_D70.jpg", "Pentax_K10D.jpg"}) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string(PELORA_SHARED_DIR) + "/data/exif-samples/jpg/" + name;
+        const Bytes profile = fileProfile(path);
+        ASSERT_GT(profile.size(), 132u);
+        Handle picture = photoPicture(40, 20, 4);
+        const std::vector<uint8_t> before = rowsOf(pictureIn(picture.get()));
+        const std::vector<uint8_t> expected = referenceConversion(pictureIn(picture.get()), profile, {});
+        EXPECT_EQ(lumMatchColors(picture.get(), profile.data(), uint32_t(profile.size()), nullptr, 0), 1);
+        EXPECT_EQ(rowsOf(pictureIn(picture.get())), before);
+        for (size_t i = 0; i < before.size(); ++i)
+            ASSERT_LE(std::abs(int(before[i]) - int(expected[i])), 1) << "byte " << i << " as Little CMS converts it";
+    }
+}
+
+// gAMA and cHRM without iCCP describe the picture's colours; the profile
+// made from them converts like one Little CMS makes from the same numbers.
+TEST(ColourManagement, PngGammaAndChromaticitiesMakeAProfile)
+{
+    TempDir dir;
+    const std::string path = dir.file("gamma.png");
+    Handle original = photoPicture(20, 10, 2);
+    ASSERT_EQ(lumSaveImage(0, original.get(), path.c_str(), nullptr), 0);
+    Bytes png = readFile(path);
+    Bytes gamma, chromaticities;
+    putBigEndian(gamma, 45455);
+    for (uint32_t v : {31270u, 32900u, 64000u, 33000u, 21000u, 71000u, 15000u, 6000u})
+        putBigEndian(chromaticities, v);
+    insertPngChunk(png, "gAMA", gamma);
+    insertPngChunk(png, "cHRM", chromaticities);
+    writeFile(path, png);
+    const Bytes profile = fileProfile(path);
+    ASSERT_FALSE(profile.empty());
+    Handle loaded(lumLoadImage(0, path.c_str()));
+    const std::vector<uint8_t> expected = referenceConversion(pictureIn(loaded.get()), wideProfile(), {});
+    ASSERT_EQ(lumMatchColors(loaded.get(), profile.data(), uint32_t(profile.size()), nullptr, 0), 0);
+    int worst = 0;
+    const std::vector<uint8_t> actual = rowsOf(pictureIn(loaded.get()));
+    for (size_t i = 0; i < actual.size(); ++i)
+        worst = std::max(worst, std::abs(int(actual[i]) - int(expected[i])));
+    EXPECT_LE(worst, 2) << "1/0.45455 is within a hair of the 2.2 curve";
+}
+
+} // namespace
+} // namespace lumora::test

@@ -1,0 +1,203 @@
+// Pictures come upright under LUM_FLAG_UPRIGHT: the recorded orientation is
+// read from the file's own Exif and applied to what is loaded, whole or
+// reduced, and the reduction is chosen for the upright size.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "orientation.h"
+#include "services.h"
+#include "test_support.h"
+
+namespace lumora::test {
+namespace {
+
+const std::string kOrientation = std::string(PELORA_SHARED_DIR) + "/data/exif-samples/jpg/orientation/";
+
+float fixedScale(int32_t, int32_t, int32_t, uint64_t user)
+{
+    float scale = 0;
+    std::memcpy(&scale, &user, sizeof scale);
+    return scale;
+}
+
+uint64_t asUser(float scale)
+{
+    uint64_t user = 0;
+    std::memcpy(&user, &scale, sizeof scale);
+    return user;
+}
+
+// How alike two pictures of the same size are: the correlation of the
+// brightness of their 8 x 8 blocks. The samples were encoded each on its
+// own (the first of a series with other colours), and a reduced copy samples
+// its grid from the stored corner, so pixels differ while the picture is the
+// same: 1 for the same picture, near 0 for a picture turned the wrong way.
+double blockCorrelation(const Picture& a, const Picture& b)
+{
+    constexpr int32_t kBlock = 8;
+    std::vector<double> means[2];
+    for (int32_t by = 0; by + kBlock <= a.height(); by += kBlock)
+        for (int32_t bx = 0; bx + kBlock <= a.width(); bx += kBlock)
+            for (int i = 0; i < 2; ++i) {
+                double sum = 0;
+                for (int32_t y = by; y < by + kBlock; ++y)
+                    for (int32_t x = bx; x < bx + kBlock; ++x) {
+                        const uint32_t p = (i == 0 ? a : b).colorAt(x, y);
+                        sum += redOf(p) + greenOf(p) + blueOf(p);
+                    }
+                means[i].push_back(sum);
+            }
+    const size_t n = means[0].size();
+    double average[2] = {};
+    for (int i = 0; i < 2; ++i)
+        for (const double m : means[i])
+            average[i] += m / double(n);
+    double product = 0, square[2] = {};
+    for (size_t k = 0; k < n; ++k) {
+        const double d0 = means[0][k] - average[0], d1 = means[1][k] - average[1];
+        product += d0 * d1;
+        square[0] += d0 * d0;
+        square[1] += d1 * d1;
+    }
+    return product / std::sqrt(square[0] * square[1]);
+}
+
+TEST(Orientation, EverySampleComesUprightLikeTheFirstOfItsSeries)
+{
+    for (const char* series : {"landscape", "portrait"}) {
+        const std::string first = kOrientation + series + "_1.jpg";
+        Handle reference(lumLoadImage(0, first.c_str()));
+        ASSERT_TRUE(reference);
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            const std::string path = kOrientation + series + "_" + std::to_string(orientation) + ".jpg";
+            SCOPED_TRACE(path);
+            EXPECT_EQ(exifOrientation(readFile(path)), orientation);
+            Handle whole(lumLoadImage(LUM_FLAG_UPRIGHT, path.c_str()));
+            ASSERT_TRUE(whole);
+            const Picture& upright = pictureIn(whole.get());
+            const Picture& expected = pictureIn(reference.get());
+            ASSERT_EQ(upright.width(), expected.width());
+            ASSERT_EQ(upright.height(), expected.height());
+            EXPECT_GT(blockCorrelation(upright, expected), 0.9);
+            // Left as stored, a turned or mirrored sample is far from it.
+            if (orientation == 3) {
+                Handle stored(lumLoadImage(0, path.c_str()));
+                EXPECT_LT(blockCorrelation(pictureIn(stored.get()), expected), 0.5);
+            }
+            // Reduced: the copy is turned, and the record tells the upright
+            // size and what was applied.
+            LumLoadInfo info{};
+            Handle reduced(lumLoadReducedImage(LUM_FLAG_UPRIGHT, path.c_str(), fixedScale, asUser(0.25f), &info));
+            ASSERT_TRUE(reduced);
+            EXPECT_EQ(info.width, expected.width());
+            EXPECT_EQ(info.height, expected.height());
+            EXPECT_EQ(info.orientation, orientation);
+            Handle reducedReference(lumLoadReducedImage(0, first.c_str(), fixedScale, asUser(0.25f), nullptr));
+            const Picture& small = pictureIn(reduced.get());
+            const Picture& smallExpected = pictureIn(reducedReference.get());
+            ASSERT_EQ(small.width(), smallExpected.width());
+            ASSERT_EQ(small.height(), smallExpected.height());
+            EXPECT_GT(blockCorrelation(small, smallExpected), 0.9);
+        }
+    }
+}
+
+TEST(Orientation, AJpegKeptWholeIsTurnedWhileItDecodes)
+{
+    // Turned as its rows come in (in two parts for the 3-megapixel camera
+    // photo), it has the bytes of the decode turned afterwards.
+    const std::string camera = std::string(PELORA_SHARED_DIR) + "/data/exif-samples/jpg/hdr/canon_hdr_YES.jpg";
+    for (const std::string& path : {kOrientation + "landscape_2.jpg", kOrientation + "landscape_3.jpg",
+                                    kOrientation + "landscape_4.jpg", kOrientation + "portrait_5.jpg",
+                                    kOrientation + "portrait_6.jpg", kOrientation + "portrait_7.jpg",
+                                    kOrientation + "portrait_8.jpg", camera}) {
+        SCOPED_TRACE(path);
+        Handle turnedAfter(lumLoadImage(LUM_FLAG_UPRIGHT, path.c_str()));
+        LumLoadInfo info{};
+        Handle turnedWhileDecoding(lumLoadReducedImage(LUM_FLAG_UPRIGHT, path.c_str(), nullptr, 0, &info));
+        ASSERT_TRUE(turnedAfter && turnedWhileDecoding);
+        EXPECT_EQ(info.orientation, exifOrientation(readFile(path)));
+        EXPECT_EQ(colours(pictureIn(turnedAfter.get())), colours(pictureIn(turnedWhileDecoding.get())));
+    }
+}
+
+TEST(Orientation, WithoutTheFlagThePictureStaysAsStored)
+{
+    const std::string path = kOrientation + "portrait_6.jpg";
+    Handle stored(lumLoadImage(0, path.c_str()));
+    Handle upright(lumLoadImage(LUM_FLAG_UPRIGHT, path.c_str()));
+    ASSERT_TRUE(stored && upright);
+    EXPECT_EQ(pictureIn(stored.get()).width(), pictureIn(upright.get()).height());
+    LumLoadInfo info{};
+    Handle reduced(lumLoadReducedImage(0, path.c_str(), fixedScale, asUser(0.5f), &info));
+    EXPECT_EQ(info.orientation, 1);
+    EXPECT_EQ(info.width, pictureIn(stored.get()).width());
+}
+
+TEST(Orientation, TheReductionIsAskedWithTheUprightSize)
+{
+    struct Asked {
+        int32_t width = 0, height = 0;
+    } asked;
+    const auto remember = [](int32_t w, int32_t h, int32_t, uint64_t user) {
+        auto& a = *reinterpret_cast<Asked*>(static_cast<uintptr_t>(user));
+        a = {w, h};
+        return 0.5f;
+    };
+    const std::string path = kOrientation + "landscape_8.jpg";
+    Handle stored(lumLoadImage(0, path.c_str()));
+    ASSERT_TRUE(stored);
+    Handle reduced(lumLoadReducedImage(LUM_FLAG_UPRIGHT, path.c_str(), remember,
+                                       uint64_t(reinterpret_cast<uintptr_t>(&asked)), nullptr));
+    ASSERT_TRUE(reduced);
+    EXPECT_EQ(asked.width, pictureIn(stored.get()).height());
+    EXPECT_EQ(asked.height, pictureIn(stored.get()).width());
+    EXPECT_EQ(pictureIn(reduced.get()).width(), int32_t(float(asked.width) * 0.5f));
+}
+
+TEST(Orientation, EveryDepthTurnsPixelForPixel)
+{
+    // A 3 x 2 picture of distinct pixels turned by each orientation, against
+    // the mapping written out by hand for orientation 6 (a quarter turn
+    // clockwise) and 5 (the transpose).
+    for (const int32_t depth : {1, 4, 8, 24, 32}) {
+        SCOPED_TRACE(depth);
+        Handle handle = noisePicture(3, 2, depth, 11);
+        const Picture& stored = pictureIn(handle.get());
+        auto copy = clonePicture(stored);
+        auto turned = applyOrientation(std::move(copy), 6);
+        ASSERT_TRUE(turned);
+        ASSERT_EQ(turned->width(), 2);
+        ASSERT_EQ(turned->height(), 3);
+        for (int32_t y = 0; y < 3; ++y)
+            for (int32_t x = 0; x < 2; ++x)
+                EXPECT_EQ(turned->colorAt(x, y), stored.colorAt(y, 1 - x));
+        auto transposed = applyOrientation(clonePicture(stored), 5);
+        for (int32_t y = 0; y < 3; ++y)
+            for (int32_t x = 0; x < 2; ++x)
+                EXPECT_EQ(transposed->colorAt(x, y), stored.colorAt(y, x));
+        // Turning back: 6 then 8 gives the stored picture.
+        auto back = applyOrientation(applyOrientation(clonePicture(stored), 6), 8);
+        EXPECT_EQ(colours(*back), colours(stored));
+    }
+}
+
+TEST(Orientation, TheReaderKeepsToTheBytesPresent)
+{
+    // Cut anywhere, a file's orientation is its own or 1, never a read past
+    // the end.
+    const auto bytes = readFile(kOrientation + "portrait_7.jpg");
+    for (size_t size = 0; size < 400 && size < bytes.size(); ++size) {
+        const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + long(size));
+        const int32_t value = exifOrientation(cut);
+        EXPECT_TRUE(value == 1 || value == 7) << size;
+    }
+}
+
+} // namespace
+} // namespace lumora::test

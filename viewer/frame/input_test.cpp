@@ -1,0 +1,284 @@
+// The picture window under real input: zoom keys and Ctrl+wheel, arrow keys
+// on a picture larger than the view, the settings redrawing what shows, the
+// zoom pane after a resize, right clicks during a slide show, the overlay's
+// clear command, the line-up key, and the picture window's creation.
+#define QTEST_QPA_MOUSE_HANDLING // mouse input through the window, as a desktop delivers it
+#include "instances.h"
+#include "command_ids.h"
+#include "input_fixture.h"
+#include "display_geometry.h"
+
+#include <QCursor>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <stdexcept>
+
+namespace pelora::viewer {
+namespace {
+
+class Input : public testing::InputTest {
+protected:
+    QString zoomPane() const { return frame->paneText(command::PaneZoom); }
+    QString expectedZoomPane() const { return QString::asprintf(" x%1.3f", double(child()->paneZoom())); }
+
+    void wheel(QWidget* on, int delta, Qt::KeyboardModifiers keys)
+    {
+        const QPoint at(on->width() / 2, on->height() / 2);
+        QWheelEvent event(at, on->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, keys,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(on, &event);
+    }
+};
+
+TEST_F(Input, ZoomKeysMenuItemsAndCtrlWheelStepTheZoom)
+{
+    addPictures(3, 640, 480);
+    start();
+    CSplitView2* view = imageView();
+    ASSERT_EQ(view->ZoomPercent, ZoomFit);
+    EXPECT_TRUE(actionEnabled(command::ZoomIn));
+    EXPECT_TRUE(actionEnabled(command::ZoomOut));
+
+    struct Step {
+        Qt::Key key;
+        int direction;
+    };
+    for (const Step step : {Step{Qt::Key_Plus, ZoomIn}, Step{Qt::Key_Equal, ZoomIn}, Step{Qt::Key_Minus, ZoomOut},
+                            Step{Qt::Key_Minus, ZoomOut}}) {
+        const int expected = zoomStep(view->ZoomPercent, view->DisplayedZoom(), step.direction);
+        press(step.key);
+        EXPECT_EQ(view->ZoomPercent, expected) << QKeySequence(step.key).toString().toStdString();
+        EXPECT_EQ(zoomPane(), expectedZoomPane());
+    }
+    EXPECT_EQ(view->ZoomPercent, 100); // fitted at 1.000, then 150, 200, 150, 100
+
+    // The menu items run the same steps.
+    frame->action(command::ZoomOut)->trigger();
+    EXPECT_EQ(view->ZoomPercent, 80);
+    frame->action(command::ZoomIn)->trigger();
+    EXPECT_EQ(view->ZoomPercent, 100);
+
+    // Ctrl+wheel: one step a notch; half notches add up; a plain wheel does
+    // not zoom.
+    wheel(view->viewport(), 120, Qt::ControlModifier);
+    EXPECT_EQ(view->ZoomPercent, 150);
+    wheel(view->viewport(), -60, Qt::ControlModifier);
+    EXPECT_EQ(view->ZoomPercent, 150);
+    wheel(view->viewport(), -60, Qt::ControlModifier);
+    EXPECT_EQ(view->ZoomPercent, 100);
+    wheel(view->viewport(), 120, Qt::NoModifier);
+    EXPECT_EQ(view->ZoomPercent, 100);
+    wheel(child()->sidePanel()->metadataList()->viewport(), 120, Qt::ControlModifier);
+    EXPECT_EQ(view->ZoomPercent, 100);
+
+    // The side panel alone never zooms.
+    press(Qt::Key_F3);
+    ASSERT_EQ(child()->Layout, 1);
+    EXPECT_FALSE(actionEnabled(command::ZoomIn));
+    press(Qt::Key_Plus);
+    EXPECT_EQ(view->ZoomPercent, 100);
+}
+
+// One key press does one thing: scroll a picture larger than the view along
+// that axis, or step (Left and Right) when it fits.
+TEST_F(Input, ArrowKeysScrollAPictureLargerThanTheViewElseStep)
+{
+    addPictures(4, 3000, 300); // wide: a horizontal bar at 100 per cent only
+    start();
+    CSplitView2* view = imageView();
+    press(Qt::Key_1, Qt::ControlModifier); // 100 per cent
+    ASSERT_EQ(view->ZoomPercent, 100);
+    ASSERT_TRUE(view->hasScrollBar(Qt::Horizontal));
+    ASSERT_FALSE(view->hasScrollBar(Qt::Vertical));
+    QScrollBar* bar = view->horizontalScrollBar();
+    const int step = bar->maximum() * 10 / 100;
+    ASSERT_GT(step, 0);
+    ASSERT_EQ(QApplication::focusWidget(), view) << QApplication::focusWidget()->metaObject()->className() << " " << QApplication::focusWidget()->objectName().toStdString();
+
+    press(Qt::Key_Right);
+    EXPECT_EQ(position(), 0);
+    EXPECT_EQ(bar->value(), step);
+    press(Qt::Key_Right);
+    EXPECT_EQ(bar->value(), 2 * step);
+    press(Qt::Key_Left);
+    EXPECT_EQ(bar->value(), step);
+    EXPECT_EQ(position(), 0);
+    // No vertical bar: Up and Down do nothing, and move no picture.
+    press(Qt::Key_Down);
+    press(Qt::Key_Up);
+    EXPECT_EQ(view->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(bar->value(), step);
+    EXPECT_EQ(position(), 0);
+
+    // Fitted, the picture fits: Right and Left step, and the release scrolls
+    // nothing on the picture the step brought.
+    press(Qt::Key_0, Qt::ControlModifier);
+    ASSERT_FALSE(view->hasScrollBar(Qt::Horizontal));
+    press(Qt::Key_Right);
+    EXPECT_EQ(position(), 1);
+    press(Qt::Key_Right);
+    EXPECT_EQ(position(), 2);
+    press(Qt::Key_Left);
+    EXPECT_EQ(position(), 1);
+}
+
+TEST_F(Input, UpAndDownScrollATallPictureOnceAPress)
+{
+    addPictures(2, 300, 3000);
+    start();
+    CSplitView2* view = imageView();
+    press(Qt::Key_1, Qt::ControlModifier);
+    ASSERT_TRUE(view->hasScrollBar(Qt::Vertical));
+    QScrollBar* bar = view->verticalScrollBar();
+    const int step = bar->maximum() * 10 / 100;
+    press(Qt::Key_Down);
+    EXPECT_EQ(bar->value(), step);
+    press(Qt::Key_Down);
+    EXPECT_EQ(bar->value(), 2 * step);
+    press(Qt::Key_Up);
+    EXPECT_EQ(bar->value(), step);
+    // Left and Right still step: the picture fits across.
+    press(Qt::Key_Right);
+    EXPECT_EQ(position(), 1);
+}
+
+TEST_F(Input, SettingsRedrawBothViewsWithTheNewGamma)
+{
+    addPictures(2, 320, 240);
+    start();
+    CSplitView2* view = imageView();
+    const QImage before = view->viewport()->grab().toImage();
+    editSettings = [](SettingsGroups& edited) {
+        edited.view.Applied = 1;
+        edited.view.Gamma = 25;
+    };
+    press(Qt::Key_Comma, Qt::ControlModifier);
+    ASSERT_EQ(settingsSheets, 1);
+    ASSERT_EQ(app->property()->settings().view.Gamma, 25);
+    const QImage after = view->viewport()->grab().toImage();
+    EXPECT_NE(before, after);
+    // What a fresh build at that gamma shows.
+    child()->redrawViews();
+    EXPECT_EQ(view->viewport()->grab().toImage(), after);
+}
+
+// The fitted zoom changes with the view's size; the pane follows each way the
+// size changes.
+TEST_F(Input, ZoomPaneFollowsResizesWindowSizesAndSplitterSnaps)
+{
+    addPictures(2, 2400, 1800);
+    start();
+    const QString first = zoomPane();
+    ASSERT_EQ(first, expectedZoomPane());
+
+    frame->resize(900, 700);
+    QCoreApplication::processEvents();
+    EXPECT_NE(zoomPane(), first);
+    EXPECT_EQ(zoomPane(), expectedZoomPane());
+
+    const QString small = zoomPane();
+    press(Qt::Key_3, Qt::AltModifier); // full width
+    QCoreApplication::processEvents();
+    EXPECT_NE(zoomPane(), small);
+    EXPECT_EQ(zoomPane(), expectedZoomPane());
+
+    // Dragging the bar far right leaves the side panel alone (layout 1),
+    // whose own fitted zoom the pane shows then.
+    const QString both = zoomPane();
+    auto* splitter = child()->findChild<QSplitter*>();
+    ASSERT_NE(splitter, nullptr);
+    splitter->setSizes({child()->width() * 9 / 10, child()->width() / 10});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(child()->Layout, 1);
+    EXPECT_NE(zoomPane(), both);
+    EXPECT_EQ(zoomPane(), expectedZoomPane());
+}
+
+// A right click over either view, its list included, stops the slide show
+// and opens no menu; without a show the window's menu opens.
+TEST_F(Input, RightClickStopsTheSlideShowOnBothViews)
+{
+    addPictures(8);
+    start();
+    QTreeWidget* list = child()->sidePanel()->metadataList();
+    for (QWidget* target : {static_cast<QWidget*>(imageView()->viewport()), static_cast<QWidget*>(child()->sidePanel()),
+                            list->viewport()}) {
+        SCOPED_TRACE(target->metaObject()->className());
+        frame->images().Navigate(NavigateFirst, 0);
+        press(Qt::Key_F5);
+        ASSERT_NE(frame->slideShowMode(), 0);
+        const int menus = popupsDuring([&] { QTest::mouseClick(target, Qt::RightButton, {}, QPoint(5, 5)); });
+        EXPECT_EQ(frame->slideShowMode(), 0);
+        EXPECT_FALSE(timer->active);
+        EXPECT_EQ(menus, 0);
+    }
+    EXPECT_EQ(popupsDuring([&] { QTest::mouseClick(imageView()->viewport(), Qt::RightButton, {}, QPoint(5, 5)); }),
+              1);
+}
+
+TEST_F(Input, ClearStrokesCommandEmptiesTheOverlay)
+{
+    addPictures(8);
+    start();
+    CChiefRQ& overlay = child()->strokeOverlay();
+    EXPECT_TRUE(actionEnabled(command::ClearOverlay));
+    overlay.showPoints = overlay.showCurve = overlay.showLabel = 1;
+    press(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(overlay.showPoints + overlay.showCurve + overlay.showLabel, 0);
+    press(Qt::Key_F5);
+    EXPECT_FALSE(actionEnabled(command::ClearOverlay));
+}
+
+// Another copy listening in the instance folder makes the key live; both
+// windows end placed, shown and not minimised.
+TEST_F(Input, LineUpKeyPlacesEveryCopyShown)
+{
+    addPictures(2);
+    start();
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Pelora"));
+    other.resize(300, 200);
+    other.show();
+    InstanceServer server(&other, instanceFolder());
+    ASSERT_TRUE(server.listen());
+    EXPECT_TRUE(actionEnabled(command::LineUp));
+    press(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    for (int i = 0; i < 50 && other.pos() == QPoint(0, 0); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QList<QPoint> places = CLiningUp::lineUpPositions(2);
+    EXPECT_TRUE(places.contains(other.pos()));
+    EXPECT_TRUE(places.contains(frame->pos()));
+    for (QWidget* window : {static_cast<QWidget*>(&other), static_cast<QWidget*>(frame)}) {
+        EXPECT_FALSE(window->isMinimized());
+        EXPECT_TRUE(window->isVisible());
+    }
+}
+
+TEST_F(Input, PictureWindowStartsWithThePointerOverThePicture)
+{
+    addPictures(2);
+    start();
+    // The fixture resized the window after the folder opened: open it again
+    // in the window as it is now.
+    QCursor::setPos(0, 0);
+    frame->OpenFolder(folder);
+    EXPECT_EQ(QCursor::pos(), child()->mapToGlobal(QPoint(child()->width() / 2, child()->height() / 3)));
+}
+
+TEST_F(Input, APictureWindowThatCannotBeMadeIsReported)
+{
+    addPictures(2);
+    start();
+    frame->makeChildFrame = [](QWidget*) -> CChildFrame* { throw std::runtime_error("no window handles left"); };
+    EXPECT_EQ(frame->OpenFolder(folder), 3703);
+    ASSERT_EQ(boxCodes(), QList<int>{-1000});
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("no window handles left")));
+    EXPECT_EQ(child(), nullptr);
+    EXPECT_FALSE(actionEnabled(command::Forward1));
+}
+
+} // namespace
+} // namespace pelora::viewer
