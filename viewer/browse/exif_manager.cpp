@@ -1,5 +1,6 @@
 #include "exif_manager.h"
 
+#include "message_ids.h"
 #include "etcetera.h"
 #include "fixed_text.h"
 #include "kestra_binder.h"
@@ -216,8 +217,8 @@ SaveRequest CExifManager::saveRequest(int form) const
     const bool havePictures = special != nullptr && special(pictures, PictureFolderId) != 0;
     const QString pictureFolder = havePictures ? QString::fromUtf8(pictures) : QDir::homePath();
     if (settings_.StartUp == 1) {
-        const QString first = pictureFolder + resources_.string(3608);
-        const QString reports = first + resources_.string(3609);
+        const QString first = pictureFolder + resources_.string(strings::ReportFolder);
+        const QString reports = first + resources_.string(strings::ReportSubfolder);
         QDir().mkdir(first);
         QDir().mkdir(reports);
         request.startFolder = reports;
@@ -271,11 +272,11 @@ void CExifManager::fillHtml(KesHtmlJob& job, uint32_t flags, const SaveChoice& c
 
     // Names and information come from outside: they are escaped before they
     // meet the page; the viewer's own markup in its strings stays markup.
-    const QString heading = formatWithText(resources_.string(3610), escapeHtmlText(InfoValues[0]));
+    const QString heading = formatWithText(resources_.string(strings::ReportHeading), escapeHtmlText(InfoValues[0]));
     put(job.Title, QString(heading).remove(QStringLiteral("&nbsp;")));
     put(job.Heading1, heading);
     const QDateTime now = QDateTime::currentDateTime();
-    put(job.Heading2, now.toString(resources_.string(3601)));
+    put(job.Heading2, now.toString(resources_.string(strings::ReportDateTime)));
 
     KesItemList& items = job.HeaderItems;
     items = KesItemList{};
@@ -291,7 +292,7 @@ void CExifManager::fillHtml(KesHtmlJob& job, uint32_t flags, const SaveChoice& c
         const QString author = escapeHtmlText(fixedFieldText(settings_.metadata.Author));
         add(QStringLiteral("AUTHOR"), author);
         add(QStringLiteral("CHANGEDBY"), author);
-        const QString stamp = now.toString(resources_.string(3603));
+        const QString stamp = now.toString(resources_.string(strings::ReportShortDateTime));
         add(QStringLiteral("CREATED"), stamp);
         add(QStringLiteral("CHANGED"), stamp);
         for (int i = 0; i < 7; ++i)
@@ -305,7 +306,7 @@ void CExifManager::fillHtml(KesHtmlJob& job, uint32_t flags, const SaveChoice& c
     for (int i = 0; i < 10; ++i)
         put(job.TextB[i], QString());
     for (int i = 0; i < 4; ++i)
-        put(job.ColumnTitle[i], resources_.string(3604 + i));
+        put(job.ColumnTitle[i], resources_.string(strings::ReportFirstColumn + i));
     for (int i = 0; i < 5; ++i)
         put(job.SectionNames[i], QString::fromLatin1(SectionNames[i]));
     put(job.Closing, QString());
@@ -325,12 +326,12 @@ void CExifManager::fillLongHtml(KesLongHtmlJob& job, uint32_t flags) const
 {
     const QString author = escapeHtmlText(
         fixedFieldText(settings_.metadata.Author));
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(resources_.string(3602));
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(resources_.string(strings::ReportUtcStamp));
     KesItemList& p = job.Properties;
     p = KesItemList{};
     const QString properties[7][2] = {{"Author", author},         {"LastAuthor", author},
                                       {"Created", stamp},         {"LastSaved", stamp},
-                                      {"Category", resources_.string(3600)}, {"Description", {}},
+                                      {"Category", resources_.string(strings::ReportCategory)}, {"Description", {}},
                                       {"Keywords", {}}};
     for (const auto& property : properties) {
         put(p.Names[p.Count], property[0]);
@@ -416,7 +417,7 @@ int32_t CExifManager::Export(QWidget* owner, uint32_t flags, const PictureRecord
     WaitCursor wait;
     const int32_t result = writeReport(flags, *choice, picture);
     if (result != 0)
-        etcetera_.ErrorBoxById(owner, 3721, BoxExclamation);
+        etcetera_.ErrorBoxById(owner, message::ReportNotWritten, BoxExclamation);
     return result;
 }
 

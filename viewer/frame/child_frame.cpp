@@ -1,5 +1,6 @@
 #include "child_frame.h"
 
+#include "message_ids.h"
 #include "etcetera.h"
 #include "lumora_binder.h"
 #include "main_frame.h"
@@ -527,7 +528,7 @@ void CChildFrame::copyToClipboard()
 {
     QWidget* main = window();
     if (services_.lumora.lum().lumSetClipboardImage(windowValue(main), picture.Image) != 0)
-        services_.etcetera.ErrorBoxById(main, 3704, BoxExclamation);
+        services_.etcetera.ErrorBoxById(main, message::ClipboardFailed, BoxExclamation);
 }
 
 void CChildFrame::exportMetadata(int command)

@@ -153,7 +153,7 @@ bool CMainFrame::LoadFrame()
     const CResourceLibrary& resources = services_.resources;
     const QList<MenuItem> menu = resources.menu(201);
     if (menu.isEmpty()) {
-        services_.etcetera.ErrorBoxById(this, 3700, BoxStop);
+        services_.etcetera.ErrorBoxById(this, message::NoMenuBar, BoxStop);
         return false;
     }
     menuFont_ = QApplication::font();
@@ -163,11 +163,11 @@ bool CMainFrame::LoadFrame()
     menuBar()->setFont(menuFont_);
     menuBar()->setVisible(services_.property.settings().Menubar == 5);
     if (!buildToolbar()) {
-        services_.etcetera.ErrorBoxById(this, 3702, BoxStop);
+        services_.etcetera.ErrorBoxById(this, message::NoToolbar, BoxStop);
         return false;
     }
     if (!buildStatusBar()) {
-        services_.etcetera.ErrorBoxById(this, 3701, BoxStop);
+        services_.etcetera.ErrorBoxById(this, message::NoStatusBar, BoxStop);
         return false;
     }
     resetStatusBar();
@@ -270,7 +270,7 @@ bool CMainFrame::buildToolbar()
     const QList<QPixmap> images = iconsForPalette(resources.bitmapStrip(bar.bitmap, bar.tile), QApplication::palette());
     if (bar.buttons.isEmpty() || images.isEmpty())
         return false;
-    toolbar_ = addToolBar(resources.string(3637));
+    toolbar_ = addToolBar(resources.string(strings::ToolbarTitle));
     toolbar_->setObjectName(QStringLiteral("toolbar203"));
     toolbar_->setMovable(false);
     toolbar_->setIconSize(QSize(bar.tile, bar.tile));
@@ -545,7 +545,7 @@ void CMainFrame::Start(const StartRequest& request)
 
 void CMainFrame::OnOpenFolder()
 {
-    const auto folder = chooseFolder(services_.resources.string(3615), services_.property.GetFolder());
+    const auto folder = chooseFolder(services_.resources.string(strings::OpenFolderTitle), services_.property.GetFolder());
     if (!folder)
         return;
     if (request_.mode == StartRequest::OpenFolder)
@@ -585,7 +585,7 @@ int CMainFrame::OpenFolder(const QString& folder)
         return message;
     }
     if (!createChildFrame())
-        return 3703;
+        return message::NoPictureWindow;
     // Toolboxes: A learns the new count.
     toolboxes_->TellCount(images_.Count);
     history_.Reset();
@@ -597,7 +597,7 @@ int CMainFrame::OpenFolder(const QString& folder)
         services_.etcetera.ErrorBoxById(this, message::NamedPictureMissing, BoxStop);
         closeRequested_ = true;
         close();
-        return 3719;
+        return message::NamedPictureMissing;
     }
     ImageNode* node = images_.Navigate(NavigateFirst, 0);
     if (node != nullptr && ShowNode(node, false) == 0) {
@@ -605,9 +605,9 @@ int CMainFrame::OpenFolder(const QString& folder)
         services_.property.AddRecentFolder(folder);
         return 0;
     }
-    services_.etcetera.ErrorBoxById(this, 3707, BoxExclamation);
+    services_.etcetera.ErrorBoxById(this, message::FirstPictureNotShown, BoxExclamation);
     resetStatusBar();
-    return 3707;
+    return message::FirstPictureNotShown;
 }
 
 bool CMainFrame::findAndShow(const QString& fileName)
@@ -747,7 +747,7 @@ void CMainFrame::FileOperation(int commandId)
     QString destination;
     if (commandId == command::CopyToFolder || commandId == command::MoveToFolder) {
         kind = commandId == command::CopyToFolder ? FileOperationKind::Copy : FileOperationKind::Move;
-        const auto chosen = chooseFolder(services_.resources.string(commandId == command::CopyToFolder ? 3614 : 3616),
+        const auto chosen = chooseFolder(services_.resources.string(commandId == command::CopyToFolder ? strings::CopyToFolderTitle : strings::MoveToFolderTitle),
                                          services_.property.GetFolder());
         if (!chosen)
             return;

@@ -425,16 +425,16 @@ int CChiefRQ::messageFor(int error)
 {
     switch (error) {
     case 0: return 0;
-    case COR_ERROR_NO_SHAPE: return 3708;
-    case COR_ERROR_TIMER: return 3709;
-    case COR_ERROR_BUFFER_FULL: return 3710;
-    case COR_ERROR_TIMEOUT: return 3711;
-    case COR_ERROR_TOO_FEW: return 3712;
-    case COR_ERROR_TURN: return 3713;
-    case COR_ERROR_ENDS: return 3714;
-    case COR_ERROR_RESIDUAL: return 3715;
-    case COR_SAMPLING: return 3717;
-    default: return 3716;
+    case COR_ERROR_NO_SHAPE: return message::StrokeNoResult;
+    case COR_ERROR_TIMER: return message::StrokeLost;
+    case COR_ERROR_BUFFER_FULL: return message::StrokeTooLong;
+    case COR_ERROR_TIMEOUT: return message::StrokeTooSlow;
+    case COR_ERROR_TOO_FEW: return message::StrokeTooFewPoints;
+    case COR_ERROR_TURN: return message::StrokeNotFitted;
+    case COR_ERROR_ENDS: return message::StrokeShapeUnknown;
+    case COR_ERROR_RESIDUAL: return message::StrokeNotMeasured;
+    case COR_SAMPLING: return message::StrokeHasNoCommand;
+    default: return message::StrokeNotRecognised;
     }
 }
 

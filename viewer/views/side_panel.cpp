@@ -1,5 +1,6 @@
 #include "side_panel.h"
 
+#include "message_ids.h"
 #include "lumora_binder.h"
 #include "etcetera.h"
 #include "kestra_binder.h"
@@ -218,7 +219,7 @@ void CSplitView1::FillFileInfo(const QString& path, int width, int height, int d
     const auto& tes = services_.etcetera.tes();
     const QByteArray file = path.toUtf8();
     const qsizetype slash = path.lastIndexOf(u'/');
-    const QString nameText = format(r.string(3620), path.mid(slash + 1).toUtf8().constData());
+    const QString nameText = format(r.string(strings::FileName), path.mid(slash + 1).toUtf8().constData());
     const QString folder = slash < 0 ? QString() : path.left(slash);
     if (QLabel* l = label(2052))
         l->setText(nameText);
@@ -229,7 +230,7 @@ void CSplitView1::FillFileInfo(const QString& path, int width, int height, int d
     if (size < 0)
         size = 0;
     const SizeUnit unit = sizeUnit(size);
-    const QString sizeText = format(r.string(3621 + unit.index), static_cast<double>(size) / unit.divisor,
+    const QString sizeText = format(r.string(strings::FileSizeBytes - 1 + unit.index), static_cast<double>(size) / unit.divisor,
                                     groupDigits(size).toUtf8().constData());
     if (QLabel* l = label(2054))
         l->setText(sizeText);
@@ -249,21 +250,21 @@ void CSplitView1::FillFileInfo(const QString& path, int width, int height, int d
         return format(r.string(id), int{t.month}, int{t.day}, int{t.year}, int{t.hour}, int{t.minute},
                       int{t.second});
     };
-    const QString createdText = timeText(3627, created);
-    const QString writtenText = timeText(3628, written);
-    const QString accessedText = timeText(3629, accessed);
+    const QString createdText = timeText(strings::FileCreated, created);
+    const QString writtenText = timeText(strings::FileChanged, written);
+    const QString accessedText = timeText(strings::FileOpened, accessed);
     if (QLabel* l = label(2055))
         l->setText(present ? createdText + u'\n' + writtenText + u'\n' + accessedText : QString());
     if (QLabel* l = label(2051))
-        l->setText(present ? format(r.string(3630), attributeLetters(attributes).toUtf8().constData())
+        l->setText(present ? format(r.string(strings::FileAttributes), attributeLetters(attributes).toUtf8().constData())
                            : r.string(GoneString));
 
-    const QString dimensions = format(r.string(3631), width, height);
-    const QString bits = format(r.string(3632), depth);
+    const QString dimensions = format(r.string(strings::PictureDimensions), width, height);
+    const QString bits = format(r.string(strings::PictureDepth), depth);
     if (QLabel* l = label(2053))
-        l->setText(format(r.string(3633), dimensions.toUtf8().constData(), bits.toUtf8().constData()));
+        l->setText(format(r.string(strings::DimensionsAndDepth), dimensions.toUtf8().constData(), bits.toUtf8().constData()));
 
-    exif_.SetFileInformation({nameText, format(r.string(3621), folder.toUtf8().constData()), sizeText,
+    exif_.SetFileInformation({nameText, format(r.string(strings::FileFolder), folder.toUtf8().constData()), sizeText,
                               createdText, writtenText, dimensions, bits});
 }
 
