@@ -31,6 +31,28 @@ int rememberedReductionPercent = 0;
 
 constexpr int ZoomCommands[] = {5, 10, 20, 30, 40, 50, 80, 100, 150, 200, ZoomFit};
 
+// The picture window's command ranges.
+bool isExport(int command)
+{
+    return command == command::ExportMetadata || command == command::ExportMetadataHtml ||
+           command == command::ExportMetadataHtmlPicture;
+}
+
+bool isZoomTo(int command)
+{
+    return command >= command::Zoom5 && command <= command::ZoomFit;
+}
+
+bool isRotation(int command)
+{
+    return command >= command::RotateUpright && command <= command::RotateRight;
+}
+
+bool isLayout(int command)
+{
+    return command >= command::LayoutBoth && command <= command::LayoutImageView;
+}
+
 uint64_t windowValue(QWidget* window)
 {
     return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(window));
@@ -440,9 +462,9 @@ CChildFrame::Pane CChildFrame::zoomPane()
 
 bool CChildFrame::handles(int command) const
 {
-    return command == 57634 || (command >= 4005 && command <= 4007) || (command >= 4019 && command <= 4029) ||
-           command == command::ClearOverlay || (command >= 4041 && command <= 4044) ||
-           (command >= 4052 && command <= 4054) || command == command::ZoomIn || command == command::ZoomOut;
+    return command == command::CopyPicture || isExport(command) || isZoomTo(command) ||
+           command == command::ClearOverlay || isRotation(command) || isLayout(command) ||
+           command == command::ZoomIn || command == command::ZoomOut;
 }
 
 bool CChildFrame::enabled(int command, bool* checked) const
@@ -451,13 +473,13 @@ bool CChildFrame::enabled(int command, bool* checked) const
     const bool loaded = picture.Image != nullptr;
     if (checked != nullptr)
         *checked = false;
-    if (command == 57634 || (command >= 4041 && command <= 4044))
+    if (command == command::CopyPicture || isRotation(command))
         return loaded && idle;
-    if (command >= 4005 && command <= 4007)
+    if (isExport(command))
         return side_->exifManager().EntryCount > 0 && idle;
-    if (command >= 4019 && command <= 4029) {
+    if (isZoomTo(command)) {
         if (checked != nullptr)
-            *checked = image_->ZoomPercent == ZoomCommands[command - 4019];
+            *checked = image_->ZoomPercent == ZoomCommands[command - command::Zoom5];
         return loaded && idle && Layout != 1;
     }
     // The zoom steps follow the zoom commands' rule: the side panel alone
@@ -466,9 +488,9 @@ bool CChildFrame::enabled(int command, bool* checked) const
         return loaded && idle && Layout != 1;
     if (command == command::ClearOverlay)
         return loaded && idle;
-    if (command >= 4052 && command <= 4054) {
+    if (isLayout(command)) {
         if (checked != nullptr)
-            *checked = Layout == command - 4052;
+            *checked = Layout == command - command::LayoutBoth;
         return true;
     }
     return false;
@@ -500,12 +522,12 @@ bool CChildFrame::runCommand(int command)
 {
     if (!handles(command) || !enabled(command))
         return false;
-    if (command == 57634)
+    if (command == command::CopyPicture)
         copyToClipboard();
-    else if (command >= 4005 && command <= 4007)
+    else if (isExport(command))
         exportMetadata(command);
-    else if (command >= 4019 && command <= 4029)
-        SetZoom(ZoomCommands[command - 4019]);
+    else if (isZoomTo(command))
+        SetZoom(ZoomCommands[command - command::Zoom5]);
     else if (command == command::ZoomIn || command == command::ZoomOut)
         SetZoom(ZoomStep(command));
     else if (command == command::ClearOverlay) {
@@ -513,10 +535,10 @@ bool CChildFrame::runCommand(int command)
         image_->viewport()->update();
         side_->update();
     }
-    else if (command >= 4041 && command <= 4044)
+    else if (isRotation(command))
         Rotate(command);
     else {
-        Layout = command - 4052;
+        Layout = command - command::LayoutBoth;
         ApplyLayout();
         if (statusChanged)
             statusChanged();
@@ -535,9 +557,9 @@ void CChildFrame::exportMetadata(int command)
 {
     const MetadataGroup& metadata = services_.property.settings().metadata;
     uint32_t flags = 0;
-    if (command != 4005) {
+    if (command != command::ExportMetadata) {
         flags = static_cast<uint32_t>(metadata.ExifFormat) | (metadata.ExifMetaData != 0 ? 0x1u : 0x4001u);
-        if (command == 4006)
+        if (command == command::ExportMetadataHtmlPicture)
             flags |= 0x8000u;
     }
     side_->exifManager().Export(window(), flags, &picture);
