@@ -7,6 +7,7 @@
 #include "lumora_binder.h"
 
 #include <memory>
+#include <utility>
 
 namespace pelora::viewer {
 
@@ -25,6 +26,13 @@ using LumoraPicture = std::unique_ptr<LumHandle, LumoraPictureDeleter>;
 inline LumoraPicture ownPicture(const LumoraEntries& lum, LumHandle* handle)
 {
     return LumoraPicture(handle, LumoraPictureDeleter{&lum});
+}
+
+// Gives back the picture a record holds by plain pointer (records the tests
+// and the views share keep one) and empties the pointer.
+inline void destroyPicture(const LumoraEntries& lum, LumHandle*& handle)
+{
+    ownPicture(lum, std::exchange(handle, nullptr));
 }
 
 } // namespace pelora::viewer

@@ -4,7 +4,7 @@
 #include "etcetera.h"
 #include "fixed_text.h"
 #include "kestra_binder.h"
-#include "lumora_binder.h"
+#include "lumora_picture.h"
 #include "resource_library.h"
 #include "settings_record.h"
 #include "wait_cursor.h"
@@ -366,12 +366,11 @@ ReducedCopy CExifManager::makeReducedCopy(const QString& outputName, const Pictu
         return copy;
     copy.width = transform.outWidth;
     copy.height = transform.outHeight;
-    LumHandle* reduced = lum.lumCreateImage(0, copy.width, copy.height, picture.Depth, 0);
+    const LumoraPicture reduced = ownPicture(lum, lum.lumCreateImage(0, copy.width, copy.height, picture.Depth, 0));
     if (reduced == nullptr)
         return copy;
-    if (lum.lumCopy(0, LUM_MODE_NO_UNDO, &transform, picture.Image, reduced, nullptr) >= 0)
-        lum.lumSaveImage(4, reduced, copy.path.toUtf8().constData(), nullptr);
-    lum.lumDestroyImage(reduced);
+    if (lum.lumCopy(0, LUM_MODE_NO_UNDO, &transform, picture.Image, reduced.get(), nullptr) >= 0)
+        lum.lumSaveImage(4, reduced.get(), copy.path.toUtf8().constData(), nullptr);
     return copy;
 }
 

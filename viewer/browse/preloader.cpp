@@ -40,16 +40,14 @@ ScaledCopy scaledCopy(const LumoraEntries& lum, uint64_t window, LumHandle* full
     copy.height = static_cast<int>(static_cast<float>(h) * scale);
     if (copy.width <= 0 && copy.height <= 0)
         return copy;
-    copy.image = lum.lumCreateImage(0, copy.width, copy.height, depth, 0);
-    if (copy.image == nullptr)
+    LumoraPicture made = ownPicture(lum, lum.lumCreateImage(0, copy.width, copy.height, depth, 0));
+    if (made == nullptr)
         return copy;
     LumTransform transform = wholePictureTransform(w, h, depth, scale);
     transform.outWidth = copy.width;
     transform.outHeight = copy.height;
-    if (lum.lumCopy(window, 0, &transform, full, copy.image, nullptr) < 0) {
-        lum.lumDestroyImage(copy.image);
-        copy.image = nullptr;
-    }
+    if (lum.lumCopy(window, 0, &transform, full, made.get(), nullptr) >= 0)
+        copy.image = made.release();
     return copy;
 }
 
@@ -144,7 +142,7 @@ CStartDecode::CStartDecode(const LumoraEntries& lum, const QString& path, std::o
         else
             // The settings are not read yet: upright, as they have it unless
             // the user turned it off (take() then refuses this decode).
-            image_ = lum_.lumLoadImage(loadFlags(true), path_.toUtf8().constData());
+            image_ = ownPicture(lum_, lum_.lumLoadImage(loadFlags(true), path_.toUtf8().constData()));
     });
 }
 
@@ -152,10 +150,7 @@ CStartDecode::~CStartDecode()
 {
     if (thread_.joinable())
         thread_.join();
-    if (image_ != nullptr)
-        lum_.lumDestroyImage(image_);
-    if (prepared_.image != nullptr)
-        lum_.lumDestroyImage(prepared_.image);
+    destroyPicture(lum_, prepared_.image);
 }
 
 bool CStartDecode::finish(const QString& path)
@@ -166,9 +161,8 @@ bool CStartDecode::finish(const QString& path)
         thread_.join();
     if (FileStamp::of(path_) == stamp_)
         return true;
-    for (LumHandle* image : {std::exchange(image_, nullptr), std::exchange(prepared_.image, nullptr)})
-        if (image != nullptr)
-            lum_.lumDestroyImage(image);
+    image_.reset();
+    destroyPicture(lum_, prepared_.image);
     return false;
 }
 
@@ -176,11 +170,8 @@ LumHandle* CStartDecode::take(const QString& path, bool upright)
 {
     if (!finish(path))
         return nullptr;
-    LumHandle* image = std::exchange(image_, nullptr);
-    if (upright || image == nullptr)
-        return image;
-    lum_.lumDestroyImage(image);
-    return nullptr;
+    LumoraPicture image = std::move(image_);
+    return upright ? image.release() : nullptr;
 }
 
 std::optional<PreparedPicture> CStartDecode::takePrepared(const QString& path, const PreloadGeometry& geometry)
@@ -216,17 +207,15 @@ CPreloader::~CPreloader()
     workAvailable_.notify_all();
     if (worker_.joinable())
         worker_.join();
-    std::vector<LumHandle*> garbage;
+    std::vector<LumoraPicture> garbage;
     destroyAll(garbage);
-    for (LumHandle* handle : garbage)
-        lum_.lumDestroyImage(handle);
 }
 
-void CPreloader::destroyAll(std::vector<LumHandle*>& handles)
+void CPreloader::destroyAll(std::vector<LumoraPicture>& handles)
 {
     std::lock_guard lock(mutex_);
     for (Held& held : held_)
-        handles.push_back(held.picture.image);
+        handles.push_back(ownPicture(lum_, held.picture.image));
     held_.clear();
 }
 
@@ -235,12 +224,12 @@ bool CPreloader::wanted(const QString& path, const PreloadGeometry& geometry) co
     return geometry == geometry_ && std::find(wanted_.begin(), wanted_.end(), path) != wanted_.end();
 }
 
-void CPreloader::dropUnwanted(std::vector<LumHandle*>& garbage)
+void CPreloader::dropUnwanted(std::vector<LumoraPicture>& garbage)
 {
     auto gone = std::remove_if(held_.begin(), held_.end(), [&](const Held& held) {
         if (wanted(held.path, held.geometry))
             return false;
-        garbage.push_back(held.picture.image);
+        garbage.push_back(ownPicture(lum_, held.picture.image));
         return true;
     });
     held_.erase(gone, held_.end());
@@ -248,7 +237,9 @@ void CPreloader::dropUnwanted(std::vector<LumHandle*>& garbage)
 
 void CPreloader::want(const std::vector<QString>& paths, const PreloadGeometry& geometry)
 {
-    std::vector<LumHandle*> garbage;
+    // Freed when the call returns, outside the lock: the worker need not
+    // wait for it.
+    std::vector<LumoraPicture> garbage;
     {
         std::lock_guard lock(mutex_);
         wanted_.clear();
@@ -271,9 +262,6 @@ void CPreloader::want(const std::vector<QString>& paths, const PreloadGeometry& 
         }
     }
     workAvailable_.notify_all();
-    // Freed outside the lock: the worker need not wait for it.
-    for (LumHandle* handle : garbage)
-        lum_.lumDestroyImage(handle);
 }
 
 std::optional<PreparedPicture> CPreloader::take(const QString& path, const PreloadGeometry& geometry)
@@ -295,7 +283,7 @@ std::optional<PreparedPicture> CPreloader::take(const QString& path, const Prelo
     // Served only while the file is still the one decoded.
     const std::optional<FileStamp> now = FileStamp::of(path);
     if (!now || !(*now == found->stamp)) {
-        lum_.lumDestroyImage(found->picture.image);
+        destroyPicture(lum_, found->picture.image);
         return std::nullopt;
     }
     return found->picture;
@@ -315,7 +303,7 @@ void CPreloader::runJob(std::unique_lock<std::mutex>& lock, const Job& job)
     running_.erase(std::find_if(running_.begin(), running_.end(), [&](const Job& item) {
         return item.path == job.path && item.geometry == job.geometry;
     }));
-    LumHandle* unused = nullptr;
+    LumoraPicture unused;
     if (prepared) {
         const size_t bytes = pictureBytes(prepared->loadedWidth, prepared->loadedHeight, prepared->depth);
         size_t heldBytes = 0;
@@ -324,12 +312,12 @@ void CPreloader::runJob(std::unique_lock<std::mutex>& lock, const Job& job)
         if (!stopping_ && wanted(job.path, job.geometry) && heldBytes + bytes <= byteBudget_)
             held_.push_back(Held{job.path, job.geometry, *stamp, *prepared, bytes});
         else
-            unused = prepared->image;
+            unused = ownPicture(lum_, prepared->image);
     }
     jobFinished_.notify_all();
     if (unused != nullptr) {
         lock.unlock();
-        lum_.lumDestroyImage(unused);
+        unused.reset();
         lock.lock();
     }
 }

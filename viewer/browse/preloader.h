@@ -14,7 +14,7 @@
 // two threads at once.
 #pragma once
 
-#include "lumora_binder.h"
+#include "lumora_picture.h"
 
 #include <QString>
 
@@ -136,7 +136,7 @@ private:
     const QString path_;
     const std::optional<PreloadGeometry> expected_;
     std::optional<FileStamp> stamp_;
-    LumHandle* image_ = nullptr;
+    LumoraPicture image_;
     PreparedPicture prepared_;
     std::thread thread_;
 };
@@ -199,8 +199,8 @@ private:
     // Runs job unlocked and files the result; lock is held on entry and exit.
     void runJob(std::unique_lock<std::mutex>& lock, const Job& job);
     bool wanted(const QString& path, const PreloadGeometry& geometry) const;
-    void dropUnwanted(std::vector<LumHandle*>& garbage);
-    void destroyAll(std::vector<LumHandle*>& handles);
+    void dropUnwanted(std::vector<LumoraPicture>& garbage);
+    void destroyAll(std::vector<LumoraPicture>& handles);
 
     const LumoraEntries& lum_;
     const Threading threading_;

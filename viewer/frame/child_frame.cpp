@@ -2,7 +2,7 @@
 
 #include "message_ids.h"
 #include "etcetera.h"
-#include "lumora_binder.h"
+#include "lumora_picture.h"
 #include "main_frame.h"
 #include "property.h"
 #include "resource_library.h"
@@ -150,8 +150,7 @@ CChildFrame::~CChildFrame()
     // The views read the record while they go; let them go first.
     delete splitter_;
     splitter_ = nullptr;
-    if (picture.Image != nullptr)
-        services_.lumora.lum().lumDestroyImage(picture.Image);
+    destroyPicture(services_.lumora.lum(), picture.Image);
 }
 
 void CChildFrame::resizeEvent(QResizeEvent* event)
@@ -228,8 +227,7 @@ void CChildFrame::ApplyLayout()
 
 void CChildFrame::clearPicture(bool keepPath)
 {
-    if (picture.Image != nullptr)
-        services_.lumora.lum().lumDestroyImage(picture.Image);
+    destroyPicture(services_.lumora.lum(), picture.Image);
     PictureRecord cleared;
     if (keepPath) {
         cleared.Path = picture.Path;
@@ -240,8 +238,7 @@ void CChildFrame::clearPicture(bool keepPath)
 
 void CChildFrame::adoptPicture(const PreparedPicture& prepared)
 {
-    if (picture.Image != nullptr)
-        services_.lumora.lum().lumDestroyImage(picture.Image);
+    destroyPicture(services_.lumora.lum(), picture.Image);
     picture.Image = prepared.image;
     picture.LoadScale = prepared.loadScale;
     picture.LoadedWidth = prepared.loadedWidth;
@@ -364,9 +361,7 @@ int CChildFrame::ReducePicture(int zoomPercent, LumHandle* loaded, int w, int h,
             adoptPicture(outcome.picture);
             rememberedReductionPercent = percent;
         } else {
-            if (picture.Image != nullptr)
-                lum.lumDestroyImage(picture.Image);
-            picture.Image = nullptr;
+            destroyPicture(lum, picture.Image);
         }
     }
     if (picture.Image == nullptr) {

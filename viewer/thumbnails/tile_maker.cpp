@@ -1,5 +1,7 @@
 #include "tile_maker.h"
 
+#include "lumora_picture.h"
+
 #include <QFile>
 #include <QPainter>
 #include <QTransform>
@@ -11,7 +13,6 @@ namespace pelora::viewer {
 
 namespace {
 
-constexpr uint32_t PlainCopy = 0xCC0020;
 
 float reductionForEdge(int32_t width, int32_t height, int32_t, uint64_t user)
 {
@@ -108,8 +109,9 @@ QImage CTileMaker::reducedDecode(const QString& absolutePath, int edge, int* wid
     if (lum_.lumLoadReducedImage == nullptr)
         return {};
     LumLoadInfo info{};
-    LumHandle* handle = lum_.lumLoadReducedImage(0, QFile::encodeName(absolutePath).constData(), reductionForEdge,
-                                                 static_cast<uint64_t>(edge), &info);
+    const LumoraPicture owned = ownPicture(lum_, lum_.lumLoadReducedImage(0, QFile::encodeName(absolutePath).constData(),
+                                                                          reductionForEdge, static_cast<uint64_t>(edge), &info));
+    LumHandle* handle = owned.get();
     if (handle == nullptr)
         return {};
     int32_t w = 0, h = 0, depth = 0;
@@ -119,9 +121,8 @@ QImage CTileMaker::reducedDecode(const QString& absolutePath, int edge, int* wid
         image = QImage(w, h, QImage::Format_RGB32);
         image.fill(Qt::black);
         QPainter painter(&image);
-        lum_.lumDrawImage(reinterpret_cast<uint64_t>(&painter), 0, 0, w, h, 0, 0, PlainCopy, handle);
+        lum_.lumDrawImage(reinterpret_cast<uint64_t>(&painter), 0, 0, w, h, 0, 0, LUM_ROP_COPY, handle);
     }
-    lum_.lumDestroyImage(handle);
     if (width != nullptr)
         *width = info.width;
     if (height != nullptr)

@@ -1,6 +1,6 @@
 #include "image_view.h"
 
-#include "lumora_binder.h"
+#include "lumora_picture.h"
 #include "settings_record.h"
 #include "tessel_binder.h"
 #include "animation_clock.h"
@@ -74,10 +74,7 @@ void CSplitView2::pauseAnimation(bool paused)
 
 void CSplitView2::destroyDisplayImage()
 {
-    if (display.Image != nullptr) {
-        shared_.lumora().lum().lumDestroyImage(display.Image);
-        display.Image = nullptr;
-    }
+    destroyPicture(shared_.lumora().lum(), display.Image);
 }
 
 void CSplitView2::showEvent(QShowEvent* event)

@@ -1,7 +1,7 @@
 #include "side_panel.h"
 
 #include "message_ids.h"
-#include "lumora_binder.h"
+#include "lumora_picture.h"
 #include "etcetera.h"
 #include "kestra_binder.h"
 #include "property.h"
@@ -191,10 +191,7 @@ int CSplitView1::layout() const
 
 void CSplitView1::destroyDisplayImage()
 {
-    if (display.Image != nullptr) {
-        shared_.lumora().lum().lumDestroyImage(display.Image);
-        display.Image = nullptr;
-    }
+    destroyPicture(shared_.lumora().lum(), display.Image);
 }
 
 void CSplitView1::selectChannel(int channel)
