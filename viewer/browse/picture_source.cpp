@@ -32,19 +32,30 @@ LoadOutcome CPictureSource::take(const QString& path, const PreloadGeometry& geo
     return loadForGeometry(lum_, path, geometry);
 }
 
-PreparedPicture reduceWhole(const LumoraEntries& lum, uint64_t window, LumHandle* whole, int w, int h, int depth,
-                            const PreloadGeometry& geometry)
+PreparedPicture reduceWhole(const LumoraEntries& lum, uint64_t window, LumHandle* whole, int w, int h,
+                            int depth, const PreloadGeometry& geometry)
 {
     LumoraPicture owned = ownPicture(lum, whole);
-    const std::optional<float> factor = reductionFactor(geometry.zoomPercent, w, h, geometry.workRight,
-                                                        geometry.workBottom, geometry.clientWidth, geometry.clientHeight);
+    const std::optional<float> factor =
+        reductionFactor(geometry.zoomPercent, w, h, geometry.workRight, geometry.workBottom,
+                        geometry.clientWidth, geometry.clientHeight);
     if (!factor)
-        return {.image = owned.release(), .fileWidth = w, .fileHeight = h, .depth = depth, .loadScale = 1.0f,
-                .loadedWidth = w, .loadedHeight = h};
+        return {.image = owned.release(),
+                .fileWidth = w,
+                .fileHeight = h,
+                .depth = depth,
+                .loadScale = 1.0f,
+                .loadedWidth = w,
+                .loadedHeight = h};
     const float s = *factor;
     const ScaledCopy copy = scaledCopy(lum, window, owned.get(), w, h, depth, s);
-    return {.image = copy.image, .fileWidth = w, .fileHeight = h, .depth = depth, .loadScale = s,
-            .loadedWidth = copy.width, .loadedHeight = copy.height,
+    return {.image = copy.image,
+            .fileWidth = w,
+            .fileHeight = h,
+            .depth = depth,
+            .loadScale = s,
+            .loadedWidth = copy.width,
+            .loadedHeight = copy.height,
             .reductionPercent = copy.image != nullptr ? static_cast<int>(s * 100.0f) : 0};
 }
 

@@ -42,7 +42,7 @@ private:
 
 // A whole decoded picture reduced by the picture window's rule for geometry
 // (or kept whole when it fits); takes over whole.
-PreparedPicture reduceWhole(const LumoraEntries& lum, uint64_t window, LumHandle* whole, int w, int h, int depth,
-                            const PreloadGeometry& geometry);
+PreparedPicture reduceWhole(const LumoraEntries& lum, uint64_t window, LumHandle* whole, int w, int h,
+                            int depth, const PreloadGeometry& geometry);
 
 } // namespace pelora::viewer

@@ -75,7 +75,8 @@ int gestureStepCount(const CorResult& result)
 int gestureCommand(const CorResult& result, int keyFlags, int viewKind)
 {
     const auto row = std::ranges::find_if(Rows, [&](const GestureRow& r) {
-        return r.shape == result.type && r.keys == keyFlags && (r.view == GestureAnyView || r.view == viewKind);
+        return r.shape == result.type && r.keys == keyFlags &&
+               (r.view == GestureAnyView || r.view == viewKind);
     });
     if (row == std::end(Rows) || (row->diagonalOnly && !diagonal(result)))
         return 0;
