@@ -49,7 +49,8 @@ struct AppCommands {
     std::function<int()> instanceWindowCount;
     // The copies whose sockets are listed, without asking any of them.
     std::function<int()> listedInstanceCount;
-    // The start picture reduced for geometry, or whole; see CPeloraApp.
+    // The picture the program was started on, decoded while it started:
+    // reduced for geometry, or whole; each answers once.
     std::function<std::optional<PreparedPicture>(const QString& path, const PreloadGeometry& geometry)>
         takePreparedStartPicture;
     std::function<LumHandle*(const QString& path, bool upright)> takeStartPicture;
