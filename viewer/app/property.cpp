@@ -177,10 +177,8 @@ void CProperty::Load()
     load(14, range(1024, area.right), std::min(1024, area.right));
     load(15, [](int32_t v) { return v >= 1000 && v <= 10000 && v % 1000 == 0; }, 5000);
 
-    loadTolerant();
+    loadSwitches();
     loadRecentFolders();
-    loadColourManagement();
-    loadOrientation();
 
     const QString storedFolder = readString(ValueNames[17], TES_MAX_PATH);
     const QFileInfo folderInfo(storedFolder);
@@ -220,10 +218,8 @@ void CProperty::Save()
                                     reinterpret_cast<const uint8_t*>(&value), 4);
     }
 
-    saveTolerant(firstRun);
+    saveSwitches(firstRun);
     saveRecentFolders(firstRun);
-    saveColourManagement(firstRun);
-    saveOrientation(firstRun);
 
     auto saveText = [&](const char* name, const QByteArray& current, const QByteArray& snapshot,
                         qsizetype limit) {
@@ -298,7 +294,7 @@ void CProperty::AddRecentFolder(const QString& folder)
         recentFolders_.removeLast();
 }
 
-// Tolerant recognition ------------------------------------------------------
+// Gesture flags and the on/off values -----------------------------------------
 
 int32_t CProperty::gestureFlags(const GestureGroup& gesture)
 {
@@ -308,59 +304,45 @@ int32_t CProperty::gestureFlags(const GestureGroup& gesture)
     return flags;
 }
 
-void CProperty::loadTolerant()
+namespace {
+
+// The on/off values kept beside the eighteen of the table: each is 0 or 1,
+// and a missing or invalid value gives its default.
+struct Switch {
+    const char* name;
+    int32_t fallback;
+    int32_t& (*field)(SettingsRecord&);
+};
+
+const Switch Switches[] = {
+    {CProperty::TolerantValueName, 0, [](SettingsRecord& r) -> int32_t& { return r.gesture.RQ_Tolerant; }},
+    {CProperty::ColourManagementValueName, 1,
+     [](SettingsRecord& r) -> int32_t& { return r.view.ColourManagement; }},
+    {CProperty::OrientationValueName, 1, [](SettingsRecord& r) -> int32_t& { return r.view.ExifOrientation; }},
+};
+
+} // namespace
+
+void CProperty::loadSwitches()
 {
-    int32_t value = 0;
-    ReadDword(TolerantValueName, value);
-    const bool valid = value == 0 || value == 1;
-    settings_.gesture.RQ_Tolerant = valid ? value : 0;
-    snapshot_.gesture.RQ_Tolerant = valid ? value : static_cast<int32_t>(DefaultedMarker);
+    for (const Switch& entry : Switches) {
+        int32_t value = entry.fallback;
+        ReadDword(entry.name, value);
+        const bool valid = value == 0 || value == 1;
+        entry.field(settings_) = valid ? value : entry.fallback;
+        entry.field(snapshot_) = valid ? value : static_cast<int32_t>(DefaultedMarker);
+    }
 }
 
-void CProperty::saveTolerant(bool firstRun)
+void CProperty::saveSwitches(bool firstRun)
 {
-    if (!firstRun && settings_.gesture.RQ_Tolerant == snapshot_.gesture.RQ_Tolerant)
-        return;
-    const int32_t value = settings_.gesture.RQ_Tolerant;
-    tessel_.tes().tesSetRegData(RootCurrentUser, KeyPath, TolerantValueName, TES_REG_DWORD,
-                                reinterpret_cast<const uint8_t*>(&value), 4);
-}
-
-// Colour management ---------------------------------------------------------
-
-void CProperty::loadColourManagement()
-{
-    int32_t value = 1;
-    ReadDword(ColourManagementValueName, value);
-    const bool valid = value == 0 || value == 1;
-    settings_.view.ColourManagement = valid ? value : 1;
-    snapshot_.view.ColourManagement = valid ? value : static_cast<int32_t>(DefaultedMarker);
-}
-
-void CProperty::saveColourManagement(bool firstRun)
-{
-    if (!firstRun && settings_.view.ColourManagement == snapshot_.view.ColourManagement)
-        return;
-    const int32_t value = settings_.view.ColourManagement;
-    tessel_.tes().tesSetRegData(RootCurrentUser, KeyPath, ColourManagementValueName, TES_REG_DWORD,
-// Exif orientation ----------------------------------------------------------
-
-void CProperty::loadOrientation()
-{
-    int32_t value = 0;
-    ReadDword(OrientationValueName, value);
-    const bool valid = value == 0 || value == 1;
-    settings_.view.ExifOrientation = valid ? value : 1;
-    snapshot_.view.ExifOrientation = valid ? value : static_cast<int32_t>(DefaultedMarker);
-}
-
-void CProperty::saveOrientation(bool firstRun)
-{
-    if (!firstRun && settings_.view.ExifOrientation == snapshot_.view.ExifOrientation)
-        return;
-    const int32_t value = settings_.view.ExifOrientation;
-    tessel_.tes().tesSetRegData(RootCurrentUser, KeyPath, OrientationValueName, TES_REG_DWORD,
-                                reinterpret_cast<const uint8_t*>(&value), 4);
+    for (const Switch& entry : Switches) {
+        const int32_t value = entry.field(settings_);
+        if (!firstRun && value == entry.field(snapshot_))
+            continue;
+        tessel_.tes().tesSetRegData(RootCurrentUser, KeyPath, entry.name, TES_REG_DWORD,
+                                    reinterpret_cast<const uint8_t*>(&value), 4);
+    }
 }
 
 int CProperty::EditSettings()

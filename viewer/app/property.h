@@ -80,12 +80,10 @@ public:
 private:
     void loadRecentFolders();
     void saveRecentFolders(bool firstRun);
-    void loadTolerant();
-    void saveTolerant(bool firstRun);
-    void loadColourManagement();
-    void saveColourManagement(bool firstRun);
-    void loadOrientation();
-    void saveOrientation(bool firstRun);
+    // The on/off values outside the table of eighteen (RQ_Tolerant,
+    // ColourManagement, ExifOrientation).
+    void loadSwitches();
+    void saveSwitches(bool firstRun);
     QString pictureFolder() const;
     QString loginName() const;
     QString readString(const char* name, uint32_t capacity) const;
