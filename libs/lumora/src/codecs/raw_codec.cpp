@@ -258,11 +258,11 @@ bool sniffRaw(Bytes bytes)
 
 std::unique_ptr<Picture> decodeRaw(Bytes bytes)
 {
-    // A preview whose data is damaged gives way to the next largest.
-    for (const Bytes jpeg : previewsLargestFirst(bytes))
-        if (auto picture = decodeJpeg(jpeg))
-            return picture;
-    return nullptr;
+    // The one preview the reduced load reduces too, so that a load gives the
+    // same picture whole or reduced: the largest whose header reads and whose
+    // bytes all lie in the file.
+    const Bytes preview = rawPreview(bytes);
+    return preview.empty() ? nullptr : decodeJpeg(preview);
 }
 
 Bytes rawPreview(Bytes bytes)

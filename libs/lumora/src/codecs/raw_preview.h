@@ -11,7 +11,8 @@ namespace lumora::codecs {
 // A TIFF header with a mark no plain TIFF carries (DNGVersion, a colour
 // filter array or linear raw image, the CR2 signature), or the ORF/RW2 magic.
 bool sniffRaw(Bytes bytes);
-// The largest embedded JPEG preview, decoded as a JPEG file is.
+// The largest embedded JPEG preview whose header reads and whose bytes lie
+// whole in the file, decoded as a JPEG file is.
 std::unique_ptr<Picture> decodeRaw(Bytes bytes);
 // The bytes of that preview (inside bytes), or an empty span when the file
 // is no raw file or holds no usable preview.
