@@ -12,33 +12,26 @@
 namespace lumora::test {
 namespace {
 
-// The picture's pixels as red-first interleaved samples, encoded losslessly.
-std::vector<uint8_t> encodeJxl(const Picture& picture, bool container)
+// Interleaved samples (grey, red-green-blue, or either with alpha) encoded
+// losslessly.
+std::vector<uint8_t> encodeSamples(const std::vector<uint8_t>& samples, int32_t width, int32_t height,
+                                   uint32_t colours, bool alpha, bool container)
 {
-    const bool alpha = picture.hasAlpha();
-    const uint32_t channels = alpha ? 4 : 3;
-    std::vector<uint8_t> samples;
-    for (int32_t y = 0; y < picture.height(); ++y)
-        for (int32_t x = 0; x < picture.width(); ++x) {
-            const uint8_t* p = picture.row(y) + size_t(x) * channels;
-            samples.insert(samples.end(), {p[2], p[1], p[0]});
-            if (alpha)
-                samples.push_back(p[3]);
-        }
+    const uint32_t channels = colours + (alpha ? 1 : 0);
     JxlEncoderPtr encoder = JxlEncoderMake(nullptr);
     JxlEncoderUseContainer(encoder.get(), container);
     JxlBasicInfo info;
     JxlEncoderInitBasicInfo(&info);
-    info.xsize = uint32_t(picture.width());
-    info.ysize = uint32_t(picture.height());
+    info.xsize = uint32_t(width);
+    info.ysize = uint32_t(height);
     info.bits_per_sample = 8;
-    info.num_color_channels = 3;
+    info.num_color_channels = colours;
     info.alpha_bits = alpha ? 8 : 0;
     info.num_extra_channels = alpha ? 1 : 0;
     info.uses_original_profile = JXL_TRUE;
     EXPECT_EQ(JxlEncoderSetBasicInfo(encoder.get(), &info), JXL_ENC_SUCCESS);
     JxlColorEncoding colour;
-    JxlColorEncodingSetToSRGB(&colour, JXL_FALSE);
+    JxlColorEncodingSetToSRGB(&colour, colours == 1);
     EXPECT_EQ(JxlEncoderSetColorEncoding(encoder.get(), &colour), JXL_ENC_SUCCESS);
     JxlEncoderFrameSettings* settings = JxlEncoderFrameSettingsCreate(encoder.get(), nullptr);
     JxlEncoderSetFrameLossless(settings, JXL_TRUE);
@@ -60,6 +53,22 @@ std::vector<uint8_t> encodeJxl(const Picture& picture, bool container)
     return out;
 }
 
+// The picture's pixels as red-first samples.
+std::vector<uint8_t> encodeJxl(const Picture& picture, bool container)
+{
+    const bool alpha = picture.hasAlpha();
+    const uint32_t channels = alpha ? 4 : 3;
+    std::vector<uint8_t> samples;
+    for (int32_t y = 0; y < picture.height(); ++y)
+        for (int32_t x = 0; x < picture.width(); ++x) {
+            const uint8_t* p = picture.row(y) + size_t(x) * channels;
+            samples.insert(samples.end(), {p[2], p[1], p[0]});
+            if (alpha)
+                samples.push_back(p[3]);
+        }
+    return encodeSamples(samples, picture.width(), picture.height(), 3, alpha, container);
+}
+
 TEST(Jxl, LosslessFilesComeBackPixelForPixel)
 {
     for (const bool alpha : {false, true})
@@ -77,6 +86,20 @@ TEST(Jxl, LosslessFilesComeBackPixelForPixel)
                 EXPECT_EQ(alphas(*back), alphas(pictureIn(source.get())));
             }
         }
+}
+
+TEST(Jxl, GreyFilesBecomeColourPicturesOfTheSameLevels)
+{
+    std::vector<uint8_t> levels;
+    for (int i = 0; i < 15 * 9; ++i)
+        levels.push_back(uint8_t(i * 37 % 256));
+    const auto back = codecs::decode(encodeSamples(levels, 15, 9, 1, false, false));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->bitsPerPixel(), 24);
+    std::vector<uint32_t> expected;
+    for (const uint8_t level : levels)
+        expected.push_back(uint32_t(level) * 0x010101u);
+    EXPECT_EQ(colours(*back), expected);
 }
 
 TEST(Jxl, CutAndDamagedFilesFailCleanly)
