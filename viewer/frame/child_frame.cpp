@@ -178,6 +178,15 @@ void CChildFrame::ApplyLayout()
         splitter_->setSizes({columns.side, columns.image});
 }
 
+void CChildFrame::setSidePanelHidden(bool hidden)
+{
+    if (side_->isHidden() == hidden)
+        return;
+    side_->setHidden(hidden);
+    if (!hidden)
+        ApplyLayout();
+}
+
 void CChildFrame::clearPicture(bool keepPath)
 {
     if (picture.Image != nullptr)

@@ -56,6 +56,11 @@ enum : int {
     SizeFull = 4057,
     SizeUser = 4058,
     LineUp = 4059,
+    // Full screen: toggle (F11), leave (Esc, only while full screen and no
+    // slide show runs, so that one press does one thing), the side panel there.
+    FullScreen = 4070,
+    LeaveFullScreen = 4071,
+    FullScreenSidePanel = 4072,
     ZoomOut = 10001,
     ZoomIn = 10002,
     CopyPicture = 57634,

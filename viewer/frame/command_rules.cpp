@@ -89,6 +89,18 @@ CommandStatus commandStatus(int id, const FrameState& s)
     case Settings:
         status.enabled = idle;
         break;
+    case FullScreen:
+        status.enabled = true;
+        status.checked = s.fullScreen;
+        break;
+    case LeaveFullScreen:
+        // Esc stops a running slide show first; only an idle frame leaves.
+        status.enabled = s.fullScreen && idle;
+        break;
+    case FullScreenSidePanel:
+        status.enabled = s.child && s.fullScreen && s.pane == 0;
+        status.checked = s.fullScreenSidePanel;
+        break;
     case LineUp:
         status.enabled = s.instanceWindows > 1;
         break;

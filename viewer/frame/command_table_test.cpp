@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QSet>
+#include <QStatusBar>
 #include <QToolBar>
 
 #include <functional>
@@ -146,11 +147,15 @@ TEST_P(CommandTable, FrameMenuWithoutAPictureWindow)
         {HelpGettingStarted, ByMenu, true, [&] { return openedUrls.size() == urls + 3; }, "help"},
         {About, ByMenu, true, nullptr, "about box (closed at once)"},
         {LineUp, Qt::CTRL | Qt::SHIFT | Qt::Key_L, false, nullptr, "only one copy runs"},
+        {FullScreen, Qt::Key_F11, true, [&] { return frame->isFullScreen() && !frame->statusBar()->isVisible(); },
+         "full screen without the bars"},
+        {LeaveFullScreen, Qt::Key_Escape, true, [&] { return !frame->isFullScreen() && frame->statusBar()->isVisible(); },
+         "left, the bars back"},
         {Exit, Qt::CTRL | Qt::Key_Q, true, [&] { return !frame->isVisible(); }, "the window closes"},
     };
     for (const Step& step : steps)
         run(step);
-    EXPECT_EQ(seen, menuIds(201)) << "every command of the menu has a row";
+    EXPECT_EQ(seen - QSet<int>{LeaveFullScreen}, menuIds(201)) << "every command of the menu has a row";
     // The picture window's commands stay disabled without one.
     for (int id : {Forward1, ExportMetadata, ZoomIn, RotateLeft, SlideShowForward, ClearOverlay, LayoutBoth})
         EXPECT_FALSE(actionEnabled(id)) << id;
@@ -259,6 +264,28 @@ TEST_P(CommandTable, PictureWindowMenu)
         {MenuBar, Qt::CTRL | Qt::Key_M, true, [this] { return frame->menuBar()->isVisibleTo(frame); }, "menu bar"},
         {ToolbarToggle, Qt::CTRL | Qt::Key_T, true,
          [this] { return frame->findChild<QToolBar*>()->isVisibleTo(frame); }, "toolbar"},
+        // Full screen: the bars go and come back as they were; the side
+        // panel can leave the picture alone there.
+        {FullScreenSidePanel, Qt::Key_F9, false, nullptr, "only in full screen"},
+        {FullScreen, Qt::Key_F11, true,
+         [this] {
+             return frame->isFullScreen() && !frame->menuBar()->isVisible() &&
+                    !frame->findChild<QToolBar*>()->isVisible() && child()->sidePanel()->isVisible();
+         },
+         "full screen"},
+        {FullScreenSidePanel, Qt::Key_F9, true,
+         [this] { return !child()->sidePanel()->isVisible() && child()->Layout == 0; }, "side panel hidden"},
+        {FullScreenSidePanel, Qt::Key_F9, true, [this] { return child()->sidePanel()->isVisible(); }, "shown"},
+        {FullScreenSidePanel, Qt::Key_F9, true, [this] { return !child()->sidePanel()->isVisible(); }, "hidden"},
+        {LeaveFullScreen, Qt::Key_Escape, true,
+         [this] {
+             return !frame->isFullScreen() && frame->menuBar()->isVisible() &&
+                    frame->findChild<QToolBar*>()->isVisible() && child()->sidePanel()->isVisible();
+         },
+         "left: bars and panel as before"},
+        {FullScreen, ByMenu, true, [this] { return frame->isFullScreen() && !child()->sidePanel()->isVisible(); },
+         "again, the panel's choice kept"},
+        {FullScreen, Qt::Key_F11, true, [this] { return !frame->isFullScreen(); }, "F11 toggles back"},
         {SizeStandard, Qt::ALT | Qt::Key_1, true, [this] { return sizedTo(0); }, "standard"},
         {SizeLarge, Qt::ALT | Qt::Key_2, true, [this] { return sizedTo(1); }, "large"},
         {SizeFull, Qt::ALT | Qt::Key_3, true, [this] { return sizedTo(2); }, "full width"},
@@ -299,7 +326,7 @@ TEST_P(CommandTable, PictureWindowMenu)
     // Slide shows: each starts by its key or item; while one runs only the
     // stop, the layouts, the window sizes, help and exit stay enabled; Esc
     // stops it.
-    const QSet<int> duringShow = {SlideShowStop, LayoutBoth, LayoutSidePanel, LayoutImageView, SizeStandard,
+    const QSet<int> duringShow = {SlideShowStop, FullScreen, LayoutBoth, LayoutSidePanel, LayoutImageView, SizeStandard,
                                   SizeLarge, SizeFull, SizeUser, HelpContents, HelpGestures, HelpGettingStarted,
                                   Exit};
     const Step shows[] = {
@@ -320,6 +347,15 @@ TEST_P(CommandTable, PictureWindowMenu)
     }
     EXPECT_FALSE(actionEnabled(SlideShowStop));
 
+    // In full screen Esc stops a running show first and leaves full screen
+    // only at the next press.
+    frame->images().Navigate(NavigateToIndex, 5);
+    run({FullScreen, Qt::Key_F11, true, [this] { return frame->isFullScreen(); }, "full screen"});
+    run({SlideShowForward, Qt::Key_F5, true, showing(101), "a show in full screen"});
+    EXPECT_FALSE(actionEnabled(LeaveFullScreen));
+    run({SlideShowStop, Qt::Key_Escape, true, [&] { return idle() && frame->isFullScreen(); }, "stopped only"});
+    run({LeaveFullScreen, Qt::Key_Escape, true, [this] { return !frame->isFullScreen(); }, "then left"});
+
     // File commands on the first pictures; a picture that is gone disables
     // them until the next one shows.
     frame->images().Navigate(NavigateFirst, 0);
@@ -339,7 +375,40 @@ TEST_P(CommandTable, PictureWindowMenu)
     };
     for (const Step& step : fileSteps)
         run(step);
-    EXPECT_EQ(seen, menuIds(200)) << "every command of the menu has a row";
+    EXPECT_EQ(seen - QSet<int>{LeaveFullScreen}, menuIds(200)) << "every command of the menu has a row";
+}
+
+// A double click on the picture toggles full screen; there the cursor hides
+// once the idle timer runs out and comes back with the next move.
+TEST_P(CommandTable, DoubleClickAndIdleCursorInFullScreen)
+{
+    addPictures(2, 640, 480);
+    start(language());
+    ASSERT_NE(child(), nullptr);
+    CSplitView2* view = imageView();
+    QWidget* picture = view->viewport();
+    const QPoint centre = picture->rect().center();
+    EXPECT_FALSE(view->cursorTimer().isActive()) << "no hiding outside full screen";
+    QTest::mouseDClick(picture, Qt::LeftButton, Qt::NoModifier, centre);
+    ASSERT_TRUE(frame->isFullScreen());
+    EXPECT_TRUE(view->cursorTimer().isActive());
+    EXPECT_EQ(view->cursorTimer().interval(), 2000);
+    view->hideIdleCursor(); // the timer's run-out
+    EXPECT_TRUE(view->cursorHidden());
+    EXPECT_EQ(picture->cursor().shape(), Qt::BlankCursor);
+    // A plain move without a button, as the tracking viewport receives it.
+    const QPointF moved = centre + QPoint(20, 10);
+    QMouseEvent move(QEvent::MouseMove, moved, picture->mapToGlobal(moved), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(picture, &move);
+    EXPECT_FALSE(view->cursorHidden());
+    EXPECT_NE(picture->cursor().shape(), Qt::BlankCursor);
+    EXPECT_TRUE(view->cursorTimer().isActive()) << "the move starts the two seconds again";
+    QTest::mouseDClick(picture, Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_FALSE(frame->isFullScreen());
+    EXPECT_FALSE(view->cursorTimer().isActive());
+    view->hideIdleCursor();
+    EXPECT_FALSE(view->cursorHidden()) << "a late run-out hides nothing outside full screen";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, CommandTable, ::testing::Values("ENU", "JPN"));

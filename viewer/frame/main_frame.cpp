@@ -128,6 +128,9 @@ CMainFrame::CMainFrame(CPeloraApp& app)
         {command::About, [this] { app_.OnAppAbout(); }},
         {command::Settings, [this] { editSettings(); }},
         {command::LineUp, [this] { app_.OnLineUp(); }},
+        {command::FullScreen, [this] { setFullScreen(!fullScreen_); }},
+        {command::LeaveFullScreen, [this] { setFullScreen(false); }},
+        {command::FullScreenSidePanel, [this] { toggleFullScreenSidePanel(); }},
         {command::Exit, [this] { close(); }},
     };
 }
@@ -203,6 +206,13 @@ void CMainFrame::buildActions()
     };
     collect(resources.menu(201));
     collect(resources.menu(200));
+    // A command reached by its key alone (leaving full screen with Esc)
+    // still needs an action to carry the key.
+    for (int id : {201, 200}) {
+        const QHash<int, QList<QKeySequence>> keys = resources.accelerators(id);
+        for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+            ensureAction(it.key(), QString(), false);
+    }
     useCommandTables(201);
 }
 
@@ -358,6 +368,8 @@ FrameState CMainFrame::frameState() const
     state.instanceWindows = instanceWindows_;
     state.menuBarVisible = menuBar()->isVisibleTo(this);
     state.toolbarVisible = toolbar_ != nullptr && toolbar_->isVisibleTo(this);
+    state.fullScreen = fullScreen_;
+    state.fullScreenSidePanel = fullScreenSidePanel_;
     return state;
 }
 
@@ -565,6 +577,8 @@ bool CMainFrame::createChildFrame()
     child_->sidePanel()->focusToolboxes = [this] { toolboxes_->FocusInTurn(); };
     child_->imageView()->stopSlideShow = [this] { StopSlideShow(); };
     child_->stopSlideShow = [this] { StopSlideShow(); };
+    child_->imageView()->toggleFullScreen = [this] { runCommand(command::FullScreen); };
+    applyFullScreenToChild();
     client->layout()->addWidget(child_);
     child_->show();
     client->layout()->activate();
@@ -737,6 +751,46 @@ void CMainFrame::toggleToolbar()
     const bool show = !toolbar_->isVisibleTo(this);
     toolbar_->setVisible(show);
     app_.property()->settings().Toolbar = show ? 5 : 0;
+}
+
+void CMainFrame::setFullScreen(bool on)
+{
+    if (on == fullScreen_)
+        return;
+    fullScreen_ = on;
+    if (on) {
+        // The bars go without touching the settings: leaving full screen
+        // brings back what was shown before.
+        menuBarBefore_ = menuBar()->isVisibleTo(this);
+        toolbarBefore_ = toolbar_ != nullptr && toolbar_->isVisibleTo(this);
+        statusBarBefore_ = statusBar()->isVisibleTo(this);
+        menuBar()->hide();
+        if (toolbar_ != nullptr)
+            toolbar_->hide();
+        statusBar()->hide();
+        showFullScreen();
+    } else {
+        showNormal();
+        menuBar()->setVisible(menuBarBefore_);
+        if (toolbar_ != nullptr)
+            toolbar_->setVisible(toolbarBefore_);
+        statusBar()->setVisible(statusBarBefore_);
+    }
+    applyFullScreenToChild();
+}
+
+void CMainFrame::toggleFullScreenSidePanel()
+{
+    fullScreenSidePanel_ = !fullScreenSidePanel_;
+    applyFullScreenToChild();
+}
+
+void CMainFrame::applyFullScreenToChild()
+{
+    if (child_ == nullptr)
+        return;
+    child_->setSidePanelHidden(fullScreen_ && !fullScreenSidePanel_);
+    child_->imageView()->setCursorHiding(fullScreen_);
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event)

@@ -35,6 +35,9 @@ CSplitView2::CSplitView2(CSplitView& shared, const SettingsRecord& settings, std
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    cursorTimer_.setSingleShot(true);
+    cursorTimer_.setInterval(CursorIdleMs);
+    connect(&cursorTimer_, &QTimer::timeout, this, [this] { hideIdleCursor(); });
 }
 
 CSplitView2::~CSplitView2()
@@ -335,6 +338,53 @@ void CSplitView2::mouseReleaseEvent(QMouseEvent* event)
         shared_.clearOverlay();
     DrawPicture = 1;
     viewport()->update();
+}
+
+void CSplitView2::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && toggleFullScreen) {
+        event->accept();
+        toggleFullScreen();
+        return;
+    }
+    QAbstractScrollArea::mouseDoubleClickEvent(event);
+}
+
+void CSplitView2::mouseMoveEvent(QMouseEvent* event)
+{
+    if (cursorHiding_) {
+        showCursor();
+        cursorTimer_.start();
+    }
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void CSplitView2::setCursorHiding(bool on)
+{
+    cursorHiding_ = on;
+    // Moves without a button held reach the view only while it tracks the
+    // mouse; outside full screen nothing needs them.
+    viewport()->setMouseTracking(on);
+    showCursor();
+    if (on)
+        cursorTimer_.start();
+    else
+        cursorTimer_.stop();
+}
+
+void CSplitView2::hideIdleCursor()
+{
+    if (!cursorHiding_)
+        return;
+    viewport()->setCursor(Qt::BlankCursor);
+    cursorHidden_ = true;
+}
+
+void CSplitView2::showCursor()
+{
+    if (cursorHidden_)
+        viewport()->unsetCursor();
+    cursorHidden_ = false;
 }
 
 void CSplitView2::startWipeTimer()

@@ -9,6 +9,7 @@
 
 #include <QAbstractScrollArea>
 #include <QRect>
+#include <QTimer>
 
 #include <functional>
 
@@ -54,6 +55,16 @@ public:
     // Runs a picture-window command (Ctrl+wheel: the zoom steps).
     std::function<void(int command)> runCommand;
 
+    // A double click on the picture (the main frame's full-screen toggle).
+    std::function<void()> toggleFullScreen;
+    // In full screen the cursor hides after two seconds still over the
+    // picture and comes back on the next move.
+    static constexpr int CursorIdleMs = 2000;
+    void setCursorHiding(bool on);
+    void hideIdleCursor();
+    bool cursorHidden() const { return cursorHidden_; }
+    QTimer& cursorTimer() { return cursorTimer_; }
+
     bool hasScrollBar(Qt::Orientation orientation) const;
     // Whether the arrow key scrolls the picture here rather than going to the
     // stepping commands: the picture is larger than the view along its axis.
@@ -69,6 +80,8 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -86,6 +99,10 @@ private:
     QRect pictureArea_;
     // Wheel turns with Ctrl held, until they add up to one notch.
     int zoomWheel_ = 0;
+    bool cursorHiding_ = false;
+    bool cursorHidden_ = false;
+    QTimer cursorTimer_;
+    void showCursor();
 };
 
 } // namespace pelora::viewer
