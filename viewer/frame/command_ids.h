@@ -56,10 +56,9 @@ enum : int {
     SizeFull = 4057,
     SizeUser = 4058,
     LineUp = 4059,
-    // Full screen: toggle (F11), leave (Esc, only while full screen and no
-    // slide show runs, so that one press does one thing), the side panel there.
+    // Full screen (F11) and the side panel there (F9). Esc leaves full
+    // screen as a plain key, once the slide show's stop no longer takes it.
     FullScreen = 4070,
-    LeaveFullScreen = 4071,
     FullScreenSidePanel = 4072,
     ZoomOut = 10001,
     ZoomIn = 10002,

@@ -93,10 +93,6 @@ CommandStatus commandStatus(int id, const FrameState& s)
         status.enabled = true;
         status.checked = s.fullScreen;
         break;
-    case LeaveFullScreen:
-        // Esc stops a running slide show first; only an idle frame leaves.
-        status.enabled = s.fullScreen && idle;
-        break;
     case FullScreenSidePanel:
         status.enabled = s.child && s.fullScreen && s.pane == 0;
         status.checked = s.fullScreenSidePanel;

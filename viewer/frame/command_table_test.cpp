@@ -16,6 +16,7 @@
 #include <QToolBar>
 
 #include <functional>
+#include <string_view>
 
 namespace pelora::viewer {
 namespace {
@@ -149,13 +150,17 @@ TEST_P(CommandTable, FrameMenuWithoutAPictureWindow)
         {LineUp, Qt::CTRL | Qt::SHIFT | Qt::Key_L, false, nullptr, "only one copy runs"},
         {FullScreen, Qt::Key_F11, true, [&] { return frame->isFullScreen() && !frame->statusBar()->isVisible(); },
          "full screen without the bars"},
-        {LeaveFullScreen, Qt::Key_Escape, true, [&] { return !frame->isFullScreen() && frame->statusBar()->isVisible(); },
-         "left, the bars back"},
         {Exit, Qt::CTRL | Qt::Key_Q, true, [&] { return !frame->isVisible(); }, "the window closes"},
     };
-    for (const Step& step : steps)
+    for (const Step& step : steps) {
         run(step);
-    EXPECT_EQ(seen - QSet<int>{LeaveFullScreen}, menuIds(201)) << "every command of the menu has a row";
+        if (step.id == FullScreen) {
+            press(Qt::Key_Escape);
+            EXPECT_FALSE(frame->isFullScreen()) << "Esc leaves full screen";
+            EXPECT_TRUE(frame->statusBar()->isVisible()) << "the bars come back";
+        }
+    }
+    EXPECT_EQ(seen, menuIds(201)) << "every command of the menu has a row";
     // The picture window's commands stay disabled without one.
     for (int id : {Forward1, ExportMetadata, ZoomIn, RotateLeft, SlideShowForward, ClearOverlay, LayoutBoth})
         EXPECT_FALSE(actionEnabled(id)) << id;
@@ -226,8 +231,8 @@ TEST_P(CommandTable, PictureWindowMenu)
         {Zoom5 + 7, Qt::CTRL | Qt::Key_1, true, checkedZoom(Zoom5 + 7, 100), "100 per cent"},
         {ZoomIn, Qt::Key_Plus, true, zoom(150), "in"},
         {ZoomIn, Qt::Key_Equal, true, zoom(200), "in"},
-        {ZoomIn, Qt::Key_Plus, true, zoom(200), "no step beyond 200"},
-        {ZoomOut, Qt::Key_Minus, true, zoom(150), "out"},
+        {ZoomIn, Qt::Key_Plus, true, zoom(300), "on past 200"},
+        {ZoomOut, Qt::Key_Minus, true, zoom(200), "out"},
         {ZoomFit, Qt::CTRL | Qt::Key_0, true, checkedZoom(ZoomFit, FitPercent), "fit"},
         {Zoom5 + 7, Qt::CTRL | Qt::Key_1, true, zoom(100), "100 per cent"},
         {ZoomFit, Qt::Key_Asterisk, true, zoom(FitPercent), "fit"},
@@ -277,7 +282,7 @@ TEST_P(CommandTable, PictureWindowMenu)
          [this] { return !child()->sidePanel()->isVisible() && child()->Layout == 0; }, "side panel hidden"},
         {FullScreenSidePanel, Qt::Key_F9, true, [this] { return child()->sidePanel()->isVisible(); }, "shown"},
         {FullScreenSidePanel, Qt::Key_F9, true, [this] { return !child()->sidePanel()->isVisible(); }, "hidden"},
-        {LeaveFullScreen, Qt::Key_Escape, true,
+        {FullScreen, Qt::Key_F11, true,
          [this] {
              return !frame->isFullScreen() && frame->menuBar()->isVisible() &&
                     frame->findChild<QToolBar*>()->isVisible() && child()->sidePanel()->isVisible();
@@ -285,7 +290,6 @@ TEST_P(CommandTable, PictureWindowMenu)
          "left: bars and panel as before"},
         {FullScreen, ByMenu, true, [this] { return frame->isFullScreen() && !child()->sidePanel()->isVisible(); },
          "again, the panel's choice kept"},
-        {FullScreen, Qt::Key_F11, true, [this] { return !frame->isFullScreen(); }, "F11 toggles back"},
         {SizeStandard, Qt::ALT | Qt::Key_1, true, [this] { return sizedTo(0); }, "standard"},
         {SizeLarge, Qt::ALT | Qt::Key_2, true, [this] { return sizedTo(1); }, "large"},
         {SizeFull, Qt::ALT | Qt::Key_3, true, [this] { return sizedTo(2); }, "full width"},
@@ -299,8 +303,15 @@ TEST_P(CommandTable, PictureWindowMenu)
          "cancelled: the folder stays"},
         {LineUp, Qt::CTRL | Qt::SHIFT | Qt::Key_L, false, nullptr, "one copy"},
     };
-    for (const Step& step : steps)
+    for (const Step& step : steps) {
         run(step);
+        if (step.what == std::string_view("again, the panel's choice kept")) {
+            press(Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(frame->isFullScreen()) << "Esc leaves full screen";
+            EXPECT_TRUE(child()->sidePanel()->isVisible());
+        }
+    }
 
     // Toolboxes: each opens by its key; while one is shown the stepping, the
     // slide shows and the other toolboxes wait, the rest stays.
@@ -352,9 +363,9 @@ TEST_P(CommandTable, PictureWindowMenu)
     frame->images().Navigate(NavigateToIndex, 5);
     run({FullScreen, Qt::Key_F11, true, [this] { return frame->isFullScreen(); }, "full screen"});
     run({SlideShowForward, Qt::Key_F5, true, showing(101), "a show in full screen"});
-    EXPECT_FALSE(actionEnabled(LeaveFullScreen));
     run({SlideShowStop, Qt::Key_Escape, true, [&] { return idle() && frame->isFullScreen(); }, "stopped only"});
-    run({LeaveFullScreen, Qt::Key_Escape, true, [this] { return !frame->isFullScreen(); }, "then left"});
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(frame->isFullScreen()) << "the next Esc leaves";
 
     // File commands on the first pictures; a picture that is gone disables
     // them until the next one shows.
@@ -375,7 +386,7 @@ TEST_P(CommandTable, PictureWindowMenu)
     };
     for (const Step& step : fileSteps)
         run(step);
-    EXPECT_EQ(seen - QSet<int>{LeaveFullScreen}, menuIds(200)) << "every command of the menu has a row";
+    EXPECT_EQ(seen, menuIds(200)) << "every command of the menu has a row";
 }
 
 // A double click on the picture toggles full screen; there the cursor hides

@@ -13,6 +13,7 @@
 #include "views/side_panel.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -129,7 +130,6 @@ CMainFrame::CMainFrame(CPeloraApp& app)
         {command::Settings, [this] { editSettings(); }},
         {command::LineUp, [this] { app_.OnLineUp(); }},
         {command::FullScreen, [this] { setFullScreen(!fullScreen_); }},
-        {command::LeaveFullScreen, [this] { setFullScreen(false); }},
         {command::FullScreenSidePanel, [this] { toggleFullScreenSidePanel(); }},
         {command::Exit, [this] { close(); }},
     };
@@ -206,13 +206,6 @@ void CMainFrame::buildActions()
     };
     collect(resources.menu(201));
     collect(resources.menu(200));
-    // A command reached by its key alone (leaving full screen with Esc)
-    // still needs an action to carry the key.
-    for (int id : {201, 200}) {
-        const QHash<int, QList<QKeySequence>> keys = resources.accelerators(id);
-        for (auto it = keys.cbegin(); it != keys.cend(); ++it)
-            ensureAction(it.key(), QString(), false);
-    }
     useCommandTables(201);
 }
 
@@ -777,6 +770,20 @@ void CMainFrame::setFullScreen(bool on)
         statusBar()->setVisible(statusBarBefore_);
     }
     applyFullScreenToChild();
+}
+
+void CMainFrame::keyPressEvent(QKeyEvent* event)
+{
+    // Esc is the slide show's stop while one runs (its shortcut takes the
+    // key first); otherwise it reaches the frame here and leaves full
+    // screen, so one press does one thing.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && fullScreen_) {
+        setFullScreen(false);
+        updateCommandStates();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void CMainFrame::toggleFullScreenSidePanel()

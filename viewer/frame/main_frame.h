@@ -98,6 +98,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     // Activation hands the keyboard focus on to the toolboxes shown.
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildActions();

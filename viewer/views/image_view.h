@@ -90,6 +90,10 @@ private:
     void DrawPictureArea(QPainter& painter);
     void destroyDisplayImage();
     void setScrollSizes(int width, int height);
+    // The client on the magnified grid (the client itself at k = 1).
+    QSize magnifiedClient() const;
+    // Runs a zoom and scrolls so that the picture point at `at` stays there.
+    void zoomAround(QPointF at, const std::function<void()>& zoom);
 
     CSplitView& shared_;
     const SettingsRecord& settings_;
@@ -99,6 +103,9 @@ private:
     QRect pictureArea_;
     // Wheel turns with Ctrl held, until they add up to one notch.
     int zoomWheel_ = 0;
+    // How many times the display copy is enlarged when drawn (past the
+    // copy's largest scale).
+    int magnify_ = 1;
     bool cursorHiding_ = false;
     bool cursorHidden_ = false;
     QTimer cursorTimer_;
