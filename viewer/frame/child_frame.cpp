@@ -182,9 +182,20 @@ void CChildFrame::setSidePanelHidden(bool hidden)
 {
     if (side_->isHidden() == hidden)
         return;
-    side_->setHidden(hidden);
-    if (!hidden)
-        ApplyLayout();
+    if (hidden) {
+        side_->setHidden(true);
+        return;
+    }
+    // The splitter first gives the panel it shows again a sliver, which the
+    // panel would take for a drag and snap the layout to the picture alone:
+    // the layout's own widths are set before the panel sees its size.
+    const int32_t initialized = side_->Initialized;
+    side_->Initialized = 0;
+    side_->setHidden(false);
+    const LayoutColumns columns = layoutColumns(Layout, ClientWidth);
+    splitter_->setSizes({columns.side, columns.image});
+    side_->Initialized = initialized;
+    ApplyLayout();
 }
 
 void CChildFrame::clearPicture(bool keepPath)
