@@ -177,6 +177,7 @@ void CProperty::Load()
     load(15, [](int32_t v) { return v >= 1000 && v <= 10000 && v % 1000 == 0; }, 5000);
 
     loadTolerant();
+    loadFlag(KeepZoomValueName, settings_.view.KeepZoom, snapshot_.view.KeepZoom);
 
     const QString storedFolder = readString(ValueNames[17], TES_MAX_PATH);
     const QFileInfo folderInfo(storedFolder);
@@ -217,6 +218,7 @@ void CProperty::Save()
     }
 
     saveTolerant(firstRun);
+    saveFlag(KeepZoomValueName, settings_.view.KeepZoom, snapshot_.view.KeepZoom, firstRun);
 
     auto saveText = [&](const char* name, const QByteArray& current, const QByteArray& snapshot,
                         qsizetype limit) {
@@ -261,6 +263,23 @@ void CProperty::saveTolerant(bool firstRun)
     const int32_t value = settings_.gesture.RQ_Tolerant;
     tessel_.tes().tesSetRegData(RootCurrentUser, KeyPath, TolerantValueName, TES_REG_DWORD,
                                 reinterpret_cast<const uint8_t*>(&value), 4);
+}
+
+void CProperty::loadFlag(const char* name, int32_t& setting, int32_t& snapshot)
+{
+    int32_t value = 0;
+    ReadDword(name, value);
+    const bool valid = value == 0 || value == 1;
+    setting = valid ? value : 0;
+    snapshot = valid ? value : static_cast<int32_t>(DefaultedMarker);
+}
+
+void CProperty::saveFlag(const char* name, int32_t setting, int32_t snapshot, bool firstRun)
+{
+    if (!firstRun && setting == snapshot)
+        return;
+    tessel_.tes().tesSetRegData(RootCurrentUser, KeyPath, name, TES_REG_DWORD,
+                                reinterpret_cast<const uint8_t*>(&setting), 4);
 }
 
 int CProperty::EditSettings()

@@ -60,6 +60,9 @@ public:
     // Tolerant stroke recognition: one more gesture value, loaded and saved
     // like the DWORD values but outside their table of eighteen.
     static constexpr const char* TolerantValueName = "RQ_Tolerant";
+    // Keeping the zoom and the scroll place when stepping: one more view
+    // value, stored the same way.
+    static constexpr const char* KeepZoomValueName = "KeepZoom";
     // The gesture library's option flags for a gesture group.
     static int32_t gestureFlags(const GestureGroup& gesture);
 
@@ -69,6 +72,9 @@ public:
 private:
     void loadTolerant();
     void saveTolerant(bool firstRun);
+    // One of the flags outside the table: 0 or 1, anything else read as 0.
+    void loadFlag(const char* name, int32_t& setting, int32_t& snapshot);
+    void saveFlag(const char* name, int32_t setting, int32_t snapshot, bool firstRun);
     QString pictureFolder() const;
     QString loginName() const;
     QString readString(const char* name, uint32_t capacity) const;

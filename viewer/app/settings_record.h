@@ -17,6 +17,9 @@ struct ViewGroup {
     int32_t Applied = 0;
     int32_t ViewTimerElapse = 0; // slide-show period, ms
     int32_t Gamma = 0;           // display gamma x 10
+    // A step keeps the place in the picture the view shows (registry value
+    // "KeepZoom", off by default): kept apart from the eighteen values.
+    int32_t KeepZoom = 0;
 };
 
 struct WindowGroup {

@@ -235,6 +235,10 @@ int CChildFrame::ShowPicture(CImageManager& list, ImageNode* node, bool reload)
         shownNode_->Flags = picture.State;
     }
     shownNode_ = node;
+    // The place the view shows, as a share of the picture: kept for the next
+    // one when the user asks so (pictures of one scene at one size line up).
+    const bool keepPlace = app_.property()->settings().view.KeepZoom != 0 && image_->Picture != nullptr;
+    const QPointF place = image_->viewCentreShare();
     picture.Path = list.FolderName + node->Name;
     picture.Index = node->Index;
     const int result = LoadPicture(Layout == 1 ? side_->ZoomPercent : image_->ZoomPercent);
@@ -250,6 +254,8 @@ int CChildFrame::ShowPicture(CImageManager& list, ImageNode* node, bool reload)
     image_->viewport()->update();
     image_->setRotation(node->SavedRotation);
     image_->Relayout();
+    if (keepPlace)
+        image_->showCentreShare(place);
     // The picture first: painting it now puts it on the screen before the
     // side panel reads the histogram and the metadata, which follow in the
     // same turn of the event loop.

@@ -157,6 +157,30 @@ TEST_F(Input, SixteenHundredPerCentShowsEachPixelAsABlockOfTheVisiblePart)
     EXPECT_LE(height, picture->height() / 16 + 4);
 }
 
+// With the option on, a step shows the next picture at the zoom and the
+// place in the picture the previous one was seen at.
+TEST_F(Input, KeepZoomStepsToTheSamePlaceOfTheNextPicture)
+{
+    addPictures(1, 1200, 900);
+    testing::writePicture(folder + QStringLiteral("/p01.png"), 1500, 1125); // the next one larger
+    start();
+    app->property()->settings().view.KeepZoom = 1;
+    CSplitView2* view = imageView();
+    press(Qt::Key_1, Qt::ControlModifier);
+    press(Qt::Key_Plus); // 150 %
+    ASSERT_TRUE(view->hasScrollBar(Qt::Horizontal) && view->hasScrollBar(Qt::Vertical));
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum() * 3 / 4);
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 3);
+    const QPointF place = view->viewCentreShare();
+    const int width = view->display.DisplayWidth;
+    press(Qt::Key_Space);
+    ASSERT_EQ(position(), 1);
+    ASSERT_GT(view->display.DisplayWidth, width);
+    EXPECT_EQ(view->ZoomPercent, 150);
+    EXPECT_NEAR(view->viewCentreShare().x(), place.x(), 0.002);
+    EXPECT_NEAR(view->viewCentreShare().y(), place.y(), 0.002);
+}
+
 // One key press does one thing: scroll a picture larger than the view along
 // that axis, or step (Left and Right) when it fits.
 TEST_F(Input, ArrowKeysScrollAPictureLargerThanTheViewElseStep)

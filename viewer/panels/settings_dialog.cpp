@@ -161,6 +161,11 @@ CPropertyPage1::CPropertyPage1(const CResourceLibrary& resources, ViewGroup& gro
     gamma_ = control<QSlider>(this, 2018);
     periodLabel_ = control<QLabel>(this, 2012);
     gammaLabel_ = control<QLabel>(this, 2015);
+    keepZoom_ = control<QCheckBox>(this, 2014);
+    if (keepZoom_ != nullptr) {
+        keepZoom_->setChecked(group_.KeepZoom != 0);
+        connect(keepZoom_, &QCheckBox::clicked, this, [this] { setModified(); });
+    }
     if (gamma_ != nullptr) {
         prepareSlider(*gamma_, 2, 30, 2, 4, group_.Gamma);
         connect(gamma_, &QSlider::valueChanged, this, [this](int value) {
@@ -206,6 +211,7 @@ void CPropertyPage1::showTexts()
 void CPropertyPage1::OnOK()
 {
     group_.Applied = 1;
+    group_.KeepZoom = checkedFlag(keepZoom_);
 }
 
 // Window page ----------------------------------------------------------------

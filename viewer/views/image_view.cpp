@@ -396,6 +396,21 @@ void placeFraction(QScrollBar& bar, double fraction, double at, int displayLengt
 
 } // namespace
 
+QPointF CSplitView2::viewCentreShare() const
+{
+    const auto share = [](const QScrollBar& bar, int client, int length) {
+        return bar.maximum() > 0 && length > 0 ? (bar.value() + client / 2.0) / length : 0.5;
+    };
+    return {share(*horizontalScrollBar(), viewport()->width(), display.DisplayWidth),
+            share(*verticalScrollBar(), viewport()->height(), display.DisplayHeight)};
+}
+
+void CSplitView2::showCentreShare(QPointF share)
+{
+    placeFraction(*horizontalScrollBar(), share.x(), viewport()->width() / 2.0, display.DisplayWidth);
+    placeFraction(*verticalScrollBar(), share.y(), viewport()->height() / 2.0, display.DisplayHeight);
+}
+
 void CSplitView2::zoomAround(QPointF at, const std::function<void()>& zoom)
 {
     // The point of the picture under the cursor stays under it: its place

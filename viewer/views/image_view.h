@@ -65,6 +65,11 @@ public:
     bool cursorHidden() const { return cursorHidden_; }
     QTimer& cursorTimer() { return cursorTimer_; }
 
+    // The point at the middle of the view as a share of the whole display
+    // (0.5 along an axis that does not scroll), and scrolling it back there.
+    QPointF viewCentreShare() const;
+    void showCentreShare(QPointF share);
+
     bool hasScrollBar(Qt::Orientation orientation) const;
     // Whether the arrow key scrolls the picture here rather than going to the
     // stepping commands: the picture is larger than the view along its axis.
