@@ -25,6 +25,18 @@ namespace {
 int rememberedReductionPercent = 0;
 
 constexpr int ZoomCommands[] = {5, 10, 20, 30, 40, 50, 80, 100, 150, 200, ZoomFit};
+constexpr int LargeZoomCommands[] = {300, 400, 800, 1600}; // 4073 to 4076
+
+// The per cent a zoom command sets: 4019 to 4029, then 4073 to 4076.
+int zoomOfCommand(int command)
+{
+    return command >= command::Zoom300 ? LargeZoomCommands[command - command::Zoom300] : ZoomCommands[command - 4019];
+}
+
+bool isZoomCommand(int command)
+{
+    return (command >= 4019 && command <= 4029) || (command >= command::Zoom300 && command <= command::Zoom1600);
+}
 
 uint64_t windowValue(QWidget* window)
 {
@@ -467,7 +479,7 @@ CChildFrame::Pane CChildFrame::zoomPane()
 
 bool CChildFrame::handles(int command) const
 {
-    return command == 57634 || (command >= 4005 && command <= 4007) || (command >= 4019 && command <= 4029) ||
+    return command == 57634 || (command >= 4005 && command <= 4007) || isZoomCommand(command) ||
            command == command::ClearOverlay || (command >= 4041 && command <= 4044) ||
            (command >= 4052 && command <= 4054) || command == command::ZoomIn || command == command::ZoomOut;
 }
@@ -482,9 +494,9 @@ bool CChildFrame::enabled(int command, bool* checked) const
         return loaded && idle;
     if (command >= 4005 && command <= 4007)
         return side_->exifManager().EntryCount > 0 && idle;
-    if (command >= 4019 && command <= 4029) {
+    if (isZoomCommand(command)) {
         if (checked != nullptr)
-            *checked = image_->ZoomPercent == ZoomCommands[command - 4019];
+            *checked = image_->ZoomPercent == zoomOfCommand(command);
         return loaded && idle && Layout != 1;
     }
     // The zoom steps follow the zoom commands' rule: the side panel alone
@@ -509,8 +521,8 @@ bool CChildFrame::runCommand(int command)
         copyToClipboard();
     else if (command >= 4005 && command <= 4007)
         exportMetadata(command);
-    else if (command >= 4019 && command <= 4029)
-        SetZoom(ZoomCommands[command - 4019]);
+    else if (isZoomCommand(command))
+        SetZoom(zoomOfCommand(command));
     else if (command == command::ZoomIn || command == command::ZoomOut)
         SetZoom(ZoomStep(command));
     else if (command == command::ClearOverlay) {

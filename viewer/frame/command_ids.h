@@ -60,6 +60,9 @@ enum : int {
     // screen as a plain key, once the slide show's stop no longer takes it.
     FullScreen = 4070,
     FullScreenSidePanel = 4072,
+    // The zooms past 200: 300, 400, 800 and 1600 per cent.
+    Zoom300 = 4073,
+    Zoom1600 = 4076,
     ZoomOut = 10001,
     ZoomIn = 10002,
     CopyPicture = 57634,

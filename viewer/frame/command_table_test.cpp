@@ -245,6 +245,11 @@ TEST_P(CommandTable, PictureWindowMenu)
         {Zoom5 + 6, ByMenu, true, checkedZoom(Zoom5 + 6, 80), "80"},
         {Zoom5 + 8, ByMenu, true, checkedZoom(Zoom5 + 8, 150), "150"},
         {Zoom5 + 9, ByMenu, true, checkedZoom(Zoom5 + 9, 200), "200"},
+        {Zoom300, ByMenu, true, checkedZoom(Zoom300, 300), "300"},
+        {Zoom300 + 1, ByMenu, true, checkedZoom(Zoom300 + 1, 400), "400"},
+        {Zoom300 + 2, ByMenu, true, checkedZoom(Zoom300 + 2, 800), "800"},
+        {Zoom1600, ByMenu, true, checkedZoom(Zoom1600, 1600), "1600"},
+        {ZoomIn, Qt::Key_Plus, true, zoom(1600), "no step beyond 1600"},
         {ZoomFit, ByMenu, true, zoom(FitPercent), "fit"},
         // Rotation.
         {RotateLeft, Qt::CTRL | Qt::Key_Left, true, turned(-90), "left"},
