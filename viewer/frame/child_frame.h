@@ -52,6 +52,8 @@ public:
     int ZoomStep(int direction) const;
     void Rotate(int command);
     void ApplyLayout();
+    // Full screen may leave the picture alone without changing the layout.
+    void setSidePanelHidden(bool hidden);
     void setSlideShowMode(int mode);
     // The keys go to the image view, or to the side panel when it is alone.
     void focusActivePane();

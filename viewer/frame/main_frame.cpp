@@ -15,6 +15,7 @@
 #include "views/side_panel.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -130,6 +131,8 @@ CMainFrame::CMainFrame(CPeloraApp& app)
         {command::About, [this] { app_.OnAppAbout(); }},
         {command::Settings, [this] { editSettings(); }},
         {command::LineUp, [this] { app_.OnLineUp(); }},
+        {command::FullScreen, [this] { setFullScreen(!fullScreen_); }},
+        {command::FullScreenSidePanel, [this] { toggleFullScreenSidePanel(); }},
         {command::Exit, [this] { close(); }},
     };
 }
@@ -362,6 +365,8 @@ FrameState CMainFrame::frameState() const
     state.instanceWindows = instanceWindows_;
     state.menuBarVisible = menuBar()->isVisibleTo(this);
     state.toolbarVisible = toolbar_ != nullptr && toolbar_->isVisibleTo(this);
+    state.fullScreen = fullScreen_;
+    state.fullScreenSidePanel = fullScreenSidePanel_;
     return state;
 }
 
@@ -608,6 +613,8 @@ bool CMainFrame::createChildFrame()
     child_->sidePanel()->focusToolboxes = [this] { toolboxes_->FocusInTurn(); };
     child_->imageView()->stopSlideShow = [this] { StopSlideShow(); };
     child_->stopSlideShow = [this] { StopSlideShow(); };
+    child_->imageView()->toggleFullScreen = [this] { runCommand(command::FullScreen); };
+    applyFullScreenToChild();
     client->layout()->addWidget(child_);
     child_->show();
     client->layout()->activate();
@@ -787,6 +794,60 @@ void CMainFrame::toggleToolbar()
     const bool show = !toolbar_->isVisibleTo(this);
     toolbar_->setVisible(show);
     app_.property()->settings().Toolbar = show ? 5 : 0;
+}
+
+void CMainFrame::setFullScreen(bool on)
+{
+    if (on == fullScreen_)
+        return;
+    fullScreen_ = on;
+    if (on) {
+        // The bars go without touching the settings: leaving full screen
+        // brings back what was shown before.
+        menuBarBefore_ = menuBar()->isVisibleTo(this);
+        toolbarBefore_ = toolbar_ != nullptr && toolbar_->isVisibleTo(this);
+        statusBarBefore_ = statusBar()->isVisibleTo(this);
+        menuBar()->hide();
+        if (toolbar_ != nullptr)
+            toolbar_->hide();
+        statusBar()->hide();
+        showFullScreen();
+    } else {
+        showNormal();
+        menuBar()->setVisible(menuBarBefore_);
+        if (toolbar_ != nullptr)
+            toolbar_->setVisible(toolbarBefore_);
+        statusBar()->setVisible(statusBarBefore_);
+    }
+    applyFullScreenToChild();
+}
+
+void CMainFrame::keyPressEvent(QKeyEvent* event)
+{
+    // Esc is the slide show's stop while one runs (its shortcut takes the
+    // key first); otherwise it reaches the frame here and leaves full
+    // screen, so one press does one thing.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && fullScreen_) {
+        setFullScreen(false);
+        updateCommandStates();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void CMainFrame::toggleFullScreenSidePanel()
+{
+    fullScreenSidePanel_ = !fullScreenSidePanel_;
+    applyFullScreenToChild();
+}
+
+void CMainFrame::applyFullScreenToChild()
+{
+    if (child_ == nullptr)
+        return;
+    child_->setSidePanelHidden(fullScreen_ && !fullScreenSidePanel_);
+    child_->imageView()->setCursorHiding(fullScreen_);
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
