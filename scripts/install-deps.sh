@@ -12,6 +12,7 @@ packages=(
   libexif-dev exiv2
   libgl-dev
   libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev libwebp-dev libheif-dev liblcms2-dev
+  libjxl-dev libjxl-tools
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libjpeg-turbo-progs
   clang libclang-rt-14-dev
   binutils file xvfb xauth python3

@@ -63,6 +63,13 @@ enum : int {
     // The recent folders of the File menu, newest first.
     RecentFolder1 = 4080,
     RecentFolder8 = 4087,
+    // Full screen (F11) and the side panel there (F9). Esc leaves full
+    // screen as a plain key, once the slide show's stop no longer takes it.
+    FullScreen = 4077,
+    FullScreenSidePanel = 4072,
+    // The zooms past 200: 300, 400, 800 and 1600 per cent.
+    Zoom300 = 4073,
+    Zoom1600 = 4076,
     ZoomOut = 10001,
     ZoomIn = 10002,
     CopyPicture = 57634,

@@ -44,7 +44,8 @@ int rotateStep(int rotation, int command)
 }
 
 namespace {
-constexpr int ZoomSteps[] = {200, 150, 100, 80, 50, 40, 30, 20, 10, 5};
+// Past 200 the steps double (with 300 and 1200 between) up to 1600.
+constexpr int ZoomSteps[] = {1600, 1200, 800, 600, 400, 300, 200, 150, 100, 80, 50, 40, 30, 20, 10, 5};
 }
 
 int zoomStep(int zoomPercent, float displayed, int direction)
@@ -90,14 +91,20 @@ std::optional<float> reductionFactor(int zoomPercent, int64_t w, int64_t h, int 
     case ZoomFit:
         return std::max(static_cast<float>(clientWidth) / static_cast<float>(w),
                         static_cast<float>(clientHeight) / static_cast<float>(h));
-    default: return huge ? 0.3f : 0.4f;
+    default:
+        break;
     }
+    // Beyond 200 the user looks at single pixels: only the picture at its
+    // own size shows them; the display copy stays the visible part.
+    if (zoomPercent > 200 && zoomPercent <= MaxZoomPercent)
+        return 1.0f;
+    return huge ? 0.3f : 0.4f;
 }
 
 float fitZoom(int zoomPercent, bool hasImage, float loadScale, int width, int height, int availableWidth,
               int availableHeight)
 {
-    if (zoomPercent >= 5 && zoomPercent <= 200)
+    if (zoomPercent >= 5 && zoomPercent <= MaxZoomPercent)
         return hasImage ? (static_cast<float>(zoomPercent) / 100.0f) / loadScale : 0.0f;
     auto factor = [](int side, int available) {
         if (side == 0)
@@ -105,6 +112,15 @@ float fitZoom(int zoomPercent, bool hasImage, float loadScale, int width, int he
         return side > available ? static_cast<float>(available) / static_cast<float>(side) : 1.0f;
     };
     return std::min(factor(width, availableWidth), factor(height, availableHeight));
+}
+
+int magnification(float zoom)
+{
+    if (!(zoom > MaxCopyScale))
+        return 1;
+    // The whole part: a whole zoom is copied at scale 1 and every picture
+    // pixel becomes a k x k block; any other zoom copies at below 2.
+    return static_cast<int>(std::floor(zoom));
 }
 
 AxisSpan axisSpan(bool scrolled, int scroll, int client, int displayLength, float zoom, int extent)

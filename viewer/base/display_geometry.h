@@ -14,6 +14,14 @@ namespace pelora::viewer {
 inline constexpr int ZoomFit = 10000;
 inline constexpr int ZoomIn = 10002;
 inline constexpr int ZoomOut = 10001;
+inline constexpr int MaxZoomPercent = 1600;
+// The largest scale the picture library's copy takes.
+inline constexpr float MaxCopyScale = 3.0f;
+
+// Zooms beyond the copy's largest scale are built as a copy at zoom / k and
+// drawn k times enlarged, pixel for pixel: k is the zoom's whole part (1 up
+// to 3), so that a whole zoom shows each pixel as a k x k block.
+int magnification(float zoom);
 
 // Rotation in the display's own terms: 90, -90, 180 or 0.
 int normalisedRotation(int rotation);

@@ -21,6 +21,8 @@ TEST(Reduction, KeepsPicturesThatFitTheWorkAreaAndReducesLargerOnesByZoom)
         {100, 3000, 2000, 0.6f},             {150, 3000, 2000, 0.6f},
         {200, 3000, 2000, 0.7f},             {50, 3000, 2000, 0.3f},
         {50, 2000, 1500, 0.4f},
+        // Past 200 the picture is held at its own size.
+        {300, 3000, 2000, 1.0f},             {1600, 6000, 4000, 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.zoom << " " << c.w << "x" << c.h);
@@ -39,11 +41,26 @@ TEST(ZoomStep, MovesAlongTheStepTableAndStopsAtItsEnds)
 {
     EXPECT_EQ(zoomStep(ZoomFit, 0.27f, ZoomIn), 30);
     EXPECT_EQ(zoomStep(100, 1.0f, ZoomOut), 80);
-    EXPECT_EQ(zoomStep(200, 2.0f, ZoomIn), 200);
+    EXPECT_EQ(zoomStep(200, 2.0f, ZoomIn), 300);
+    EXPECT_EQ(zoomStep(300, 3.0f, ZoomIn), 400);
+    EXPECT_EQ(zoomStep(800, 8.0f, ZoomOut), 600);
+    EXPECT_EQ(zoomStep(1600, 16.0f, ZoomIn), 1600);
     EXPECT_EQ(zoomStep(5, 0.05f, ZoomOut), 5);
     EXPECT_EQ(zoomStep(ZoomFit, 0.27f, ZoomOut), 20);
-    EXPECT_EQ(zoomStep(ZoomFit, 3.0f, ZoomIn), ZoomFit); // nothing above 300 %: unchanged
+    EXPECT_EQ(zoomStep(ZoomFit, 3.0f, ZoomIn), 400);
     EXPECT_EQ(zoomStep(80, 0.8f, 0), ZoomFit);
+}
+
+TEST(Magnification, BringsEveryZoomWithinTheCopysScale)
+{
+    const struct {
+        float zoom;
+        int k;
+    } cases[] = {{0.25f, 1}, {3.0f, 1}, {3.01f, 3}, {4.0f, 4}, {5.714f, 5}, {16.0f, 16}, {22.86f, 22}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(magnification(c.zoom), c.k) << c.zoom;
+        EXPECT_LE(c.zoom / static_cast<float>(c.k), MaxCopyScale) << c.zoom;
+    }
 }
 
 TEST(Rotation, StepsStayWithinThreeQuarterTurns)

@@ -319,6 +319,7 @@ const Switch Switches[] = {
     {CProperty::ColourManagementValueName, 1,
      [](SettingsRecord& r) -> int32_t& { return r.view.ColourManagement; }},
     {CProperty::OrientationValueName, 1, [](SettingsRecord& r) -> int32_t& { return r.view.ExifOrientation; }},
+    {CProperty::KeepZoomValueName, 0, [](SettingsRecord& r) -> int32_t& { return r.view.KeepZoom; }},
 };
 
 } // namespace

@@ -64,6 +64,9 @@ public:
     static constexpr const char* ColourManagementValueName = "ColourManagement";
     // Exif orientation: one more display value, likewise.
     static constexpr const char* OrientationValueName = "ExifOrientation";
+    // Keeping the zoom and the scroll place when stepping: one more view
+    // value, stored the same way.
+    static constexpr const char* KeepZoomValueName = "KeepZoom";
     // The gesture library's option flags for a gesture group.
     static int32_t gestureFlags(const GestureGroup& gesture);
 
@@ -81,7 +84,7 @@ private:
     void loadRecentFolders();
     void saveRecentFolders(bool firstRun);
     // The on/off values outside the table of eighteen (RQ_Tolerant,
-    // ColourManagement, ExifOrientation).
+    // ColourManagement, ExifOrientation, KeepZoom).
     void loadSwitches();
     void saveSwitches(bool firstRun);
     QString pictureFolder() const;

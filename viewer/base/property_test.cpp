@@ -194,6 +194,27 @@ TEST_F(Settings, ExifOrientationIsOnByDefaultValidatedAndWrittenWhenChanged)
     EXPECT_EQ(readDword(CProperty::OrientationValueName), 0);
 }
 
+// Keeping the place when stepping: a flag beside the table, 0 or 1, any
+// other stored value read as off; a change is written back.
+TEST_F(Settings, KeepZoomIsAFlagThatRoundTrips)
+{
+    for (const auto& [stored, loaded] : {std::pair{1, 1}, std::pair{0, 0}, std::pair{2, 0}, std::pair{-1, 0}}) {
+        writeDword("KeepZoom", stored);
+        CProperty property(tessel);
+        property.Load();
+        EXPECT_EQ(property.settings().view.KeepZoom, loaded) << stored;
+    }
+    writeDword("KeepZoom", 0);
+    {
+        CProperty property(tessel);
+        property.Load();
+        property.Loaded = 1;
+        property.settings().view.KeepZoom = 1;
+        property.Save();
+    }
+    EXPECT_EQ(readDword("KeepZoom"), 1);
+}
+
 TEST_F(Settings, LooksDependOnTheOperatingSystem)
 {
     EXPECT_EQ(CProperty::lookLimit(5), 214);

@@ -29,6 +29,9 @@ struct ViewGroup {
     // value "ExifOrientation", on by default): kept apart from the eighteen
     // values.
     int32_t ExifOrientation = 1;
+    // A step keeps the place in the picture the view shows (registry value
+    // "KeepZoom", off by default): kept apart from the eighteen values.
+    int32_t KeepZoom = 0;
 };
 
 struct WindowGroup {

@@ -30,17 +30,26 @@ namespace {
 int rememberedReductionPercent = 0;
 
 constexpr int ZoomCommands[] = {5, 10, 20, 30, 40, 50, 80, 100, 150, 200, ZoomFit};
+constexpr int LargeZoomCommands[] = {300, 400, 800, 1600}; // 4073 to 4076
+
+// The per cent a zoom command sets: 4019 to 4029, then 4073 to 4076.
+int zoomOfCommand(int command)
+{
+    return command >= command::Zoom300 ? LargeZoomCommands[command - command::Zoom300]
+                                       : ZoomCommands[command - command::Zoom5];
+}
+
+bool isZoomCommand(int command)
+{
+    return (command >= command::Zoom5 && command <= command::ZoomFit) ||
+           (command >= command::Zoom300 && command <= command::Zoom1600);
+}
 
 // The picture window's command ranges.
 bool isExport(int command)
 {
     return command == command::ExportMetadata || command == command::ExportMetadataHtml ||
            command == command::ExportMetadataHtmlPicture;
-}
-
-bool isZoomTo(int command)
-{
-    return command >= command::Zoom5 && command <= command::ZoomFit;
 }
 
 bool isRotation(int command)
@@ -225,6 +234,26 @@ void CChildFrame::ApplyLayout()
         splitter_->setSizes({columns.side, columns.image});
 }
 
+void CChildFrame::setSidePanelHidden(bool hidden)
+{
+    if (side_->isHidden() == hidden)
+        return;
+    if (hidden) {
+        side_->setHidden(true);
+        return;
+    }
+    // The splitter first gives the panel it shows again a sliver, which the
+    // panel would take for a drag and snap the layout to the picture alone:
+    // the layout's own widths are set before the panel sees its size.
+    const int32_t initialized = side_->Initialized;
+    side_->Initialized = 0;
+    side_->setHidden(false);
+    const LayoutColumns columns = layoutColumns(Layout, ClientWidth);
+    splitter_->setSizes({columns.side, columns.image});
+    side_->Initialized = initialized;
+    ApplyLayout();
+}
+
 void CChildFrame::clearPicture(bool keepPath)
 {
     destroyPicture(services_.lumora.lum(), picture.Image);
@@ -261,6 +290,10 @@ int CChildFrame::ShowPicture(CImageManager& list, ImageNode* node, bool reload)
         shownNode_->Flags = picture.State;
     }
     shownNode_ = node;
+    // The place the view shows, as a share of the picture: kept for the next
+    // one when the user asks so (pictures of one scene at one size line up).
+    const bool keepPlace = services_.property.settings().view.KeepZoom != 0 && image_->Picture != nullptr;
+    const QPointF place = image_->viewCentreShare();
     picture.Path = list.FolderName + node->Name;
     picture.Index = node->Index;
     const int result = LoadPicture(Layout == 1 ? side_->ZoomPercent : image_->ZoomPercent);
@@ -276,6 +309,8 @@ int CChildFrame::ShowPicture(CImageManager& list, ImageNode* node, bool reload)
     image_->viewport()->update();
     image_->setRotation(node->SavedRotation);
     image_->Relayout();
+    if (keepPlace)
+        image_->showCentreShare(place);
     // The picture first: painting it now puts it on the screen before the
     // side panel reads the histogram and the metadata, which follow in the
     // same turn of the event loop.
@@ -457,7 +492,7 @@ CChildFrame::Pane CChildFrame::zoomPane()
 
 bool CChildFrame::handles(int command) const
 {
-    return command == command::CopyPicture || isExport(command) || isZoomTo(command) ||
+    return command == command::CopyPicture || isExport(command) || isZoomCommand(command) ||
            command == command::ClearOverlay || isRotation(command) || isLayout(command) ||
            command == command::ZoomIn || command == command::ZoomOut;
 }
@@ -472,9 +507,9 @@ bool CChildFrame::enabled(int command, bool* checked) const
         return loaded && idle;
     if (isExport(command))
         return side_->exifManager().EntryCount > 0 && idle;
-    if (isZoomTo(command)) {
+    if (isZoomCommand(command)) {
         if (checked != nullptr)
-            *checked = image_->ZoomPercent == ZoomCommands[command - command::Zoom5];
+            *checked = image_->ZoomPercent == zoomOfCommand(command);
         return loaded && idle && Layout != 1;
     }
     // The zoom steps follow the zoom commands' rule: the side panel alone
@@ -521,8 +556,8 @@ bool CChildFrame::runCommand(int command)
         copyToClipboard();
     else if (isExport(command))
         exportMetadata(command);
-    else if (isZoomTo(command))
-        SetZoom(ZoomCommands[command - command::Zoom5]);
+    else if (isZoomCommand(command))
+        SetZoom(zoomOfCommand(command));
     else if (command == command::ZoomIn || command == command::ZoomOut)
         SetZoom(ZoomStep(command));
     else if (command == command::ClearOverlay) {

@@ -62,6 +62,8 @@ public:
     // The side panel asks for another layout (its splitter bar was dragged):
     // the view that keeps the picture takes the focus, then both are laid out.
     void ChangeLayout(int layout);
+    // Full screen may leave the picture alone without changing the layout.
+    void setSidePanelHidden(bool hidden);
     void setSlideShowMode(int mode);
     // The keys go to the image view, or to the side panel when it is alone.
     void focusActivePane();

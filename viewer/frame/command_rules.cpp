@@ -89,6 +89,14 @@ CommandStatus commandStatus(int id, const FrameState& s)
     case Settings:
         status.enabled = idle;
         break;
+    case FullScreen:
+        status.enabled = true;
+        status.checked = s.fullScreen;
+        break;
+    case FullScreenSidePanel:
+        status.enabled = s.child && s.fullScreen && s.pane == 0;
+        status.checked = s.fullScreenSidePanel;
+        break;
     case LineUp:
         status.enabled = s.instanceWindows > 1;
         break;

@@ -20,6 +20,8 @@ struct FrameState {
     int instanceWindows = 1;     // running copies, this one included
     bool menuBarVisible = false;
     bool toolbarVisible = false;
+    bool fullScreen = false;
+    bool fullScreenSidePanel = true; // the side panel stays in full screen
 };
 
 struct CommandStatus {

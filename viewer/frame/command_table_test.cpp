@@ -13,9 +13,11 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QSet>
+#include <QStatusBar>
 #include <QToolBar>
 
 #include <functional>
+#include <string_view>
 
 namespace pelora::viewer {
 namespace {
@@ -149,10 +151,18 @@ TEST_P(CommandTable, FrameMenuWithoutAPictureWindow)
         {HelpGettingStarted, ByMenu, true, [&] { return openedUrls.size() == urls + 3; }, "help"},
         {About, ByMenu, true, nullptr, "about box (closed at once)"},
         {LineUp, Qt::CTRL | Qt::SHIFT | Qt::Key_L, false, nullptr, "only one copy runs"},
+        {FullScreen, Qt::Key_F11, true, [&] { return frame->isFullScreen() && !frame->statusBar()->isVisible(); },
+         "full screen without the bars"},
         {Exit, Qt::CTRL | Qt::Key_Q, true, [&] { return !frame->isVisible(); }, "the window closes"},
     };
-    for (const Step& step : steps)
+    for (const Step& step : steps) {
         run(step);
+        if (step.id == FullScreen) {
+            press(Qt::Key_Escape);
+            EXPECT_FALSE(frame->isFullScreen()) << "Esc leaves full screen";
+            EXPECT_TRUE(frame->statusBar()->isVisible()) << "the bars come back";
+        }
+    }
     EXPECT_EQ(seen, menuIds(201)) << "every command of the menu has a row";
     // The picture window's commands stay disabled without one.
     for (int id : {Forward1, ExportMetadata, ZoomIn, RotateLeft, SlideShowForward, ClearOverlay, LayoutBoth})
@@ -224,8 +234,8 @@ TEST_P(CommandTable, PictureWindowMenu)
         {Zoom5 + 7, Qt::CTRL | Qt::Key_1, true, checkedZoom(Zoom5 + 7, 100), "100 per cent"},
         {ZoomIn, Qt::Key_Plus, true, zoom(150), "in"},
         {ZoomIn, Qt::Key_Equal, true, zoom(200), "in"},
-        {ZoomIn, Qt::Key_Plus, true, zoom(200), "no step beyond 200"},
-        {ZoomOut, Qt::Key_Minus, true, zoom(150), "out"},
+        {ZoomIn, Qt::Key_Plus, true, zoom(300), "on past 200"},
+        {ZoomOut, Qt::Key_Minus, true, zoom(200), "out"},
         {ZoomFit, Qt::CTRL | Qt::Key_0, true, checkedZoom(ZoomFit, FitPercent), "fit"},
         {Zoom5 + 7, Qt::CTRL | Qt::Key_1, true, zoom(100), "100 per cent"},
         {ZoomFit, Qt::Key_Asterisk, true, zoom(FitPercent), "fit"},
@@ -238,6 +248,11 @@ TEST_P(CommandTable, PictureWindowMenu)
         {Zoom5 + 6, ByMenu, true, checkedZoom(Zoom5 + 6, 80), "80"},
         {Zoom5 + 8, ByMenu, true, checkedZoom(Zoom5 + 8, 150), "150"},
         {Zoom5 + 9, ByMenu, true, checkedZoom(Zoom5 + 9, 200), "200"},
+        {Zoom300, ByMenu, true, checkedZoom(Zoom300, 300), "300"},
+        {Zoom300 + 1, ByMenu, true, checkedZoom(Zoom300 + 1, 400), "400"},
+        {Zoom300 + 2, ByMenu, true, checkedZoom(Zoom300 + 2, 800), "800"},
+        {Zoom1600, ByMenu, true, checkedZoom(Zoom1600, 1600), "1600"},
+        {ZoomIn, Qt::Key_Plus, true, zoom(1600), "no step beyond 1600"},
         {ZoomFit, ByMenu, true, zoom(FitPercent), "fit"},
         // Rotation.
         {RotateLeft, Qt::CTRL | Qt::Key_Left, true, turned(-90), "left"},
@@ -262,6 +277,27 @@ TEST_P(CommandTable, PictureWindowMenu)
         {MenuBar, Qt::CTRL | Qt::Key_M, true, [this] { return frame->menuBar()->isVisibleTo(frame); }, "menu bar"},
         {ToolbarToggle, Qt::CTRL | Qt::Key_T, true,
          [this] { return frame->findChild<QToolBar*>()->isVisibleTo(frame); }, "toolbar"},
+        // Full screen: the bars go and come back as they were; the side
+        // panel can leave the picture alone there.
+        {FullScreenSidePanel, Qt::Key_F9, false, nullptr, "only in full screen"},
+        {FullScreen, Qt::Key_F11, true,
+         [this] {
+             return frame->isFullScreen() && !frame->menuBar()->isVisible() &&
+                    !frame->findChild<QToolBar*>()->isVisible() && child()->sidePanel()->isVisible();
+         },
+         "full screen"},
+        {FullScreenSidePanel, Qt::Key_F9, true,
+         [this] { return !child()->sidePanel()->isVisible() && child()->Layout == 0; }, "side panel hidden"},
+        {FullScreenSidePanel, Qt::Key_F9, true, [this] { return child()->sidePanel()->isVisible(); }, "shown"},
+        {FullScreenSidePanel, Qt::Key_F9, true, [this] { return !child()->sidePanel()->isVisible(); }, "hidden"},
+        {FullScreen, Qt::Key_F11, true,
+         [this] {
+             return !frame->isFullScreen() && frame->menuBar()->isVisible() &&
+                    frame->findChild<QToolBar*>()->isVisible() && child()->sidePanel()->isVisible();
+         },
+         "left: bars and panel as before"},
+        {FullScreen, ByMenu, true, [this] { return frame->isFullScreen() && !child()->sidePanel()->isVisible(); },
+         "again, the panel's choice kept"},
         {SizeStandard, Qt::ALT | Qt::Key_1, true, [this] { return sizedTo(0); }, "standard"},
         {SizeLarge, Qt::ALT | Qt::Key_2, true, [this] { return sizedTo(1); }, "large"},
         {SizeFull, Qt::ALT | Qt::Key_3, true, [this] { return sizedTo(2); }, "full width"},
@@ -279,8 +315,15 @@ TEST_P(CommandTable, PictureWindowMenu)
         {ThumbnailGrid, Qt::Key_G, true, [this] { return !gridShown() && position() == 0; }, "the picture again"},
         {LineUp, Qt::CTRL | Qt::SHIFT | Qt::Key_L, false, nullptr, "one copy"},
     };
-    for (const Step& step : steps)
+    for (const Step& step : steps) {
         run(step);
+        if (step.what == std::string_view("again, the panel's choice kept")) {
+            press(Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(frame->isFullScreen()) << "Esc leaves full screen";
+            EXPECT_TRUE(child()->sidePanel()->isVisible());
+        }
+    }
 
     // Toolboxes: each opens by its key; while one is shown the stepping, the
     // slide shows and the other toolboxes wait, the rest stays.
@@ -306,7 +349,7 @@ TEST_P(CommandTable, PictureWindowMenu)
     // Slide shows: each starts by its key or item; while one runs only the
     // stop, the layouts, the window sizes, help and exit stay enabled; Esc
     // stops it.
-    const QSet<int> duringShow = {SlideShowStop, LayoutBoth, LayoutSidePanel, LayoutImageView, SizeStandard,
+    const QSet<int> duringShow = {SlideShowStop, FullScreen, LayoutBoth, LayoutSidePanel, LayoutImageView, SizeStandard,
                                   SizeLarge, SizeFull, SizeUser, HelpContents, HelpGestures, HelpGettingStarted,
                                   Exit};
     const Step shows[] = {
@@ -326,6 +369,15 @@ TEST_P(CommandTable, PictureWindowMenu)
         run({SlideShowStop, Qt::Key_Escape, true, idle, "stopped"});
     }
     EXPECT_FALSE(actionEnabled(SlideShowStop));
+
+    // In full screen Esc stops a running show first and leaves full screen
+    // only at the next press.
+    frame->images().Navigate(NavigateToIndex, 5);
+    run({FullScreen, Qt::Key_F11, true, [this] { return frame->isFullScreen(); }, "full screen"});
+    run({SlideShowForward, Qt::Key_F5, true, showing(101), "a show in full screen"});
+    run({SlideShowStop, Qt::Key_Escape, true, [&] { return idle() && frame->isFullScreen(); }, "stopped only"});
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(frame->isFullScreen()) << "the next Esc leaves";
 
     // File commands on the first pictures; a picture that is gone disables
     // them until the next one shows.
@@ -347,6 +399,39 @@ TEST_P(CommandTable, PictureWindowMenu)
     for (const Step& step : fileSteps)
         run(step);
     EXPECT_EQ(seen, menuIds(200)) << "every command of the menu has a row";
+}
+
+// A double click on the picture toggles full screen; there the cursor hides
+// once the idle timer runs out and comes back with the next move.
+TEST_P(CommandTable, DoubleClickAndIdleCursorInFullScreen)
+{
+    addPictures(2, 640, 480);
+    start(language());
+    ASSERT_NE(child(), nullptr);
+    CSplitView2* view = imageView();
+    QWidget* picture = view->viewport();
+    const QPoint centre = picture->rect().center();
+    EXPECT_FALSE(view->cursorTimer().isActive()) << "no hiding outside full screen";
+    QTest::mouseDClick(picture, Qt::LeftButton, Qt::NoModifier, centre);
+    ASSERT_TRUE(frame->isFullScreen());
+    EXPECT_TRUE(view->cursorTimer().isActive());
+    EXPECT_EQ(view->cursorTimer().interval(), 2000);
+    view->hideIdleCursor(); // the timer's run-out
+    EXPECT_TRUE(view->cursorHidden());
+    EXPECT_EQ(picture->cursor().shape(), Qt::BlankCursor);
+    // A plain move without a button, as the tracking viewport receives it.
+    const QPointF moved = centre + QPoint(20, 10);
+    QMouseEvent move(QEvent::MouseMove, moved, picture->mapToGlobal(moved), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(picture, &move);
+    EXPECT_FALSE(view->cursorHidden());
+    EXPECT_NE(picture->cursor().shape(), Qt::BlankCursor);
+    EXPECT_TRUE(view->cursorTimer().isActive()) << "the move starts the two seconds again";
+    QTest::mouseDClick(picture, Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_FALSE(frame->isFullScreen());
+    EXPECT_FALSE(view->cursorTimer().isActive());
+    view->hideIdleCursor();
+    EXPECT_FALSE(view->cursorHidden()) << "a late run-out hides nothing outside full screen";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, CommandTable, ::testing::Values("ENU", "JPN"));

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <cstdlib>
+#include <optional>
 #include <stdexcept>
 
 namespace pelora::viewer {
@@ -24,9 +26,9 @@ protected:
     QString zoomPane() const { return frame->paneText(command::PaneZoom); }
     QString expectedZoomPane() const { return QString::asprintf(" x%1.3f", double(child()->paneZoom())); }
 
-    void wheel(QWidget* on, int delta, Qt::KeyboardModifiers keys)
+    void wheel(QWidget* on, int delta, Qt::KeyboardModifiers keys, std::optional<QPoint> where = std::nullopt)
     {
-        const QPoint at(on->width() / 2, on->height() / 2);
+        const QPoint at = where.value_or(QPoint(on->width() / 2, on->height() / 2));
         QWheelEvent event(at, on->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, keys,
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(on, &event);
@@ -80,6 +82,103 @@ TEST_F(Input, ZoomKeysMenuItemsAndCtrlWheelStepTheZoom)
     EXPECT_FALSE(actionEnabled(command::ZoomIn));
     press(Qt::Key_Plus);
     EXPECT_EQ(view->ZoomPercent, 100);
+}
+
+// A picture whose every pixel tells where it is: red the column, green the
+// row (both below 256).
+QString writeCoordinatePicture(const QString& folder, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x, y, 128));
+    const QString path = folder + QStringLiteral("/coordinates.png");
+    image.save(path);
+    return path;
+}
+
+// The picture point under the cursor stays under it through Ctrl+wheel
+// zooms, in to the largest and out again, while the picture scrolls (a
+// picture that fits stays centred).
+TEST_F(Input, CtrlWheelZoomsAroundThePointUnderTheCursor)
+{
+    writeCoordinatePicture(folder, 250, 250);
+    start();
+    app->property()->settings().view.Gamma = 10; // colours as they are
+    CSplitView2* view = imageView();
+    press(Qt::Key_1, Qt::ControlModifier);
+    while (view->ZoomPercent < 400)
+        press(Qt::Key_Plus);
+    ASSERT_TRUE(view->hasScrollBar(Qt::Horizontal) && view->hasScrollBar(Qt::Vertical));
+    QWidget* picture = view->viewport();
+    const QPoint cursor = picture->rect().center() + QPoint(37, 23);
+    const QRgb under = picture->grab().toImage().pixel(cursor);
+    ASSERT_EQ(qBlue(under), 128) << "the cursor is over the picture";
+    const int expected[] = {600, 800, 1200, 1600, 1600, 1200, 800, 600, 400};
+    for (int i = 0; i < 9; ++i) {
+        wheel(picture, i < 5 ? 120 : -120, Qt::ControlModifier, cursor);
+        ASSERT_EQ(view->ZoomPercent, expected[i]);
+        const QRgb now = picture->grab().toImage().pixel(cursor);
+        SCOPED_TRACE(view->ZoomPercent);
+        EXPECT_EQ(qBlue(now), 128);
+        EXPECT_LE(std::abs(qRed(now) - qRed(under)), 1);
+        EXPECT_LE(std::abs(qGreen(now) - qGreen(under)), 1);
+    }
+}
+
+// Far in, every picture pixel is a block of zoom x zoom screen pixels, at
+// any scroll position, from a display copy no larger than the view needs.
+TEST_F(Input, SixteenHundredPerCentShowsEachPixelAsABlockOfTheVisiblePart)
+{
+    writeCoordinatePicture(folder, 120, 90);
+    start();
+    app->property()->settings().view.Gamma = 10;
+    CSplitView2* view = imageView();
+    press(Qt::Key_1, Qt::ControlModifier);
+    for (int i = 0; i < 12 && view->ZoomPercent != 1600; ++i)
+        press(Qt::Key_Plus);
+    ASSERT_EQ(view->ZoomPercent, 1600);
+    EXPECT_FLOAT_EQ(view->DisplayedZoom(), 16.0f);
+    EXPECT_EQ(view->display.DisplayWidth, 120 * 16);
+    EXPECT_EQ(frame->paneText(command::PaneZoom), QStringLiteral(" x16.000"));
+    view->horizontalScrollBar()->setValue(333);
+    view->verticalScrollBar()->setValue(211);
+    QWidget* picture = view->viewport();
+    const QImage shown = picture->grab().toImage();
+    for (int y = 0; y < picture->height() - 20; y += 7)
+        for (int x = 0; x < picture->width() - 20; x += 11) {
+            const QRgb pixel = shown.pixel(x, y);
+            ASSERT_EQ(QPoint(qRed(pixel), qGreen(pixel)), QPoint((333 + x) / 16, (211 + y) / 16))
+                << "at " << x << ", " << y;
+        }
+    int width = 0, height = 0;
+    app->lumora().lum().lumGetImageData(view->display.Image, &width, &height, nullptr);
+    EXPECT_LE(width, picture->width() / 16 + 4);
+    EXPECT_LE(height, picture->height() / 16 + 4);
+}
+
+// With the option on, a step shows the next picture at the zoom and the
+// place in the picture the previous one was seen at.
+TEST_F(Input, KeepZoomStepsToTheSamePlaceOfTheNextPicture)
+{
+    addPictures(1, 1200, 900);
+    testing::writePicture(folder + QStringLiteral("/p01.png"), 1500, 1125); // the next one larger
+    start();
+    app->property()->settings().view.KeepZoom = 1;
+    CSplitView2* view = imageView();
+    press(Qt::Key_1, Qt::ControlModifier);
+    press(Qt::Key_Plus); // 150 %
+    ASSERT_TRUE(view->hasScrollBar(Qt::Horizontal) && view->hasScrollBar(Qt::Vertical));
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum() * 3 / 4);
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 3);
+    const QPointF place = view->viewCentreShare();
+    const int width = view->display.DisplayWidth;
+    press(Qt::Key_Space);
+    ASSERT_EQ(position(), 1);
+    ASSERT_GT(view->display.DisplayWidth, width);
+    EXPECT_EQ(view->ZoomPercent, 150);
+    EXPECT_NEAR(view->viewCentreShare().x(), place.x(), 0.002);
+    EXPECT_NEAR(view->viewCentreShare().y(), place.y(), 0.002);
 }
 
 // One key press does one thing: scroll a picture larger than the view along

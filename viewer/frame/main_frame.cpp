@@ -16,6 +16,7 @@
 #include "thumbnail_grid.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -132,6 +133,8 @@ CMainFrame::CMainFrame(ViewerServices& services, AppCommands app)
         {command::About, [this] { app_.about(); }},
         {command::Settings, [this] { editSettings(); }},
         {command::LineUp, [this] { app_.lineUp(); }},
+        {command::FullScreen, [this] { setFullScreen(!fullScreen_); }},
+        {command::FullScreenSidePanel, [this] { toggleFullScreenSidePanel(); }},
         {command::Exit, [this] { close(); }},
     };
 }
@@ -364,6 +367,8 @@ FrameState CMainFrame::frameState() const
     state.instanceWindows = instanceWindows_;
     state.menuBarVisible = menuBar()->isVisibleTo(this);
     state.toolbarVisible = toolbar_ != nullptr && toolbar_->isVisibleTo(this);
+    state.fullScreen = fullScreen_;
+    state.fullScreenSidePanel = fullScreenSidePanel_;
     return state;
 }
 
@@ -680,6 +685,8 @@ bool CMainFrame::createChildFrame()
     child_->sidePanel()->focusToolboxes = [this] { toolboxes_->FocusInTurn(); };
     child_->imageView()->stopSlideShow = [this] { StopSlideShow(); };
     child_->stopSlideShow = [this] { StopSlideShow(); };
+    child_->imageView()->toggleFullScreen = [this] { runCommand(command::FullScreen); };
+    applyFullScreenToChild();
     client->layout()->addWidget(child_);
     child_->show();
     client->layout()->activate();
@@ -859,6 +866,60 @@ void CMainFrame::toggleToolbar()
     const bool show = !toolbar_->isVisibleTo(this);
     toolbar_->setVisible(show);
     services_.property.settings().Toolbar = show ? 5 : 0;
+}
+
+void CMainFrame::setFullScreen(bool on)
+{
+    if (on == fullScreen_)
+        return;
+    fullScreen_ = on;
+    if (on) {
+        // The bars go without touching the settings: leaving full screen
+        // brings back what was shown before.
+        menuBarBefore_ = menuBar()->isVisibleTo(this);
+        toolbarBefore_ = toolbar_ != nullptr && toolbar_->isVisibleTo(this);
+        statusBarBefore_ = statusBar()->isVisibleTo(this);
+        menuBar()->hide();
+        if (toolbar_ != nullptr)
+            toolbar_->hide();
+        statusBar()->hide();
+        showFullScreen();
+    } else {
+        showNormal();
+        menuBar()->setVisible(menuBarBefore_);
+        if (toolbar_ != nullptr)
+            toolbar_->setVisible(toolbarBefore_);
+        statusBar()->setVisible(statusBarBefore_);
+    }
+    applyFullScreenToChild();
+}
+
+void CMainFrame::keyPressEvent(QKeyEvent* event)
+{
+    // Esc is the slide show's stop while one runs (its shortcut takes the
+    // key first); otherwise it reaches the frame here and leaves full
+    // screen, so one press does one thing.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && fullScreen_) {
+        setFullScreen(false);
+        updateCommandStates();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void CMainFrame::toggleFullScreenSidePanel()
+{
+    fullScreenSidePanel_ = !fullScreenSidePanel_;
+    applyFullScreenToChild();
+}
+
+void CMainFrame::applyFullScreenToChild()
+{
+    if (child_ == nullptr)
+        return;
+    child_->setSidePanelHidden(fullScreen_ && !fullScreenSidePanel_);
+    child_->imageView()->setCursorHiding(fullScreen_);
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event)

@@ -116,6 +116,9 @@ public:
     // Back to the picture window, showing the tile's picture (row -1: the
     // picture shown before).
     void leaveThumbnailGrid(int row);
+    // Full screen: the picture window alone on the screen, without the bars.
+    void setFullScreen(bool on);
+    bool fullScreen() const { return fullScreen_; }
 
     // The folder chooser (the utility library's folder dialog unless
     // replaced); empty when the user cancels.
@@ -139,6 +142,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     // Activation hands the keyboard focus on to the toolboxes shown.
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildActions();
@@ -156,6 +160,9 @@ private:
     void resizeTo(int sizeMode);
     void toggleMenuBar();
     void toggleToolbar();
+    void toggleFullScreenSidePanel();
+    // The side panel and the idle cursor follow full screen.
+    void applyFullScreenToChild();
     std::optional<QString> runFolderDialog(int titleId);
     void switchInputMethodOff();
     bool findAndShow(const QString& fileName);
@@ -196,6 +203,10 @@ private:
     int slideShowMode_ = 0;
     int instanceWindows_ = 1;
     bool closeRequested_ = false;
+    bool fullScreen_ = false;
+    bool fullScreenSidePanel_ = true;
+    // The bars shown before full screen, shown again after it.
+    bool menuBarBefore_ = false, toolbarBefore_ = false, statusBarBefore_ = false;
     CChildFrame* child_ = nullptr;
     // Toolboxes: destroyed with the frame, before the list they move through.
     std::unique_ptr<CToolboxes> toolboxes_;

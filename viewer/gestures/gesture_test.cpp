@@ -367,9 +367,9 @@ TEST_F(Gestures, ZoomStrokesWorkOnTheImageViewOnly)
     EXPECT_EQ(frame->imageView()->ZoomPercent, 10000);
 
     // The largest step has no step above it: the zoom stays.
-    frame->SetZoom(200);
+    frame->SetZoom(1600);
     draw(imageWindow(), arch());
-    EXPECT_EQ(frame->imageView()->ZoomPercent, 200);
+    EXPECT_EQ(frame->imageView()->ZoomPercent, 1600);
     EXPECT_EQ(overlay().commandResult, GestureRanCommand);
 }
 

@@ -130,8 +130,8 @@ TEST_F(About, OpensOnTheBannerWithEveryModuleAndThirteenFacts)
     EXPECT_EQ(facts->topLevelItem(10)->text(0), app->resources().string(3521));
     // The codec table: eight extensions on the first row, the rest below.
     EXPECT_EQ(facts->topLevelItem(10)->text(1), ".BMP.DIB.RLE.JPG.JPEG.JPE.JFIF.GIF");
-    EXPECT_EQ(facts->topLevelItem(11)->text(1), ".TIF.TIFF.PNG.WEBP.HEIC.HEIF.AVIF");
-    EXPECT_TRUE(facts->topLevelItem(12)->text(1).isEmpty());
+    EXPECT_EQ(facts->topLevelItem(11)->text(1), ".TIF.TIFF.PNG.WEBP.HEIC.HEIF.AVIF.JXL.DNG");
+    EXPECT_EQ(facts->topLevelItem(12)->text(1), ".NEF.CR2.ARW.PEF.SRW.ORF.RW2");
     EXPECT_FALSE(facts->topLevelItem(5)->text(1).isEmpty());
 }
 

@@ -170,6 +170,11 @@ CPropertyPage1::CPropertyPage1(const CResourceLibrary& resources, ViewGroup& gro
         colourManagement_->setChecked(group_.ColourManagement != 0);
         connect(colourManagement_, &QCheckBox::clicked, this, [this] { setModified(); });
     }
+    keepZoom_ = control<QCheckBox>(this, 2014);
+    if (keepZoom_ != nullptr) {
+        keepZoom_->setChecked(group_.KeepZoom != 0);
+        connect(keepZoom_, &QCheckBox::clicked, this, [this] { setModified(); });
+    }
     if (gamma_ != nullptr) {
         prepareSlider(*gamma_, 2, 30, 2, 4, group_.Gamma);
         connect(gamma_, &QSlider::valueChanged, this, [this](int value) {
@@ -224,6 +229,8 @@ void CPropertyPage1::OnOK()
         group_.ColourManagement = checkedFlag(colourManagement_);
     if (orientation_ != nullptr)
         group_.ExifOrientation = checkedFlag(orientation_);
+    if (keepZoom_ != nullptr)
+        group_.KeepZoom = checkedFlag(keepZoom_);
 }
 
 // Window page ----------------------------------------------------------------

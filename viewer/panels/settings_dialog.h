@@ -89,6 +89,7 @@ public:
     void OnOK() override;
     QSlider* periodSlider() const { return period_; }
     QSlider* gammaSlider() const { return gamma_; }
+    QCheckBox* keepZoomBox() const { return keepZoom_; }
     QString periodText() const;
     QString gammaText() const;
     QCheckBox* colourManagementBox() const { return colourManagement_; }
@@ -103,6 +104,7 @@ private:
     QSlider* gamma_ = nullptr;
     QLabel* periodLabel_ = nullptr;
     QLabel* gammaLabel_ = nullptr;
+    QCheckBox* keepZoom_ = nullptr;
 };
 
 class CPropertyPage2 : public CSettingsPage {

@@ -96,6 +96,9 @@ TEST_F(SettingsSheet, ViewAndGesturePagesShowTheirValues)
     view->periodSlider()->setValue(8);
     EXPECT_EQ(view->periodText(), "8 sec.");
     EXPECT_TRUE(view->modified());
+    ASSERT_NE(view->keepZoomBox(), nullptr);
+    EXPECT_FALSE(view->keepZoomBox()->isChecked());
+    view->keepZoomBox()->click();
 
     sheet.ShowPage(3);
     auto* gesture = static_cast<CPropertyPage3*>(sheet.page(3));
@@ -123,6 +126,7 @@ TEST_F(SettingsSheet, ViewAndGesturePagesShowTheirValues)
     const SettingsGroupPointers result = sheet.Result();
     EXPECT_EQ(result.view->Applied, 1);
     EXPECT_EQ(result.view->ViewTimerElapse, 8000);
+    EXPECT_EQ(result.view->KeepZoom, 1);
     EXPECT_EQ(result.gesture->Applied, 1);
     EXPECT_EQ(result.gesture->RQ_TimerElapse, 44);
     EXPECT_EQ(result.gesture->RQ_DrawTracks, 1);

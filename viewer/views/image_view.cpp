@@ -24,6 +24,9 @@ namespace {
 // picture, and a rebuild is only needed when the position really moved.
 int lastScrollX = 0, lastScrollY = 0;
 int lastKeyX = 0, lastKeyY = 0;
+// At the start of a scrolled axis the picture follows the display's margin
+// and grey ring.
+constexpr int PictureMargin = 4;
 } // namespace
 
 CSplitView2::CSplitView2(CSplitView& shared, const SettingsRecord& settings, std::function<int()> layout,
@@ -38,6 +41,9 @@ CSplitView2::CSplitView2(CSplitView& shared, const SettingsRecord& settings, std
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    cursorTimer_.setSingleShot(true);
+    cursorTimer_.setInterval(CursorIdleMs);
+    connect(&cursorTimer_, &QTimer::timeout, this, [this] { hideIdleCursor(); });
 }
 
 CSplitView2::~CSplitView2()
@@ -117,6 +123,21 @@ void CSplitView2::Relayout()
         return;
     const QSize client = viewport()->size();
     shared_.Fit(*Picture, display, ZoomPercent, client.width() - 30, client.height() - 30);
+    magnify_ = magnification(display.Zoom);
+    if (magnify_ > 1 && Picture->Image != nullptr) {
+        // Past the copy's largest scale the display is measured at the copy's
+        // zoom and counted k times: it is drawn that many times enlarged.
+        LumTransform measure{};
+        measure.right = Picture->LoadedWidth;
+        measure.bottom = Picture->LoadedHeight;
+        measure.depth = Picture->Depth;
+        measure.angle = display.Rotation;
+        measure.scaleX = measure.scaleY = display.Zoom / static_cast<float>(magnify_);
+        const bool measured =
+            shared_.lumora().lum().lumCopy(0, LUM_COPY_MEASURE, &measure, Picture->Image, nullptr, nullptr) >= 0;
+        display.DisplayWidth = measured ? measure.outWidth * magnify_ : 0;
+        display.DisplayHeight = measured ? measure.outHeight * magnify_ : 0;
+    }
     setScrollSizes(display.DisplayWidth + 8, display.DisplayHeight + 8);
     Redraw = 1;
     viewport()->update();
@@ -131,13 +152,18 @@ float CSplitView2::DisplayedZoom() const
 
 void CSplitView2::BuildDisplay()
 {
-    const QSize client = viewport()->size();
     // An animation's frame stands in for the picture (same size, its own depth).
     LumHandle* source = animation_->frame() != nullptr ? animation_->frame() : Picture->Image;
     const int depth = animation_->frame() != nullptr ? animation_->frameDepth() : Picture->Depth;
+    // Magnified k times, everything below is worked out on a grid k times
+    // coarser than the client and drawn enlarged: the copy stays the
+    // visible part, a client's worth of pixels at most.
+    const int k = magnify_;
+    const QSize client = magnifiedClient();
     const DisplayBuild build = buildDisplaySpan(
-        client.width(), client.height(), display.DisplayWidth, display.DisplayHeight, display.Zoom,
-        display.Rotation, horizontalScrollBar()->value(), verticalScrollBar()->value(),
+        client.width(), client.height(), display.DisplayWidth / k, display.DisplayHeight / k,
+        display.Zoom / static_cast<float>(k), display.Rotation, horizontalScrollBar()->value() / k,
+        verticalScrollBar()->value() / k,
         hasScrollBar(Qt::Horizontal), hasScrollBar(Qt::Vertical), Picture->LoadedWidth, Picture->LoadedHeight,
         depth);
     const auto& tes = shared_.tessel().tes();
@@ -185,7 +211,27 @@ void CSplitView2::DrawPictureArea(QPainter& painter)
     // would write the whole client three times before the picture covers
     // most of it. Every part is a plain rectangle, as a fill clipped to a
     // region would go through Qt's span path.
-    const QRect client = viewport()->rect();
+    // A magnified display is drawn through the painter's scale, pixel for
+    // pixel (the painter does not smooth by default); the scroll position's
+    // remainder below one enlarged pixel shifts it.
+    painter.save();
+    if (magnify_ > 1) {
+        // Along an axis at its start (or one that does not scroll) the
+        // margin before the picture stays the unmagnified one: the picture
+        // starts where it would without the enlargement.
+        const auto shift = [this](const QScrollBar& bar, int pictureAt, int client, int displayLength) {
+            if (bar.value() > 0)
+                return -(bar.value() % magnify_);
+            const int wanted = bar.maximum() > 0 ? PictureMargin : (client - displayLength) / 2;
+            return wanted - pictureAt * magnify_;
+        };
+        painter.translate(shift(*horizontalScrollBar(), display.Left + pictureArea_.x(), viewport()->width(),
+                                display.DisplayWidth),
+                          shift(*verticalScrollBar(), display.Top + pictureArea_.y(), viewport()->height(),
+                                display.DisplayHeight));
+        painter.scale(magnify_, magnify_);
+    }
+    const QRect client(QPoint(0, 0), magnifiedClient());
     const QRect ring = QRect(QPoint(display.Left - 2, display.Top - 2), QPoint(display.Right + 1, display.Bottom + 1));
     const QRect inside = display.Image != nullptr
                              ? QRect(display.Left, display.Top, display.Right - display.Left, display.Bottom - display.Top)
@@ -202,6 +248,16 @@ void CSplitView2::DrawPictureArea(QPainter& painter)
         shared_.lumora().lum().lumDrawImage(reinterpret_cast<uint64_t>(&painter), shown.x(), shown.y(), shown.width(),
                                             shown.height(), pictureArea_.x(), pictureArea_.y(), LUM_ROP_COPY,
                                             display.Image);
+    painter.restore();
+}
+
+QSize CSplitView2::magnifiedClient() const
+{
+    const QSize client = viewport()->size();
+    if (magnify_ <= 1)
+        return client;
+    // One enlarged pixel more covers the shift by the scroll remainder.
+    return QSize((client.width() + magnify_ - 1) / magnify_ + 1, (client.height() + magnify_ - 1) / magnify_ + 1);
 }
 
 void CSplitView2::paintEvent(QPaintEvent*)
@@ -350,8 +406,61 @@ void CSplitView2::wheelEvent(QWheelEvent* event)
         const bool in = zoomWheel_ > 0;
         zoomWheel_ += in ? -120 : 120;
         if (runCommand)
-            runCommand(in ? ZoomIn : ZoomOut);
+            zoomAround(event->position(), [&] { runCommand(in ? ZoomIn : ZoomOut); });
     }
+}
+
+namespace {
+
+// Where a point of the client lies along the whole display, as a fraction
+// of it: a scrolled axis starts at the scroll position, a centred one at
+// its left or top margin.
+double displayFraction(const QScrollBar& bar, double at, int client, int displayLength)
+{
+    if (displayLength <= 0)
+        return 0.5;
+    const double start = bar.maximum() <= 0 ? (client - displayLength) / 2.0
+                         : bar.value() == 0 ? PictureMargin
+                                            : -static_cast<double>(bar.value());
+    return (at - start) / displayLength;
+}
+
+void placeFraction(QScrollBar& bar, double fraction, double at, int displayLength)
+{
+    if (bar.maximum() > 0)
+        bar.setValue(static_cast<int>(std::lround(fraction * displayLength - at)));
+}
+
+} // namespace
+
+QPointF CSplitView2::viewCentreShare() const
+{
+    const auto share = [](const QScrollBar& bar, int client, int length) {
+        return bar.maximum() > 0 && length > 0 ? (bar.value() + client / 2.0) / length : 0.5;
+    };
+    return {share(*horizontalScrollBar(), viewport()->width(), display.DisplayWidth),
+            share(*verticalScrollBar(), viewport()->height(), display.DisplayHeight)};
+}
+
+void CSplitView2::showCentreShare(QPointF share)
+{
+    placeFraction(*horizontalScrollBar(), share.x(), viewport()->width() / 2.0, display.DisplayWidth);
+    placeFraction(*verticalScrollBar(), share.y(), viewport()->height() / 2.0, display.DisplayHeight);
+}
+
+void CSplitView2::zoomAround(QPointF at, const std::function<void()>& zoom)
+{
+    // The point of the picture under the cursor stays under it: its place
+    // along the display before the zoom gives the scroll position after.
+    const QSize client = viewport()->size();
+    const double fx = displayFraction(*horizontalScrollBar(), at.x(), client.width(), display.DisplayWidth);
+    const double fy = displayFraction(*verticalScrollBar(), at.y(), client.height(), display.DisplayHeight);
+    const int before = ZoomPercent;
+    zoom();
+    if (ZoomPercent == before)
+        return;
+    placeFraction(*horizontalScrollBar(), fx, at.x(), display.DisplayWidth);
+    placeFraction(*verticalScrollBar(), fy, at.y(), display.DisplayHeight);
 }
 
 void CSplitView2::mousePressEvent(QMouseEvent* event)
@@ -372,6 +481,53 @@ void CSplitView2::mouseReleaseEvent(QMouseEvent* event)
         shared_.clearOverlay();
     DrawPicture = 1;
     viewport()->update();
+}
+
+void CSplitView2::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && toggleFullScreen) {
+        event->accept();
+        toggleFullScreen();
+        return;
+    }
+    QAbstractScrollArea::mouseDoubleClickEvent(event);
+}
+
+void CSplitView2::mouseMoveEvent(QMouseEvent* event)
+{
+    if (cursorHiding_) {
+        showCursor();
+        cursorTimer_.start();
+    }
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void CSplitView2::setCursorHiding(bool on)
+{
+    cursorHiding_ = on;
+    // Moves without a button held reach the view only while it tracks the
+    // mouse; outside full screen nothing needs them.
+    viewport()->setMouseTracking(on);
+    showCursor();
+    if (on)
+        cursorTimer_.start();
+    else
+        cursorTimer_.stop();
+}
+
+void CSplitView2::hideIdleCursor()
+{
+    if (!cursorHiding_)
+        return;
+    viewport()->setCursor(Qt::BlankCursor);
+    cursorHidden_ = true;
+}
+
+void CSplitView2::showCursor()
+{
+    if (cursorHidden_)
+        viewport()->unsetCursor();
+    cursorHidden_ = false;
 }
 
 void CSplitView2::startWipeTimer()

@@ -10,6 +10,7 @@
 
 #include <QAbstractScrollArea>
 #include <QRect>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -66,6 +67,21 @@ public:
     // Runs a picture-window command (Ctrl+wheel: the zoom steps).
     std::function<void(int command)> runCommand;
 
+    // A double click on the picture (the main frame's full-screen toggle).
+    std::function<void()> toggleFullScreen;
+    // In full screen the cursor hides after two seconds still over the
+    // picture and comes back on the next move.
+    static constexpr int CursorIdleMs = 2000;
+    void setCursorHiding(bool on);
+    void hideIdleCursor();
+    bool cursorHidden() const { return cursorHidden_; }
+    QTimer& cursorTimer() { return cursorTimer_; }
+
+    // The point at the middle of the view as a share of the whole display
+    // (0.5 along an axis that does not scroll), and scrolling it back there.
+    QPointF viewCentreShare() const;
+    void showCentreShare(QPointF share);
+
     bool hasScrollBar(Qt::Orientation orientation) const;
     // Whether the arrow key scrolls the picture here rather than going to the
     // stepping commands: the picture is larger than the view along its axis.
@@ -81,6 +97,8 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -89,6 +107,10 @@ private:
     void DrawPictureArea(QPainter& painter);
     void destroyDisplayImage();
     void setScrollSizes(int width, int height);
+    // The client on the magnified grid (the client itself at k = 1).
+    QSize magnifiedClient() const;
+    // Runs a zoom and scrolls so that the picture point at `at` stays there.
+    void zoomAround(QPointF at, const std::function<void()>& zoom);
 
     CSplitView& shared_;
     const SettingsRecord& settings_;
@@ -100,6 +122,13 @@ private:
     int zoomWheel_ = 0;
     DisplayColours colours_;
     std::unique_ptr<AnimationPlayer> animation_;
+    // How many times the display copy is enlarged when drawn (past the
+    // copy's largest scale).
+    int magnify_ = 1;
+    bool cursorHiding_ = false;
+    bool cursorHidden_ = false;
+    QTimer cursorTimer_;
+    void showCursor();
 };
 
 } // namespace pelora::viewer

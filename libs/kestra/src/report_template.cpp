@@ -86,7 +86,7 @@ int32_t loadTemplate(const TextSource& text, const KesTemplateJob& job, ReportTe
     return KES_OK;
 }
 
-void fillTemplate(std::string& out, std::string_view format, std::initializer_list<TemplateArg> args)
+void fillTemplate(std::string& out, std::string_view format, std::span<const TemplateArg> args)
 {
     auto next = args.begin();
     for (size_t i = 0; i < format.size(); ++i) {

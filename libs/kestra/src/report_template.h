@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -39,6 +41,10 @@ using TemplateArg = std::variant<std::string_view, int64_t>;
 // Copies `format`, replacing each conversion (%s, %d, %x with an optional
 // zero flag and width) by the next argument; %% is a percent sign, any other
 // '%' stays as it is, and conversions without an argument left become empty.
-void fillTemplate(std::string& out, std::string_view format, std::initializer_list<TemplateArg> args);
+void fillTemplate(std::string& out, std::string_view format, std::span<const TemplateArg> args);
+inline void fillTemplate(std::string& out, std::string_view format, std::initializer_list<TemplateArg> args)
+{
+    fillTemplate(out, format, std::span<const TemplateArg>(args.begin(), args.size()));
+}
 
 } // namespace kestra

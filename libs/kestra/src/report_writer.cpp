@@ -283,68 +283,16 @@ int32_t writeHtml(const EntrySet& set, const ReportTemplate& form, const KesHtml
     }
 
     std::string page;
-    auto s = [&](size_t i) { return TemplateArg(std::string_view(slots[i])); };
+    // The title and the header lines, in the long form the property and extra
+    // lines, then the 25 slots in order.
+    std::vector<TemplateArg> args{field(job.Title), std::string_view(headerLines)};
     if (longJob) {
-        fillTemplate(page, form.part(10),
-                     {field(job.Title),
-                      std::string_view(headerLines),
-                      std::string_view(propertyLines),
-                      std::string_view(extraLines),
-                      s(0),
-                      s(1),
-                      s(2),
-                      s(3),
-                      s(4),
-                      s(5),
-                      s(6),
-                      s(7),
-                      s(8),
-                      s(9),
-                      s(10),
-                      s(11),
-                      s(12),
-                      s(13),
-                      s(14),
-                      s(15),
-                      s(16),
-                      s(17),
-                      s(18),
-                      s(19),
-                      s(20),
-                      s(21),
-                      s(22),
-                      s(23),
-                      s(24)});
-    } else {
-        fillTemplate(page, form.part(10),
-                     {field(job.Title),
-                      std::string_view(headerLines),
-                      s(0),
-                      s(1),
-                      s(2),
-                      s(3),
-                      s(4),
-                      s(5),
-                      s(6),
-                      s(7),
-                      s(8),
-                      s(9),
-                      s(10),
-                      s(11),
-                      s(12),
-                      s(13),
-                      s(14),
-                      s(15),
-                      s(16),
-                      s(17),
-                      s(18),
-                      s(19),
-                      s(20),
-                      s(21),
-                      s(22),
-                      s(23),
-                      s(24)});
+        args.emplace_back(std::string_view(propertyLines));
+        args.emplace_back(std::string_view(extraLines));
     }
+    for (const auto& slot : slots)
+        args.emplace_back(std::string_view(slot));
+    fillTemplate(page, form.part(10), args);
     return writeFile(joinPath(field(job.OutputFolder), field(job.OutputName)), page) ? KES_OK
                                                                                      : KES_REPORT_FILE;
 }

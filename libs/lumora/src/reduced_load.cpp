@@ -21,6 +21,7 @@
 #endif
 
 #include "codecs/codec_table.h"
+#include "codecs/raw_preview.h"
 #include "geometry.h"
 #include "handle.h"
 #include "kept_helpers.h"
@@ -520,6 +521,8 @@ std::unique_ptr<Picture> decodeReducedWhole(std::span<const uint8_t> bytes, LumR
 {
     if (!reduction)
         reduction = keepWhole;
+    // A camera raw file is shown by its JPEG preview, reduced as any JPEG.
+    bytes = codecs::jpegPreviewOrWhole(bytes);
     int32_t width = 0, height = 0;
     if (codecs::sniffJpeg(bytes) && codecs::jpegColourSize(bytes, width, height)) {
         // Refused before the reduced copy and the ring are made.

@@ -257,7 +257,9 @@ TEST(CodecTable, FilterTextsListTheTableInOrder)
               "BMP (*.BMP;*.DIB;*.RLE)|*.BMP;*.DIB;*.RLE|"
               "JPEG (*.JPG;*.JPEG;*.JPE;*.JFIF)|*.JPG;*.JPEG;*.JPE;*.JFIF|"
               "GIF (*.GIF)|*.GIF|TIFF (*.TIF;*.TIFF)|*.TIF;*.TIFF|PNG (*.PNG)|*.PNG|"
-              "WebP (*.WEBP)|*.WEBP|HEIF (*.HEIC;*.HEIF;*.AVIF)|*.HEIC;*.HEIF;*.AVIF|");
+              "WebP (*.WEBP)|*.WEBP|HEIF (*.HEIC;*.HEIF;*.AVIF)|*.HEIC;*.HEIF;*.AVIF|"
+              "JPEG XL (*.JXL)|*.JXL|"
+              "Camera raw (*.DNG;*.NEF;*.CR2;*.ARW;*.PEF;*.SRW;*.ORF;*.RW2)|*.DNG;*.NEF;*.CR2;*.ARW;*.PEF;*.SRW;*.ORF;*.RW2|");
     const std::string exported = codecs::filterText(true);
     EXPECT_EQ(exported.find("HEIF"), std::string::npos);
     EXPECT_NE(exported.find("WebP (*.WEBP)|*.WEBP|"), std::string::npos);

@@ -6,6 +6,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "codecs/jxl_codec.h"
+#include "codecs/raw_preview.h"
+
 namespace lumora::codecs {
 
 namespace {
@@ -20,6 +23,10 @@ constexpr std::array kTable{
     Codec{"PNG", "*.PNG", sniffPng, decodePng, encodePng, 0},
     Codec{"WebP", "*.WEBP", sniffWebp, decodeWebp, encodeWebp, 2},
     Codec{"HEIF", "*.HEIC;*.HEIF;*.AVIF", sniffHeif, decodeHeif, nullptr, 4},
+    Codec{"JPEG XL", "*.JXL", sniffJxl, decodeJxl, nullptr, 1},
+    // Before TIFF: a raw file has a TIFF header too, and libtiff cannot show
+    // its sensor data. Its sniff looks for marks plain TIFFs never carry.
+    Codec{"Camera raw", "*.DNG;*.NEF;*.CR2;*.ARW;*.PEF;*.SRW;*.ORF;*.RW2", sniffRaw, decodeRaw, nullptr, 2},
 };
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)

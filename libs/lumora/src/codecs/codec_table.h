@@ -1,5 +1,6 @@
 // The codec table: every file format the library reads or writes, in the order
-// the filter texts list them (BMP, JPEG, GIF, TIFF, PNG, WebP, HEIF). Each
+// the filter texts list them (BMP, JPEG, GIF, TIFF, PNG, WebP, HEIF,
+// JPEG XL, camera raw). Each
 // entry recognises its own signature; decoding tries the strong signatures
 // first and the two-byte bitmap signature last.
 #pragma once
