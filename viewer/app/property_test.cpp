@@ -192,6 +192,8 @@ TEST_F(Settings, ExifOrientationIsOnByDefaultValidatedAndWrittenWhenChanged)
     property.settings().view.ExifOrientation = 0;
     property.Save();
     EXPECT_EQ(readDword(CProperty::OrientationValueName), 0);
+}
+
 // Keeping the place when stepping: a flag beside the table, 0 or 1, any
 // other stored value read as off; a change is written back.
 TEST_F(Settings, KeepZoomIsAFlagThatRoundTrips)
