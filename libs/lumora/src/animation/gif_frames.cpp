@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "animation/frame_source.h"
+#include "codecs/gif_reader.h"
 
 namespace lumora::animation {
 
@@ -18,29 +19,6 @@ namespace {
 // frame read, and a file of tiny frames could hold millions.
 constexpr int32_t kMaxFrames = 20000;
 
-struct Input {
-    codecs::Bytes bytes;
-    size_t position = 0;
-};
-
-int readInput(GifFileType* gif, GifByteType* out, int length)
-{
-    auto* in = static_cast<Input*>(gif->UserData);
-    size_t n = length < 0 ? 0 : size_t(length);
-    n = std::min(n, in->bytes.size() - in->position);
-    std::memcpy(out, in->bytes.data() + in->position, n);
-    in->position += n;
-    return int(n);
-}
-
-struct GifCloser {
-    void operator()(GifFileType* gif) const
-    {
-        int error = 0;
-        DGifCloseFile(gif, &error);
-    }
-};
-using Gif = std::unique_ptr<GifFileType, GifCloser>;
 
 struct Area {
     int32_t left = 0, top = 0, width = 0, height = 0;
@@ -125,9 +103,8 @@ public:
 private:
     bool reopen()
     {
-        input_ = Input{bytes_, 0};
-        int error = 0;
-        gif_.reset(DGifOpen(&input_, readInput, &error));
+        input_ = codecs::GifMemoryInput{bytes_, 0};
+        gif_ = codecs::openGifMemory(input_);
         return gif_ != nullptr;
     }
 
@@ -269,8 +246,8 @@ private:
     }
 
     codecs::Bytes bytes_;
-    Input input_;
-    Gif gif_;
+    codecs::GifMemoryInput input_;
+    codecs::GifFile gif_;
     int disposal_ = DISPOSAL_UNSPECIFIED;
     Area area_, saved_;
     std::vector<uint8_t> savedPixels_;

@@ -10,37 +10,13 @@
 #include <vector>
 
 #include "codecs/codec_table.h"
+#include "codecs/gif_reader.h"
 #include "load_budget.h"
 #include "lumora.h"
 
 namespace lumora::codecs {
 
 namespace {
-
-struct MemoryInput {
-    const uint8_t* data;
-    size_t size;
-    size_t position;
-};
-
-int readFromMemory(GifFileType* gif, GifByteType* out, int length)
-{
-    auto* in = static_cast<MemoryInput*>(gif->UserData);
-    size_t n = length < 0 ? 0 : size_t(length);
-    if (n > in->size - in->position)
-        n = in->size - in->position;
-    std::memcpy(out, in->data + in->position, n);
-    in->position += n;
-    return int(n);
-}
-
-struct GifCloser {
-    void operator()(GifFileType* gif) const
-    {
-        int error = 0;
-        DGifCloseFile(gif, &error);
-    }
-};
 
 // With cut not null, a frame whose data ends early keeps the rows read (the
 // rest stays background) and sets *cut.
@@ -95,9 +71,8 @@ namespace {
 
 std::unique_ptr<Picture> decodeGifWhole(Bytes bytes, bool* cut)
 {
-    MemoryInput input{bytes.data(), bytes.size(), 0};
-    int error = 0;
-    std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&input, readFromMemory, &error));
+    GifMemoryInput input{bytes, 0};
+    GifFile gif = openGifMemory(input);
     if (!gif)
         return nullptr;
     for (;;) {
