@@ -66,28 +66,8 @@ public:
         }
         undoPrevious(canvas);
         GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
-        for (;;) {
-            GifRecordType record;
-            if (DGifGetRecordType(gif_.get(), &record) != GIF_OK || record == TERMINATE_RECORD_TYPE)
-                return false;
-            if (record == EXTENSION_RECORD_TYPE) {
-                int code = 0;
-                GifByteType* block = nullptr;
-                if (DGifGetExtension(gif_.get(), &code, &block) != GIF_OK)
-                    return false;
-                if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4)
-                    DGifExtensionToGCB(block[0], block + 1, &control);
-                while (block)
-                    if (DGifGetExtensionNext(gif_.get(), &block) != GIF_OK)
-                        return false;
-                continue;
-            }
-            if (record != IMAGE_DESC_RECORD_TYPE)
-                continue;
-            if (DGifGetImageDesc(gif_.get()) != GIF_OK)
-                return false;
-            break;
-        }
+        if (!codecs::readToNextGifImage(gif_.get(), &control))
+            return false;
         const GifImageDesc& desc = gif_->Image;
         area_ = Area{desc.Left, desc.Top, desc.Width, desc.Height};
         disposal_ = control.DisposalMode;

@@ -75,47 +75,28 @@ std::unique_ptr<Picture> decodeGifWhole(Bytes bytes, bool* cut)
     GifFile gif = openGifMemory(input);
     if (!gif)
         return nullptr;
-    for (;;) {
-        GifRecordType record;
-        if (DGifGetRecordType(gif.get(), &record) != GIF_OK)
-            return nullptr;
-        if (record == TERMINATE_RECORD_TYPE)
-            return nullptr;
-        if (record == EXTENSION_RECORD_TYPE) {
-            int code = 0;
-            GifByteType* extension = nullptr;
-            if (DGifGetExtension(gif.get(), &code, &extension) != GIF_OK)
-                return nullptr;
-            while (extension)
-                if (DGifGetExtensionNext(gif.get(), &extension) != GIF_OK)
-                    return nullptr;
-            continue;
-        }
-        if (record != IMAGE_DESC_RECORD_TYPE)
-            continue;
-        if (DGifGetImageDesc(gif.get()) != GIF_OK)
-            return nullptr;
-        // A zero logical screen (seen in the wild) means "as large as the frame".
-        int32_t width = gif->SWidth, height = gif->SHeight;
-        if (width <= 0 || height <= 0) {
-            width = gif->Image.Left + gif->Image.Width;
-            height = gif->Image.Top + gif->Image.Height;
-        }
-        // LZW codes of at least 3 bits, each giving at most 4096 pixels: a
-        // frame larger than that cannot come from the bytes present.
-        const uint64_t screen = uint64_t(width) * uint64_t(height);
-        const uint64_t frame = uint64_t(std::max(gif->Image.Width, 0)) * uint64_t(std::max(gif->Image.Height, 0));
-        if (!plausibleExpansion(frame, bytes.size(), 4096 * 8 / 3 + 1) || !withinBudget(screen, screen))
-            return nullptr;
-        auto picture = Picture::create(width, height, 8);
-        if (!picture)
-            return nullptr;
-        if (gif->SColorMap && gif->SBackGroundColor < gif->SColorMap->ColorCount)
-            std::memset(picture->pixels(), gif->SBackGroundColor, picture->byteSize());
-        if (!readFrame(gif.get(), *picture, cut))
-            return nullptr;
-        return picture;
+    if (!readToNextGifImage(gif.get(), nullptr))
+        return nullptr;
+    // A zero logical screen (seen in the wild) means "as large as the frame".
+    int32_t width = gif->SWidth, height = gif->SHeight;
+    if (width <= 0 || height <= 0) {
+        width = gif->Image.Left + gif->Image.Width;
+        height = gif->Image.Top + gif->Image.Height;
     }
+    // LZW codes of at least 3 bits, each giving at most 4096 pixels: a
+    // frame larger than that cannot come from the bytes present.
+    const uint64_t screen = uint64_t(width) * uint64_t(height);
+    const uint64_t frame = uint64_t(std::max(gif->Image.Width, 0)) * uint64_t(std::max(gif->Image.Height, 0));
+    if (!plausibleExpansion(frame, bytes.size(), 4096 * 8 / 3 + 1) || !withinBudget(screen, screen))
+        return nullptr;
+    auto picture = Picture::create(width, height, 8);
+    if (!picture)
+        return nullptr;
+    if (gif->SColorMap && gif->SBackGroundColor < gif->SColorMap->ColorCount)
+        std::memset(picture->pixels(), gif->SBackGroundColor, picture->byteSize());
+    if (!readFrame(gif.get(), *picture, cut))
+        return nullptr;
+    return picture;
 }
 
 } // namespace

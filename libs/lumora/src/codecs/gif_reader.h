@@ -45,4 +45,30 @@ inline GifFile openGifMemory(GifMemoryInput& input)
     return GifFile(DGifOpen(&input, readGifMemory, &error));
 }
 
+// Reads records up to the next image descriptor, handing each graphics
+// control extension to `control` when it is not null. False at the end of
+// the file or on a read error.
+inline bool readToNextGifImage(GifFileType* gif, GraphicsControlBlock* control)
+{
+    for (;;) {
+        GifRecordType record;
+        if (DGifGetRecordType(gif, &record) != GIF_OK || record == TERMINATE_RECORD_TYPE)
+            return false;
+        if (record == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif, &code, &block) != GIF_OK)
+                return false;
+            if (control != nullptr && code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4)
+                DGifExtensionToGCB(block[0], block + 1, control);
+            while (block)
+                if (DGifGetExtensionNext(gif, &block) != GIF_OK)
+                    return false;
+            continue;
+        }
+        if (record == IMAGE_DESC_RECORD_TYPE)
+            return DGifGetImageDesc(gif) == GIF_OK;
+    }
+}
+
 } // namespace lumora::codecs
