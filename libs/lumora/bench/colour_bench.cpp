@@ -5,6 +5,7 @@
 
 #include <lcms2.h>
 
+#include <string>
 #include <vector>
 
 #include "../tests/test_support.h"
@@ -61,6 +62,30 @@ void BM_MatchDisplayCopy32Bit(benchmark::State& state) { matchDisplayCopy(state,
 // the kernel's own cost beside the memory traffic of a full copy.
 void BM_MatchCachedSixteenthCopy(benchmark::State& state) { matchDisplayCopy(state, false, 24, 480, 270); }
 
+// The first display of a picture whose profile is new: the transform built
+// and, for a camera's own sRGB profile on an sRGB screen, found to leave
+// every colour as it is, so the copy is not touched. Nine profiles that
+// differ only in their description, one more than the transforms kept, so
+// every call builds its transform again.
+void BM_FirstUseOfAnSrgbLookAlike(benchmark::State& state)
+{
+    std::vector<std::vector<uint8_t>> profiles;
+    for (int i = 0; i < 9; ++i) {
+        cmsHPROFILE profile = cmsCreate_sRGBProfile();
+        cmsMLU* description = cmsMLUalloc(nullptr, 1);
+        cmsMLUsetASCII(description, "en", "US", ("camera sRGB " + std::to_string(i)).c_str());
+        cmsWriteTag(profile, cmsSigProfileDescriptionTag, description);
+        cmsMLUfree(description);
+        profiles.push_back(saved(profile));
+    }
+    Handle copy(lumCreateImage(0, 1920, 1080, 24, 0));
+    size_t next = 0;
+    for (auto _ : state) {
+        const auto& profile = profiles[next++ % profiles.size()];
+        benchmark::DoNotOptimize(lumMatchColors(copy.get(), profile.data(), uint32_t(profile.size()), nullptr, 0));
+    }
+}
+
 // What Little CMS's own optimised 8-bit transform costs on the same rows.
 void BM_LittleCmsOwnTransform(benchmark::State& state)
 {
@@ -83,6 +108,7 @@ BENCHMARK(BM_MatchDisplayCopyToSrgb)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatchDisplayCopyToWideScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatchDisplayCopy32Bit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatchCachedSixteenthCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstUseOfAnSrgbLookAlike)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LittleCmsOwnTransform)->Unit(benchmark::kMillisecond);
 
 } // namespace

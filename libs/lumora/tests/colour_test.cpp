@@ -276,6 +276,39 @@ TEST(ColourManagement, EveryRowLengthAndPixelSizeMatches)
         }
 }
 
+// The corners and edges of the colour cube, where a wide source's colours
+// fall furthest outside a narrower screen: the sums the matrix makes are
+// at their most negative and their largest there, and must still land on
+// the screen's darkest and brightest codes rather than spill into a
+// neighbouring channel.
+TEST(ColourManagement, ExtremeColoursMatchLittleCms)
+{
+    const Bytes wide = wideProfile();
+    const uint8_t levels[] = {0, 1, 2, 5, 128, 250, 254, 255};
+    const Bytes targets[] = {{}, displayProfile()};
+    for (int32_t depth : {24, 32})
+        for (const Bytes& target : targets) {
+            SCOPED_TRACE(testing::Message() << depth << " bits, target of " << target.size() << " bytes");
+            Handle picture(lumCreateImage(0, 8, 64, depth, 0));
+            Picture& p = pictureIn(picture.get());
+            for (int32_t y = 0; y < 64; ++y)
+                for (int32_t x = 0; x < 8; ++x) {
+                    uint8_t* pixel = p.row(y) + x * (depth / 8);
+                    pixel[0] = levels[x];
+                    pixel[1] = levels[y % 8];
+                    pixel[2] = levels[y / 8];
+                }
+            const std::vector<uint8_t> expected = referenceConversion(p, wide, target);
+            ASSERT_EQ(lumMatchColors(picture.get(), wide.data(), uint32_t(wide.size()),
+                                     target.empty() ? nullptr : target.data(), uint32_t(target.size())),
+                      0);
+            const std::vector<uint8_t> actual = rowsOf(p);
+            for (size_t i = 0; i < actual.size(); ++i)
+                if (depth == 24 || i % 4 != 3)
+                    ASSERT_LE(std::abs(int(actual[i]) - int(expected[i])), 1) << "byte " << i;
+        }
+}
+
 TEST(ColourManagement, PalettedPicturesHaveTheirPaletteConverted)
 {
     const Bytes wide = wideProfile();

@@ -5,6 +5,7 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -88,9 +89,52 @@ bool inverted(const double m[9], double out[9])
     return true;
 }
 
+// The lanes' fixed-point scale and bias for a matrix and the source's
+// linear light: a lane holds (linear - floor) * scale, the same floor and
+// scale for all three so that channels sharing a curve share a table.
+struct LaneScale {
+    double floor = 0, scale = 0;
+};
+
+// Target code (0..255) of a linear value through a reversed curve.
+int codeOf(const cmsToneCurve* reverse, double linear)
+{
+    linear = linear < 0 ? 0 : linear > 1 ? 1 : linear;
+    const double code = std::round(double(cmsEvalToneCurveFloat(reverse, float(linear))) * 255.0);
+    return code < 0 ? 0 : code > 255 ? 255 : int(code);
+}
+
+// Fills one output table. An entry stands for every linear value whose
+// lane lands on it; it takes the code halfway between those of the ends of
+// that span (the code of its middle when they are one apart), so it is at
+// most one code from each value's own code as long as the ends are at
+// most two codes apart. False when some span is wider
+// than that (a steep curve on lanes spread too thin): the tables would
+// not be accurate enough.
+bool fillOutput(const cmsToneCurve* reverse, const LaneScale& lanes, uint8_t* output)
+{
+    const double step = double(1 << kIndexShift) / lanes.scale;
+    const int black = codeOf(reverse, 0), white = codeOf(reverse, 1);
+    int low = codeOf(reverse, lanes.floor);
+    for (int i = 0; i < kOutputEntries; ++i) {
+        const double end = lanes.floor + double(i + 1) * step;
+        const int high = end <= 0 ? black : end >= 1 ? white : codeOf(reverse, end);
+        if (std::abs(high - low) > 2)
+            return false;
+        // Where a code boundary falls inside the span, the code of its
+        // middle: the value nearest most of the span, and what keeps a pair
+        // of profiles that agree (a camera's sRGB and the screen's) giving
+        // every code back.
+        output[i] = uint8_t(high - low == 1 ? codeOf(reverse, end - step / 2) : (low + high) / 2);
+        low = high;
+    }
+    return true;
+}
+
 // Both profiles a matrix and three curves: the same conversion Little CMS
 // makes for them (colorants to the connection space and back, no black
-// point compensation), tabulated. Null when either is another kind.
+// point compensation), tabulated. Null when either is another kind, or
+// when the matrix spreads the lanes too far for one code of accuracy.
 std::unique_ptr<MatrixShaperTables> matrixShaperTables(cmsHPROFILE source, cmsHPROFILE target)
 {
     if (!cmsIsMatrixShaper(source) || !cmsIsMatrixShaper(target))
@@ -98,40 +142,97 @@ std::unique_ptr<MatrixShaperTables> matrixShaperTables(cmsHPROFILE source, cmsHP
     double from[9], to[9], back[9];
     if (!colorantMatrix(source, from) || !colorantMatrix(target, to) || !inverted(to, back))
         return nullptr;
-    float matrix[9];
-    for (int row = 0; row < 3; ++row)
-        for (int column = 0; column < 3; ++column) {
+    // Channels in the order the bytes are in (blue, green, red); the
+    // colorant matrices run red, green, blue.
+    double matrix[3][3];
+    for (int lane = 0; lane < 3; ++lane)
+        for (int channel = 0; channel < 3; ++channel) {
             double sum = 0;
             for (int k = 0; k < 3; ++k)
-                sum += back[row * 3 + k] * from[k * 3 + column];
-            matrix[row * 3 + column] = float(sum);
+                sum += back[(2 - lane) * 3 + k] * from[k * 3 + (2 - channel)];
+            matrix[lane][channel] = sum;
         }
-    auto tables = std::make_unique<MatrixShaperTables>();
-    const cmsTagSignature curves[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+    const cmsTagSignature curveTags[3] = {cmsSigBlueTRCTag, cmsSigGreenTRCTag, cmsSigRedTRCTag};
+    double linear[3][256];
+    const cmsToneCurve* outCurves[3];
     for (int c = 0; c < 3; ++c) {
-        const auto* in = static_cast<const cmsToneCurve*>(cmsReadTag(source, curves[c]));
-        const auto* out = static_cast<const cmsToneCurve*>(cmsReadTag(target, curves[c]));
-        if (!in || !out)
+        const auto* in = static_cast<const cmsToneCurve*>(cmsReadTag(source, curveTags[c]));
+        outCurves[c] = static_cast<const cmsToneCurve*>(cmsReadTag(target, curveTags[c]));
+        if (!in || !outCurves[c])
             return nullptr;
-        cmsToneCurve* reverse = cmsReverseToneCurve(out);
+        for (int v = 0; v < 256; ++v)
+            linear[c][v] = cmsEvalToneCurveFloat(in, float(v / 255.0));
+    }
+    // Each term biased by its least value, so every entry is non-negative;
+    // the first channel's terms also carry the difference between the
+    // lane's floor and the common one.
+    double least[3][3], laneFloor[3], laneTop[3];
+    for (int lane = 0; lane < 3; ++lane) {
+        laneFloor[lane] = laneTop[lane] = 0;
+        for (int c = 0; c < 3; ++c) {
+            double lo = HUGE_VAL, hi = -HUGE_VAL;
+            for (int v = 0; v < 256; ++v) {
+                const double term = matrix[lane][c] * linear[c][v];
+                lo = std::min(lo, term);
+                hi = std::max(hi, term);
+            }
+            least[lane][c] = lo;
+            laneFloor[lane] += lo;
+            laneTop[lane] += hi;
+        }
+    }
+    LaneScale lanes;
+    lanes.floor = std::min({laneFloor[0], laneFloor[1], laneFloor[2]});
+    const double span = std::max({laneTop[0], laneTop[1], laneTop[2]}) - lanes.floor;
+    if (!std::isfinite(span) || span > 4.0)
+        return nullptr;
+    // The largest power of two that keeps every lane below 2^21 with room
+    // for the three roundings.
+    lanes.scale = double(1 << 24);
+    while (lanes.scale * span + 4 >= double(1 << kLaneBits))
+        lanes.scale /= 2;
+    auto tables = std::make_unique<MatrixShaperTables>();
+    uint64_t laneMost[3] = {0, 0, 0};
+    for (int c = 0; c < 3; ++c)
+        for (int v = 0; v < 256; ++v) {
+            uint64_t packed = 0;
+            for (int lane = 0; lane < 3; ++lane) {
+                double biased = matrix[lane][c] * linear[c][v] - least[lane][c];
+                if (c == 0)
+                    biased += laneFloor[lane] - lanes.floor;
+                const auto fixed = uint64_t(std::llround(std::max(0.0, biased) * lanes.scale));
+                packed |= fixed << (lane * kLaneBits);
+            }
+            tables->contribution[c][v] = packed;
+        }
+    // What the tables can add up to in each lane, in integers: the proof
+    // that no sum carries into the next lane.
+    for (int lane = 0; lane < 3; ++lane)
+        for (int c = 0; c < 3; ++c) {
+            uint64_t most = 0;
+            for (int v = 0; v < 256; ++v)
+                most = std::max(most, (tables->contribution[c][v] >> (lane * kLaneBits)) & ((1u << kLaneBits) - 1));
+            laneMost[lane] += most;
+        }
+    for (uint64_t most : laneMost)
+        if (most >= (1u << kLaneBits))
+            return nullptr;
+    for (int c = 0; c < 3; ++c) {
+        tables->outputOf[c] = tables->output[c];
+        for (int earlier = 0; earlier < c; ++earlier)
+            if (outCurves[earlier] == outCurves[c]) {
+                tables->outputOf[c] = tables->outputOf[earlier];
+                break;
+            }
+        if (tables->outputOf[c] != tables->output[c])
+            continue;
+        cmsToneCurve* reverse = cmsReverseToneCurve(outCurves[c]);
         if (!reverse)
             return nullptr;
-        for (int v = 0; v < 256; ++v) {
-            const float linear = cmsEvalToneCurveFloat(in, float(v / 255.0));
-            for (int row = 0; row < 3; ++row)
-                tables->contribution[c][v][row] = matrix[row * 3 + c] * linear;
-            tables->contribution[c][v][3] = 0.0f;
-        }
-        for (int i = 0; i < kOutputEntries; ++i) {
-            // The middle of the entry's span of float bits.
-            uint32_t bits = kOutputFloorBits + (uint32_t(i) << kOutputShift) + (i + 1 < kOutputEntries ? 1u << (kOutputShift - 1) : 0);
-            float linear;
-            std::memcpy(&linear, &bits, 4);
-            const double code = std::round(double(cmsEvalToneCurveFloat(reverse, linear)) * 255.0);
-            tables->output[c][i] = uint8_t(code < 0 ? 0 : code > 255 ? 255 : code);
-        }
+        const bool accurate = fillOutput(reverse, lanes, tables->output[c]);
         cmsFreeToneCurve(reverse);
-        tables->outputOf[c] = tables->output[c];
+        if (!accurate)
+            return nullptr;
         for (int earlier = 0; earlier < c; ++earlier)
             if (std::memcmp(tables->output[earlier], tables->output[c], kOutputEntries) == 0) {
                 tables->outputOf[c] = tables->output[earlier];
@@ -143,26 +244,40 @@ std::unique_ptr<MatrixShaperTables> matrixShaperTables(cmsHPROFILE source, cmsHP
 
 // Whether the tables give back every colour as it came: a camera's sRGB
 // profile (and most tagged photos carry one) shown on an sRGB screen, where
-// the two profiles differ in their bytes but not in what they do. Checked
-// on a coarse grid first, then on every colour, once per pair of profiles.
+// the two profiles differ in their bytes but not in what they do. A lane's
+// sum is one channel's entry plus the other two's, so for each code of
+// that channel the sums reached lie between its entry plus the others'
+// least and its entry plus their most; when every output entry from the
+// first index to the last gives the code back, every colour with that
+// code does. Exact in what it claims, and a few thousand reads where
+// walking all 16.7 million colours took tens of milliseconds.
 bool leavesEveryColour(const MatrixShaperTables& tables)
 {
-    std::vector<uint8_t> row(256 * 3), before(256 * 3);
-    const auto rowIsKept = [&](int red, int green) {
-        for (int blue = 0; blue < 256; ++blue) {
-            before[size_t(blue) * 3] = uint8_t(blue);
-            before[size_t(blue) * 3 + 1] = uint8_t(green);
-            before[size_t(blue) * 3 + 2] = uint8_t(red);
+    for (int lane = 0; lane < 3; ++lane) {
+        const auto part = [&](int c, int v) {
+            return (tables.contribution[c][v] >> (lane * kLaneBits)) & ((1u << kLaneBits) - 1);
+        };
+        uint64_t othersLeast = 0, othersMost = 0;
+        for (int c = 0; c < 3; ++c) {
+            if (c == lane)
+                continue;
+            uint64_t lo = UINT64_MAX, hi = 0;
+            for (int v = 0; v < 256; ++v) {
+                lo = std::min(lo, part(c, v));
+                hi = std::max(hi, part(c, v));
+            }
+            othersLeast += lo;
+            othersMost += hi;
         }
-        row = before;
-        matchRow(tables, row.data(), 256, 3);
-        return row == before;
-    };
-    for (int step : {51, 1})
-        for (int red = 0; red < 256; red += step)
-            for (int green = 0; green < 256; green += step)
-                if (!rowIsKept(red, green))
+        const uint8_t* output = tables.outputOf[lane];
+        for (int v = 0; v < 256; ++v) {
+            const uint64_t first = (part(lane, v) + othersLeast) >> kIndexShift;
+            const uint64_t last = (part(lane, v) + othersMost) >> kIndexShift;
+            for (uint64_t i = first; i <= last; ++i)
+                if (output[i] != v)
                     return false;
+        }
+    }
     return true;
 }
 

@@ -3,35 +3,43 @@
 // curve to linear light, a 3 x 3 matrix, then the target's inverse curves.
 // Little CMS's own 8-bit path costs several times the budget of a display
 // copy, so the profiles' curves and colorants are read with it and turned
-// into tables walked here.
+// into integer tables walked here.
 #pragma once
 
 #include <cstdint>
 
 namespace lumora::colour {
 
-// The target curves are indexed by the float bits of the linear value:
-// from 2^-16 to 1 that is 16 exponents of 1024 steps, each a relative step
-// of 2^-10, fine enough in the shadows where a gamma curve is steepest.
-inline constexpr uint32_t kOutputFloorBits = 0x37800000; // 2^-16
-inline constexpr int kOutputShift = 13;
-inline constexpr int kOutputEntries = ((0x3F800000 - kOutputFloorBits) >> kOutputShift) + 1;
+// A pixel's linear light is held as three fixed-point lanes of one 64-bit
+// word, so that the matrix is three table reads and two plain additions.
+// Every table entry is biased to be non-negative and the biases are chosen
+// so that no lane's sum can reach the next lane: no carry ever crosses.
+inline constexpr int kLaneBits = 21;
+// The top 16 bits of a lane index the output tables: a step of at most
+// 2^-15 of linear light when the lanes span two units (a wide source on a
+// narrow screen), fine enough for the steep start of a gamma curve.
+inline constexpr int kIndexBits = 16;
+inline constexpr int kIndexShift = kLaneBits - kIndexBits;
+inline constexpr int kOutputEntries = 1 << kIndexBits;
 
 struct MatrixShaperTables {
-    // For source red, green and blue codes: what the code adds to the
-    // target's linear red, green and blue (the matrix column times the
-    // code's linear light), and a zero, so that a pixel is three vector
-    // loads and two additions.
-    alignas(16) float contribution[3][256][4];
-    uint8_t output[3][kOutputEntries]; // target red, green, blue: linear light to code
+    // For source blue, green and red codes (the order the bytes are in):
+    // what the code adds to the target's blue, green and red lanes.
+    uint64_t contribution[3][256];
+    uint8_t output[3][kOutputEntries]; // target blue, green, red: lane index to code
     // The table each target channel reads: where the channels share a
-    // curve (nearly always), all read the first, so that the tables the
-    // kernel walks fit the first-level cache.
+    // curve (nearly always), all read the first, so that fewer cache lines
+    // are walked.
     const uint8_t* outputOf[3];
 };
 
-// Index of the output tables for a linear value (clamped to 0..1).
-uint32_t outputIndex(float linear);
+// The output table index of each lane of a sum (blue, green, red).
+// The top lane ends below bit 63, so its index needs no mask.
+inline uint32_t laneIndex(uint64_t sum, int lane)
+{
+    const uint64_t shifted = sum >> (lane * kLaneBits + kIndexShift);
+    return lane == 2 ? uint32_t(shifted) : uint32_t(shifted) & (kOutputEntries - 1);
+}
 
 // One row of blue, green, red pixels, bytesPerPixel 3 or 4 (the fourth byte
 // is left as it is).
