@@ -286,6 +286,7 @@ void ShowNextStages(benchmark::State& state)
     CChildFrame& frame = *v.frame;
     CSplitView2& image = *frame.imageView();
     CSplitView1& side = *frame.sidePanel();
+    showUpright(state.range(0));
     double load = 0, picture = 0, panel = 0, window = 0, histogram = 0;
     auto ms = [](Clock::time_point a, Clock::time_point b) {
         return std::chrono::duration<double, std::milli>(b - a).count();
@@ -321,9 +322,12 @@ void ShowNextStages(benchmark::State& state)
     state.counters["side_panel_ms"] = panel / n;
     state.counters["window_paint_ms"] = window / n;
     state.counters["histogram_alone_ms"] = histogram / n;
-    state.SetLabel(Pictures[state.range(0)]);
+    state.SetLabel(std::string(Pictures[state.range(0)]) + (asStored(state.range(0)) ? " as stored" : ""));
+    showUpright(0);
 }
-BENCHMARK(ShowNextStages)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ShowNextStages)
+    ->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Arg(6)->Arg(7)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One frame of scrolling a zoomed picture: move, rebuild the visible span,
 // paint the view.

@@ -320,6 +320,28 @@ void LoadReducedPerDecode2MP(benchmark::State& state)
 }
 BENCHMARK(LoadReducedPerDecode2MP)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// A 3-megapixel camera photo stored on its side (orientation 6), reduced as
+// the viewer's fitted window asks: 0: upright, at the scale that fills the
+// window's width with the portrait (so a larger copy); 1: as stored, at the
+// landscape's scale; 2: upright at the landscape's scale, the same blend as
+// 1, so that the two differ by the turning alone.
+void LoadReducedCamera(benchmark::State& state)
+{
+    const std::string path = std::string(PELORA_SHARED_DIR) + "/data/exif-samples/jpg/hdr/canon_hdr_YES.jpg";
+    static const float scales[] = {1280.0f / 1536.0f, 1280.0f / 2048.0f, 1280.0f / 2048.0f};
+    const uint32_t flags = state.range(0) == 1 ? 0 : LUM_FLAG_UPRIGHT;
+    auto reduction = [](int32_t, int32_t, int32_t, uint64_t user) { return scales[user]; };
+    for (auto _ : state) {
+        LumLoadInfo info{};
+        Handle h(lumLoadReducedImage(flags, path.c_str(), reduction, uint64_t(state.range(0)), &info));
+        if (!h) {
+            state.SkipWithError("camera photo missing");
+            return;
+        }
+    }
+}
+BENCHMARK(LoadReducedCamera)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The blend of the reduced load on its own: the same copy from a picture
 // already decoded.
 void Reduce2MP(benchmark::State& state)

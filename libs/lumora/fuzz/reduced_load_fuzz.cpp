@@ -7,6 +7,7 @@
 #include "codecs/codec_table.h"
 #include "geometry.h"
 #include "load_budget.h"
+#include "orientation.h"
 #include "services.h"
 
 namespace {
@@ -69,5 +70,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!made || made->width() != w || made->height() != h ||
             std::memcmp(made->pixels(), expected->pixels(), expected->byteSize()) != 0)
             std::abort();
+    // Asked for upright, with the orientation the scale byte's low bits
+    // pick: a copy blended into its upright place has the bytes of the
+    // copy turned afterwards; one the load left as stored, the stored ones.
+    const int32_t orientation = 1 + data[0] % 8;
+    LumLoadInfo turnedInfo{};
+    const auto turned = lumora::decodeReducedBytes(bytes, scaleOf, user, turnedInfo, {}, orientation);
+    const auto upright = turnedInfo.orientation == orientation
+                             ? lumora::applyOrientation(lumora::clonePicture(*expected), orientation)
+                             : lumora::clonePicture(*expected);
+    if (!turned || !upright || turned->width() != upright->width() || turned->height() != upright->height() ||
+        std::memcmp(turned->pixels(), upright->pixels(), upright->byteSize()) != 0)
+        std::abort();
     return 0;
 }

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <thread>
@@ -24,6 +25,7 @@
 
 #include "geometry_rows.h"
 #include "kept_helpers.h"
+#include "orientation.h"
 
 namespace lumora {
 
@@ -301,12 +303,13 @@ struct ActiveColumns {
 };
 
 template <int Bytes>
-ActiveColumns activeColumns(const Walk& w, const std::vector<Axis>& columns, const std::vector<uint8_t>& clean)
+ActiveColumns activeColumns(const Walk& w, const std::vector<Axis>& columns, const std::vector<uint8_t>& clean,
+                            int32_t destinationWidth)
 {
     ActiveColumns a;
     for (size_t c = 0; c < columns.size(); ++c) {
         const int32_t dx = w.destinationColumn(w.g.x0 + int32_t(c));
-        if (!clean[c] || dx < 0 || dx >= w.destination.width())
+        if (!clean[c] || dx < 0 || dx >= destinationWidth)
             continue;
         a.sourceOffsets.push_back(columns[c].first * Bytes);
         a.fractions.push_back(columns[c].fraction);
@@ -317,15 +320,22 @@ ActiveColumns activeColumns(const Walk& w, const std::vector<Axis>& columns, con
     return a;
 }
 
+// Where blended rows go: straight into the destination picture's rows.
+struct PictureRowsOut {
+    Picture& picture;
+    int32_t height() const { return picture.height(); }
+    uint8_t* row(int32_t y) { return picture.row(y); }
+    void written(int32_t) {}
+};
+
 // Bilinear rows r0..r1-1 of the clean columns. The horizontal blends of the
 // last two source rows read are kept: a destination row whose source rows
 // were already blended (every row of an enlargement, often the top row of a
 // reduction) only blends vertically.
-template <int Bytes>
+template <int Bytes, typename Out = PictureRowsOut>
 void blendCleanRows(const Walk& w, const Finisher& finish, const ActiveColumns& a, const std::vector<Axis>& rows,
-                    const SourceRows& s, int32_t r0, int32_t r1)
+                    const SourceRows& s, int32_t r0, int32_t r1, Out d)
 {
-    Picture& d = w.destination;
     const int32_t n = int32_t(a.sourceOffsets.size());
     // Four doubles a column, the columns rounded up to whole groups of eight
     // (the layout of the AVX-512 kernels).
@@ -371,9 +381,7 @@ void blendCleanRows(const Walk& w, const Finisher& finish, const ActiveColumns& 
             const int32_t bottom = blended(ry.first + 1, top);
             blendRowsVertically(blends[top].data(), blends[bottom].data(), ry.fraction, ry.rest, n, step, target);
         }
-        if (contiguous)
-            continue;
-        for (int32_t k = 0; k < n; ++k) {
+        for (int32_t k = 0; !contiguous && k < n; ++k) {
             uint8_t* p = out + a.destinationOffsets[size_t(k)];
             Bgr value{bgr[size_t(3 * k)], bgr[size_t(3 * k + 1)], bgr[size_t(3 * k + 2)]};
             if (finishing)
@@ -382,6 +390,7 @@ void blendCleanRows(const Walk& w, const Finisher& finish, const ActiveColumns& 
             p[1] = value.green;
             p[2] = value.red;
         }
+        d.written(dy);
     }
 }
 
@@ -406,7 +415,8 @@ void blendCleanRowsInBands(const Walk& w, const Finisher& finish, const ActiveCo
     std::atomic<bool> outOfMemory{false};
     const std::function<void(int32_t)> band = [&](int32_t b) {
         try {
-            blendCleanRows<Bytes>(w, finish, a, rows, source, bandStart(b), bandStart(b + 1));
+            blendCleanRows<Bytes>(w, finish, a, rows, source, bandStart(b), bandStart(b + 1),
+                                  PictureRowsOut{w.destination});
         } catch (const std::bad_alloc&) {
             outOfMemory = true;
         }
@@ -423,7 +433,7 @@ void fillCleanColumns(const Walk& w, const Finisher& finish, bool bilinear,
                       const std::vector<uint8_t>& clean)
 {
     if (bilinear) {
-        blendCleanRowsInBands<Bytes>(w, finish, activeColumns<Bytes>(w, columns, clean), rows);
+        blendCleanRowsInBands<Bytes>(w, finish, activeColumns<Bytes>(w, columns, clean, w.destination.width()), rows);
         return;
     }
     const Picture& s = *w.source;
@@ -601,6 +611,55 @@ int32_t geometricCopy(const Picture& source, Picture& destination, uint32_t mode
     return 0;
 }
 
+// Where a streamed copy's rows go when the copy is wanted turned upright:
+// rows of the stored (unturned) copy are blended into a strip and the strip,
+// once full, is written to where its rows stand in the upright picture. A
+// strip of rows is a run of columns of a quarter-turned picture, so the
+// upright rows are written in runs of the strip's height rather than a pixel
+// at a time, and no stored-size copy is ever made.
+struct TurnedRowsOut {
+    static constexpr int32_t kStripRows = 128;
+    int32_t storedWidth, storedHeight, orientation;
+    bool everyColumn; // the blend writes every pixel of a stored row
+    Picture& upright;
+    size_t stride = columnFriendlyStride(storedWidth);
+    std::vector<uint8_t>& strip = stripFor(size_t(kStripRows) * stride);
+    int32_t first = 0, count = 0;
+
+    int32_t height() const { return storedHeight; }
+    uint8_t* row(int32_t y)
+    {
+        if (count > 0 && y != first + count)
+            flush();
+        if (count == 0)
+            first = y;
+        uint8_t* out = strip.data() + size_t(y - first) * stride;
+        // Pixels the blend leaves alone stay as a fresh picture has them.
+        if (!everyColumn)
+            std::memset(out, 0, stride);
+        return out;
+    }
+    void written(int32_t)
+    {
+        if (++count == kStripRows)
+            flush();
+    }
+    void flush()
+    {
+        placeStoredRows(strip.data(), stride, first, first + count, storedWidth, storedHeight, orientation, upright);
+        count = 0;
+    }
+
+    // Kept by each blending thread from one copy to the next.
+    static std::vector<uint8_t>& stripFor(size_t bytes)
+    {
+        thread_local std::vector<uint8_t> kept;
+        if (kept.size() < bytes)
+            kept.resize(bytes);
+        return kept;
+    }
+};
+
 struct StreamedCopy::State {
     State(const LumTransform& t, const Geometry& g, Picture& destination)
         : transform(t), geometry(g),
@@ -613,14 +672,21 @@ struct StreamedCopy::State {
     Walk walk;
     AxisPlan axes;
     ActiveColumns active;
+    // Turned: the copy's rows are placed upright in the destination, whose
+    // stored (unturned) size this is.
+    int32_t orientation = 1, storedWidth = 0, storedHeight = 0;
+    bool everyColumn = true;
 };
 
 StreamedCopy::StreamedCopy(std::unique_ptr<State> state) : state_(std::move(state)) {}
 StreamedCopy::~StreamedCopy() = default;
 
 std::unique_ptr<StreamedCopy> StreamedCopy::plan(int32_t sourceWidth, int32_t sourceHeight,
-                                                 const LumTransform& transform, Picture& destination)
+                                                 const LumTransform& transform, Picture& destination,
+                                                 int32_t orientation)
 {
+    if (orientation < 2 || orientation > 8)
+        orientation = 1;
     // Only the route geometricCopy takes for a plain bilinear copy of a whole
     // 24-bit picture at angle 0.
     const bool identity = transform.scaleX == 1.0f && transform.scaleY == 1.0f;
@@ -634,11 +700,21 @@ std::unique_ptr<StreamedCopy> StreamedCopy::plan(int32_t sourceWidth, int32_t so
     state->axes = planAxes(state->walk, sourceWidth, sourceHeight, sourceWidth, sourceHeight, true);
     if (!state->axes.allClean)
         return nullptr;
-    state->active = activeColumns<3>(state->walk, state->axes.columns, state->axes.clean);
+    const bool swap = swapsAxes(orientation);
+    state->orientation = orientation;
+    state->storedWidth = swap ? destination.height() : destination.width();
+    state->storedHeight = swap ? destination.width() : destination.height();
+    state->active = activeColumns<3>(state->walk, state->axes.columns, state->axes.clean, state->storedWidth);
+    const auto& offsets = state->active.destinationOffsets;
+    for (size_t k = 0; state->everyColumn && k < offsets.size(); ++k)
+        state->everyColumn = offsets[k] == int32_t(k * 3);
+    state->everyColumn = state->everyColumn && offsets.size() == size_t(state->storedWidth);
     return std::unique_ptr<StreamedCopy>(new StreamedCopy(std::move(state)));
 }
 
 int32_t StreamedCopy::gridRows() const { return int32_t(state_->axes.rows.size()); }
+
+bool StreamedCopy::turned() const { return state_->orientation != 1; }
 
 int32_t StreamedCopy::firstSourceRow(int32_t r) const { return state_->axes.rows[size_t(r)].first; }
 
@@ -647,8 +723,15 @@ int32_t StreamedCopy::lastSourceRow(int32_t r) const { return state_->axes.rows[
 void StreamedCopy::blendRows(const uint8_t* ring, int32_t stride, int32_t ringRows, int32_t r0, int32_t r1) const
 {
     const Finisher plain{0, false, false};
-    blendCleanRows<3>(state_->walk, plain, state_->active, state_->axes.rows, SourceRows(ring, stride, ringRows),
-                      r0, r1);
+    const State& st = *state_;
+    const SourceRows source(ring, stride, ringRows);
+    if (st.orientation == 1) {
+        blendCleanRows<3>(st.walk, plain, st.active, st.axes.rows, source, r0, r1, PictureRowsOut{st.walk.destination});
+        return;
+    }
+    TurnedRowsOut out{st.storedWidth, st.storedHeight, st.orientation, st.everyColumn, st.walk.destination};
+    blendCleanRows<3, TurnedRowsOut&>(st.walk, plain, st.active, st.axes.rows, source, r0, r1, out);
+    out.flush();
 }
 
 } // namespace lumora

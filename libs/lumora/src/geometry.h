@@ -48,12 +48,19 @@ int32_t geometricCopy(const Picture& source, Picture& destination, uint32_t mode
 class StreamedCopy {
 public:
     // Null when geometricCopy would walk this transform another way; the
-    // caller then copies from the whole picture.
+    // caller then copies from the whole picture. With an Exif orientation
+    // (2 to 8) destination is the copy turned upright (its width and height
+    // exchanged for 5 to 8): each reduced row is written where it stands in
+    // it, the same bytes as copying and then turning.
     static std::unique_ptr<StreamedCopy> plan(int32_t sourceWidth, int32_t sourceHeight,
-                                              const LumTransform& transform, Picture& destination);
+                                              const LumTransform& transform, Picture& destination,
+                                              int32_t orientation = 1);
     ~StreamedCopy();
 
     int32_t gridRows() const;
+    // Whether the copy's rows are placed upright: such rows are best handed
+    // over in long runs, each run being written as one stretch of columns.
+    bool turned() const;
     // The first and the last source row that grid row r reads.
     int32_t firstSourceRow(int32_t r) const;
     int32_t lastSourceRow(int32_t r) const;

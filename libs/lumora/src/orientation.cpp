@@ -120,7 +120,70 @@ void movePixels(const Picture& from, Picture& to, const SourceMap& map)
         }
 }
 
+// Stored (x, y) to upright (ux, uy): the inverse of SourceMap.
+struct PlaceMap {
+    int32_t orientation, w, h;
+    void at(int32_t x, int32_t y, int32_t& ux, int32_t& uy) const
+    {
+        switch (orientation) {
+        case 2: ux = w - 1 - x, uy = y; break;
+        case 3: ux = w - 1 - x, uy = h - 1 - y; break;
+        case 4: ux = x, uy = h - 1 - y; break;
+        case 5: ux = y, uy = x; break;
+        case 6: ux = h - 1 - y, uy = x; break;
+        case 7: ux = h - 1 - y, uy = w - 1 - x; break;
+        default: ux = y, uy = w - 1 - x; break; // 8
+        }
+    }
+};
+
 } // namespace
+
+size_t columnFriendlyStride(int32_t width)
+{
+    constexpr size_t kLine = 64;
+    const size_t lines = (size_t(std::max(width, 1)) * 3 + kLine - 1) / kLine;
+    return (lines | 1) * kLine;
+}
+
+void placeStoredRows(const uint8_t* rows, size_t stride, int32_t y0, int32_t y1, int32_t width, int32_t height,
+                     int32_t orientation, Picture& upright)
+{
+    if (y1 <= y0 || width < 1)
+        return;
+    const PlaceMap map{orientation, width, height};
+    const auto stored = [&](int32_t y) { return rows + size_t(y - y0) * stride; };
+    if (!swapsAxes(orientation)) {
+        for (int32_t y = y0; y < y1; ++y) {
+            int32_t ux = 0, uy = 0;
+            map.at(0, y, ux, uy);
+            uint8_t* out = upright.row(uy) + size_t(ux) * 3;
+            const uint8_t* in = stored(y);
+            if (orientation == 4 || orientation < 2 || orientation > 8) {
+                std::memcpy(out, in, size_t(width) * 3);
+                continue;
+            }
+            for (int32_t x = 0; x < width; ++x, in += 3, out -= 3)
+                std::memcpy(out, in, 3);
+        }
+        return;
+    }
+    // Each stored column x of the block is one run along upright row ux: the
+    // next stored row sits one pixel to the left (6, 7) or right (5, 8).
+    int32_t ux0 = 0, uy0 = 0, ux1 = 0, uy1 = 0;
+    map.at(0, y0, ux0, uy0);
+    map.at(0, y0 + 1, ux1, uy1);
+    const ptrdiff_t along = ptrdiff_t(ux1 - ux0) * 3;
+    const int32_t count = y1 - y0;
+    for (int32_t x = 0; x < width; ++x) {
+        int32_t ux = 0, uy = 0;
+        map.at(x, y0, ux, uy);
+        uint8_t* out = upright.row(uy) + size_t(ux) * 3;
+        const uint8_t* in = stored(y0) + size_t(x) * 3;
+        for (int32_t i = 0; i < count; ++i, in += stride, out += along)
+            std::memcpy(out, in, 3);
+    }
+}
 
 std::unique_ptr<Picture> applyOrientation(std::unique_ptr<Picture> picture, int32_t orientation)
 {

@@ -346,7 +346,7 @@ public:
     void publish(int32_t count) override
     {
         decoded_ = count;
-        if (readyEnd() - next_ >= kRunRows || decoded_ > lastNeeded_)
+        if (readyEnd() - next_ >= runRows_ || decoded_ > lastNeeded_)
             blendReady();
     }
 
@@ -394,6 +394,10 @@ private:
     int32_t decoded_, floor_;
     std::vector<uint8_t>& ring_;
     bool failed_ = false;
+    // A turned copy's runs are as long as the ring lets them be: each run's
+    // rows are written out as one stretch of upright columns, and short
+    // stretches touch every upright row (and its page) once per run.
+    const int32_t runRows_ = copy_.turned() ? kRingRows : kRunRows;
 };
 
 enum class Streamed { Done, Failed, NotStreamed };
@@ -420,13 +424,15 @@ bool decodeInTwoParts(codecs::Bytes bytes, int32_t width, int32_t height, int32_
 }
 
 // A colour JPEG reduced while it decodes into reduced (already made at the
-// target size). NotStreamed when the transform takes another route of the
-// copy, or the file needs the whole decode to judge it.
-Streamed decodeJpegReduced(codecs::Bytes bytes, int32_t width, int32_t height, float scale, Picture& reduced,
-                           const ReducedLoadTuning& tuning)
+// target size, turned upright for an orientation of 2 to 8: each reduced
+// row goes straight to its upright place). NotStreamed when the transform
+// takes another route of the copy, or the file needs the whole decode to
+// judge it.
+Streamed decodeJpegReduced(codecs::Bytes bytes, int32_t width, int32_t height, float scale, Target target,
+                           Picture& reduced, int32_t orientation, const ReducedLoadTuning& tuning)
 {
-    const auto copy = StreamedCopy::plan(
-        width, height, wholePicture(width, height, 24, scale, {reduced.width(), reduced.height()}), reduced);
+    const auto copy =
+        StreamedCopy::plan(width, height, wholePicture(width, height, 24, scale, target), reduced, orientation);
     if (!copy)
         return Streamed::NotStreamed;
     const int32_t stride = int32_t(strideFor(24, width));
@@ -488,17 +494,19 @@ int32_t pngWholeDepth(codecs::Bytes bytes)
 }
 
 // A picture too large to be held whole, decoded row by row into its reduced
-// copy on the calling thread: only the ring of rows the copy reads is held.
-// Null when the file does not decode (info untouched) or the copy cannot be
-// made (info filled).
+// copy on the calling thread (turned upright as it is made): only the ring
+// of rows the copy reads is held. Null when the file does not decode (info
+// untouched) or the copy cannot be made (info filled).
 template <typename DecodeRows>
-std::unique_ptr<Picture> reduceRowByRow(int32_t width, int32_t height, float scale, LumLoadInfo& info,
-                                        DecodeRows decodeRows)
+std::unique_ptr<Picture> reduceRowByRow(int32_t width, int32_t height, float scale, int32_t orientation,
+                                        LumLoadInfo& info, DecodeRows decodeRows)
 {
     const Target target{int32_t(float(width) * scale), int32_t(float(height) * scale)};
-    auto reduced = destinationFor(target, 24, scale);
-    const auto copy =
-        reduced ? StreamedCopy::plan(width, height, wholePicture(width, height, 24, scale, target), *reduced) : nullptr;
+    auto reduced =
+        destinationFor(swapsAxes(orientation) ? Target{target.height, target.width} : target, 24, scale);
+    const auto copy = reduced ? StreamedCopy::plan(width, height, wholePicture(width, height, 24, scale, target),
+                                                   *reduced, orientation)
+                              : nullptr;
     if (!copy || copy->gridRows() < 1) {
         info = {width, height, 24, scale, 0, 0};
         return nullptr;
@@ -508,7 +516,7 @@ std::unique_ptr<Picture> reduceRowByRow(int32_t width, int32_t height, float sca
     pipeline.finish();
     if (decoded != codecs::JpegRows::Decoded || !pipeline.complete())
         return nullptr;
-    info = {width, height, 24, scale, 0, 0};
+    info = {width, height, 24, scale, orientation, 0};
     return reduced;
 }
 
@@ -540,7 +548,8 @@ std::unique_ptr<Picture> decodeReducedWhole(std::span<const uint8_t> bytes, LumR
             }
         if (scale != 0.0f) {
             const Target target{int32_t(float(width) * scale), int32_t(float(height) * scale)};
-            auto reduced = destinationFor(target, 24, scale);
+            auto reduced = destinationFor(swapsAxes(orientation) ? Target{target.height, target.width} : target, 24,
+                                          scale);
             if (!reduced) {
                 // The copy cannot be made; the file must still decode for
                 // the caller to learn its size.
@@ -549,11 +558,12 @@ std::unique_ptr<Picture> decodeReducedWhole(std::span<const uint8_t> bytes, LumR
                 info = {width, height, 24, scale, 0, 0};
                 return nullptr;
             }
-            const Streamed streamed = decodeJpegReduced(bytes, width, height, scale, *reduced, tuning);
+            const Streamed streamed =
+                decodeJpegReduced(bytes, width, height, scale, target, *reduced, orientation, tuning);
             if (streamed == Streamed::Failed)
                 return nullptr;
             if (streamed == Streamed::Done) {
-                info = {width, height, 24, scale, 0, 0};
+                info = {width, height, 24, scale, orientation, 0};
                 return reduced;
             }
         }
@@ -562,7 +572,7 @@ std::unique_ptr<Picture> decodeReducedWhole(std::span<const uint8_t> bytes, LumR
         float scale = reduction(width, height, 24, user);
         if (scale == 0.0f)
             scale = fittingScale(width, height);
-        return reduceRowByRow(width, height, scale, info, [&](codecs::JpegRowSink& sink) {
+        return reduceRowByRow(width, height, scale, orientation, info, [&](codecs::JpegRowSink& sink) {
             return codecs::decodePngRows(bytes, sink);
         });
     }
@@ -571,7 +581,7 @@ std::unique_ptr<Picture> decodeReducedWhole(std::span<const uint8_t> bytes, LumR
         float scale = reduction(width, height, 24, user);
         if (scale == 0.0f)
             scale = fittingScale(width, height);
-        return reduceRowByRow(width, height, scale, info, [&](codecs::JpegRowSink& sink) {
+        return reduceRowByRow(width, height, scale, orientation, info, [&](codecs::JpegRowSink& sink) {
             return codecs::decodeTiffRows(bytes, sink);
         });
     }

@@ -39,7 +39,9 @@ struct ReducedLoadTuning {
     double topShare = 0.0;
 };
 // orientation: the Exif orientation the caller turns the result by; a JPEG
-// kept whole is turned while it decodes, and info.orientation then says so.
+// kept whole is turned while it decodes, and a reduced copy made while the
+// rows arrive is blended into its upright place; info.orientation then says
+// so.
 std::unique_ptr<Picture> decodeReducedBytes(std::span<const uint8_t> bytes, LumReductionFn reduction, uint64_t user,
                                             LumLoadInfo& info, const ReducedLoadTuning& tuning = {},
                                             int32_t orientation = 1);

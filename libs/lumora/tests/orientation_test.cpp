@@ -3,6 +3,8 @@
 // reduced, and the reduction is chosen for the upright size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -123,6 +125,65 @@ TEST(Orientation, AJpegKeptWholeIsTurnedWhileItDecodes)
         ASSERT_TRUE(turnedAfter && turnedWhileDecoding);
         EXPECT_EQ(info.orientation, exifOrientation(readFile(path)));
         EXPECT_EQ(colours(pictureIn(turnedAfter.get())), colours(pictureIn(turnedWhileDecoding.get())));
+    }
+}
+
+// The file's bytes with the orientation entry of its Exif (a little-endian
+// directory) saying orientation instead.
+std::vector<uint8_t> withOrientation(std::vector<uint8_t> bytes, uint8_t orientation)
+{
+    const uint8_t entry[] = {0x12, 0x01, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00};
+    const auto at = std::search(bytes.begin(), bytes.end(), std::begin(entry), std::end(entry));
+    EXPECT_NE(at, bytes.end());
+    if (at != bytes.end())
+        at[8] = orientation;
+    return bytes;
+}
+
+TEST(Orientation, AReducedCopyBlendedUprightHasTheBytesOfCopyingThenTurning)
+{
+    // Each reduced row goes straight to its upright place, by the blender
+    // behind the decoder or by each part of a two-part decode: the bytes of
+    // the stored reduced copy turned afterwards, at scales that reduce by
+    // little and by much, with odd sizes either way.
+    struct Case {
+        std::string path;
+        std::vector<int32_t> orientations; // empty: the file's own
+        ReducedLoadTuning tuning;
+    };
+    const std::string camera = std::string(PELORA_SHARED_DIR) + "/data/exif-samples/jpg/hdr/canon_hdr_YES.jpg";
+    const ReducedLoadTuning oneThread{INT64_MAX, 0.0}, twoParts{1, 0.4};
+    std::vector<Case> cases;
+    for (const char* series : {"landscape", "portrait"})
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            const std::string path = kOrientation + series + "_" + std::to_string(orientation) + ".jpg";
+            cases.push_back({path, {}, oneThread});
+            cases.push_back({path, {}, twoParts});
+        }
+    cases.push_back({camera, {1, 2, 3, 4, 5, 6, 7, 8}, {}});
+    cases.push_back({camera, {6}, oneThread});
+    for (const Case& c : cases) {
+        const auto stored = readFile(c.path);
+        const std::vector<int32_t> orientations =
+            c.orientations.empty() ? std::vector<int32_t>{exifOrientation(stored)} : c.orientations;
+        for (const int32_t orientation : orientations) {
+            const auto bytes = c.orientations.empty() ? stored : withOrientation(stored, uint8_t(orientation));
+            ASSERT_EQ(exifOrientation(bytes), orientation);
+            for (const float scale : {0.23f, 0.5f, 0.77f}) {
+                SCOPED_TRACE(c.path + " orientation " + std::to_string(orientation) + " scale " +
+                             std::to_string(scale) + " split from " + std::to_string(c.tuning.splitFromPixels));
+                LumLoadInfo info{}, storedInfo{};
+                auto upright = decodeReducedBytes(bytes, fixedScale, asUser(scale), info, c.tuning, orientation);
+                auto copied = decodeReducedBytes(bytes, fixedScale, asUser(scale), storedInfo, c.tuning, 1);
+                ASSERT_TRUE(upright && copied);
+                // Turned as it was made: the caller has nothing left to turn.
+                EXPECT_EQ(info.orientation, orientation);
+                const auto expected = applyOrientation(std::move(copied), orientation);
+                ASSERT_EQ(upright->width(), expected->width());
+                ASSERT_EQ(upright->height(), expected->height());
+                EXPECT_EQ(colours(*upright), colours(*expected));
+            }
+        }
     }
 }
 

@@ -20,6 +20,7 @@
 #include "kept_helpers.h"
 #include "load_budget.h"
 #include "lumora.h"
+#include "orientation.h"
 
 namespace lumora::codecs {
 
@@ -355,7 +356,7 @@ class UprightRows final : public JpegRowSink {
 public:
     UprightRows(Picture& upright, int32_t orientation, int32_t width, int32_t height, int32_t first, int32_t last)
         : upright_(upright), orientation_(orientation), width_(width), height_(height), last_(last),
-          blockStart_(first), stride_(int32_t(strideFor(24, width))), block_(size_t(kBlockRows) * size_t(stride_))
+          blockStart_(first), stride_(int32_t(columnFriendlyStride(width))), block_(size_t(kBlockRows) * size_t(stride_))
     {
     }
     int32_t reserve(int32_t y, uint8_t** rows) override
@@ -369,11 +370,7 @@ public:
     {
         if (count - blockStart_ < kBlockRows && count < last_)
             return;
-        for (int32_t y = blockStart_; y < count; ++y)
-            if (!swaps())
-                writeRow(y);
-        if (swaps())
-            writeColumns(blockStart_, count);
+        writeBlock(blockStart_, count);
         blockStart_ = count;
     }
 
@@ -381,50 +378,9 @@ private:
     // Rows gathered before they are written out: each run written along an
     // upright row is this long, which keeps the pages a block touches few.
     static constexpr int32_t kBlockRows = 128;
-    bool swaps() const { return orientation_ >= 5; }
-    // Stored (x, y) to upright (ux, uy).
-    void place(int32_t x, int32_t y, int32_t& ux, int32_t& uy) const
+    void writeBlock(int32_t y0, int32_t y1)
     {
-        switch (orientation_) {
-        case 2: ux = width_ - 1 - x, uy = y; break;
-        case 3: ux = width_ - 1 - x, uy = height_ - 1 - y; break;
-        case 4: ux = x, uy = height_ - 1 - y; break;
-        case 5: ux = y, uy = x; break;
-        case 6: ux = height_ - 1 - y, uy = x; break;
-        case 7: ux = height_ - 1 - y, uy = width_ - 1 - x; break;
-        default: ux = y, uy = width_ - 1 - x; break; // 8
-        }
-    }
-    const uint8_t* stored(int32_t y) const { return block_.data() + size_t(y - blockStart_) * size_t(stride_); }
-    void writeRow(int32_t y)
-    {
-        int32_t ux = 0, uy = 0;
-        place(0, y, ux, uy);
-        uint8_t* out = upright_.row(uy) + size_t(ux) * 3;
-        const uint8_t* in = stored(y);
-        if (orientation_ == 4) {
-            std::memcpy(out, in, size_t(width_) * 3);
-            return;
-        }
-        for (int32_t x = 0; x < width_; ++x, in += 3, out -= 3)
-            std::memcpy(out, in, 3);
-    }
-    // Stored rows y0..y1-1 are a run of upright columns: each stored column
-    // x becomes part of one upright row.
-    void writeColumns(int32_t y0, int32_t y1)
-    {
-        int32_t ux0 = 0, uy0 = 0, ux1 = 0, uy1 = 0;
-        place(0, y0, ux0, uy0);
-        place(0, y0 + 1, ux1, uy1);
-        const ptrdiff_t along = ptrdiff_t(ux1 - ux0) * 3; // the next stored row, in the upright row
-        for (int32_t x = 0; x < width_; ++x) {
-            int32_t ux = 0, uy = 0;
-            place(x, y0, ux, uy);
-            uint8_t* out = upright_.row(uy) + size_t(ux) * 3;
-            const uint8_t* in = stored(y0) + size_t(x) * 3;
-            for (int32_t y = y0; y < y1; ++y, in += stride_, out += along)
-                std::memcpy(out, in, 3);
-        }
+        placeStoredRows(block_.data(), size_t(stride_), y0, y1, width_, height_, orientation_, upright_);
     }
 
     Picture& upright_;
