@@ -2,10 +2,18 @@
 // asks for is there, in both languages, with the same format arguments.
 #include "resource_library.h"
 
+#include "qt_translation.h"
+
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QKeySequence>
+#include <QLibraryInfo>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTranslator>
 #include <QWidget>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -255,6 +263,21 @@ TEST(ResourceLibrary, NoTwoItemsOfOnePopupShareAnAccessKey)
             expectUniqueAccessKeys(menu, QStringLiteral("%1 %2").arg(QLatin1String(language)).arg(table));
         }
     }
+}
+
+// The settings dialog's Cancel and the file dialogs are the toolkit's own
+// texts; in Japanese they must not stay English.
+TEST(ResourceLibrary, ToolkitTextsFollowTheLanguage)
+{
+    EXPECT_EQ(installQtTranslation(QStringLiteral("ENU")), nullptr);
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ja.qm")))
+        GTEST_SKIP() << "the toolkit's Japanese translation is not installed";
+    const std::unique_ptr<QTranslator> japanese(installQtTranslation(QStringLiteral("JPN")));
+    ASSERT_NE(japanese, nullptr);
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QString cancel = box.button(QDialogButtonBox::Cancel)->text();
+    EXPECT_FALSE(cancel.isEmpty());
+    EXPECT_NE(cancel.remove(u'&'), QStringLiteral("Cancel")) << cancel.toStdString();
 }
 
 TEST(ResourceLibrary, FormTemplatesCarryTheNumberedControls)
