@@ -80,7 +80,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PELORA_INSTALL_DIR})
 # The SVG image plug-in (libqt6svg6) reads the viewer's bitmaps; no file of
 # the package links the SVG library itself.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, hicolor-icon-theme, shared-mime-info")
+# The Japanese interface shows the toolkit's own buttons and dialogs through
+# its translations and needs a Japanese font; English needs neither.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "xdg-utils, hicolor-icon-theme, shared-mime-info, qt6-translations-l10n, fonts-ipafont-gothic")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # CPack adds ldconfig maintainer scripts for any shared object under
 # /usr/lib/<folder>; ours are private to the program (found beside it, never

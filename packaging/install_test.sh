@@ -68,6 +68,10 @@ for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6netw
                libturbojpeg0 libpng16-16 libgif7 libtiff6 libwebp7 libheif1 qt6-qpa-plugins; do
   [[ ", $depends," == *", $package "* || ", $depends," == *", $package,"* ]] || fail "Depends lacks $package"
 done
+recommends=$(dpkg-deb --field "$deb" Recommends)
+for package in qt6-translations-l10n fonts-ipafont-gothic; do
+  [[ ", $recommends," == *", $package,"* ]] || fail "Recommends lacks $package"
+done
 # The deliverables depend on no package for each other.
 if grep -qE '(^|, )(pelora|libtessel|libkestra)' <<<"$depends"; then
   fail "Depends names the package's own libraries"

@@ -17,7 +17,7 @@ packages=(
   clang libclang-rt-14-dev
   binutils file xvfb xauth python3
   desktop-file-utils appstream scdoc dpkg-dev lintian
-  fonts-ipafont-gothic
+  fonts-ipafont-gothic qt6-translations-l10n
   xdotool openbox x11-utils
 )
 

@@ -27,7 +27,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: pelora-exif [OPTIONS] FILE...\n"
     "       pelora-exif --help | --version\n"
-    "Prints the Exif entries of JPEG and TIFF files, one per line:\n"
+    "Prints the Exif entries of JPEG, TIFF and TIFF-based raw, HEIF/AVIF, WebP,\n"
+    "PNG and JPEG XL files, one per line:\n"
     "  Section  Tag  Name: Value\n"
     "Control characters in names and values are shown as \\n, \\t, \\xHH (a\n"
     "backslash as \\\\).\n"

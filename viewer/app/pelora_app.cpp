@@ -8,6 +8,7 @@
 #include "about_dialog.h"
 #include "settings_dialog.h"
 #include "display_geometry.h"
+#include "qt_translation.h"
 #include "wait_cursor.h"
 #include "work_area.h"
 
@@ -101,6 +102,10 @@ bool CPeloraApp::InitInstance()
 
     // 1. The language resources, by the satellite rule.
     const bool resourcesLoaded = resources_.load(options_.libraryFolder, options_.language);
+    // The toolkit's own buttons and file dialogs speak the same language as
+    // the viewer's texts, not English beside Japanese.
+    if (resourcesLoaded)
+        installQtTranslation(resources_.language());
 
     // 2. Other running copies.
     const QList<InstanceWindow> others = collectInstances(options_.instanceFolder);

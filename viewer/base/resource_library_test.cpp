@@ -2,9 +2,18 @@
 // asks for is there, in both languages, with the same format arguments.
 #include "resource_library.h"
 
+#include "qt_translation.h"
+
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QKeySequence>
+#include <QLibraryInfo>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTranslator>
 #include <QWidget>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -220,6 +229,55 @@ TEST(ResourceLibrary, MenusKeysToolbarAndBitmaps)
     }
     EXPECT_TRUE(resources.bitmapStrip(999, 16).isEmpty());
     EXPECT_EQ(resources.loadForm(999, nullptr), nullptr);
+}
+
+// Qt does not run an item whose access key another item of the same popup
+// shares: the key only moves the highlight, and the letters typed next go to
+// the open menu (a "t" then reached Move to trash and Return confirmed it).
+// So within one popup, and along the menu bar, every key is taken once.
+void expectUniqueAccessKeys(const QList<MenuItem>& items, const QString& where)
+{
+    QHash<QKeySequence, QString> taken;
+    for (const MenuItem& item : items) {
+        if (item.kind == MenuItem::Kind::Separator)
+            continue;
+        if (item.kind == MenuItem::Kind::Popup)
+            expectUniqueAccessKeys(item.children, where + u'/' + item.text);
+        const QKeySequence key = QKeySequence::mnemonic(item.text);
+        if (key.isEmpty())
+            continue;
+        EXPECT_FALSE(taken.contains(key)) << where.toStdString() << ": \"" << item.text.toStdString()
+                                          << "\" and \"" << taken.value(key).toStdString() << '"';
+        taken.insert(key, item.text);
+    }
+}
+
+TEST(ResourceLibrary, NoTwoItemsOfOnePopupShareAnAccessKey)
+{
+    for (const char* language : {"ENU", "JPN"}) {
+        CResourceLibrary resources;
+        ASSERT_TRUE(resources.load(PELORA_BIN_DIR, language));
+        for (int table : {200, 201}) {
+            const QList<MenuItem> menu = resources.menu(table);
+            ASSERT_FALSE(menu.isEmpty()) << language << " " << table;
+            expectUniqueAccessKeys(menu, QStringLiteral("%1 %2").arg(QLatin1String(language)).arg(table));
+        }
+    }
+}
+
+// The settings dialog's Cancel and the file dialogs are the toolkit's own
+// texts; in Japanese they must not stay English.
+TEST(ResourceLibrary, ToolkitTextsFollowTheLanguage)
+{
+    EXPECT_EQ(installQtTranslation(QStringLiteral("ENU")), nullptr);
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ja.qm")))
+        GTEST_SKIP() << "the toolkit's Japanese translation is not installed";
+    const std::unique_ptr<QTranslator> japanese(installQtTranslation(QStringLiteral("JPN")));
+    ASSERT_NE(japanese, nullptr);
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QString cancel = box.button(QDialogButtonBox::Cancel)->text();
+    EXPECT_FALSE(cancel.isEmpty());
+    EXPECT_NE(cancel.remove(u'&'), QStringLiteral("Cancel")) << cancel.toStdString();
 }
 
 TEST(ResourceLibrary, FormTemplatesCarryTheNumberedControls)

@@ -81,6 +81,7 @@ TEST_F(Registry, EveryTypeAndAwkwardTextComesBackByteForByte)
         // comes back terminated.
         {"Unterminated", TES_REG_SZ, text("abc", false), text("abc")},
         {"UnterminatedControl", TES_REG_SZ, text("a\tb", false)},
+        {"UnterminatedEmpty", TES_REG_SZ, {}, text("")},
         {"EmptyString", TES_REG_SZ, text("")},
         {"Expand", TES_REG_EXPAND_SZ, text("$HOME/x")},
         {"Binary", TES_REG_BINARY, {0, 1, 2, 0xff, '\n', '"'}},
@@ -103,6 +104,8 @@ TEST_F(Registry, EveryTypeAndAwkwardTextComesBackByteForByte)
     EXPECT_EQ(file.rfind("REGEDIT4\n", 0), 0u);
     EXPECT_NE(file.find("\n\"Plain\"=\"/home/me/Pictures\"\n"), std::string::npos) << file;
     EXPECT_NE(file.find("\n\"Unterminated\"=\"abc\"\n"), std::string::npos);
+    EXPECT_NE(file.find("\n\"UnterminatedEmpty\"=\"\"\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("\n\"EmptyString\"=\"\"\n"), std::string::npos);
     EXPECT_NE(file.find("\n\"NonAscii\"=\"写真 Ärger ✓\"\n"), std::string::npos);
     EXPECT_NE(file.find("\n\"LineBreaks\"=hex(1):"), std::string::npos);
     EXPECT_NE(file.find("\n\"UnterminatedControl\"=hex(1):61,09,62\n"), std::string::npos);
@@ -195,8 +198,10 @@ TEST_F(Registry, ReadsContinuedHexLinesAndCrLf)
 
     // Text values an earlier version wrote as bytes are still read.
     std::ofstream(hive(), std::ios::binary | std::ios::trunc)
-        << "REGEDIT4\n\n[A\\B]\n\"Author\"=hex(1):72,6f,6f,74\n";
+        << "REGEDIT4\n\n[A\\B]\n\"Author\"=hex(1):72,6f,6f,74\n\"RecentFolder2\"=hex(1):\n";
     EXPECT_EQ(get("Author", &result, "A\\B"), text("root", false));
+    EXPECT_EQ(get("RecentFolder2", &result, "A\\B"), std::vector<uint8_t>{});
+    EXPECT_EQ(result, TES_OK);
 }
 
 // Sixteen processes write their own values into one key at the same time;

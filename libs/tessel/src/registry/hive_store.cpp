@@ -168,10 +168,11 @@ void removeAbandonedTemporaries(const std::string& folder, const std::string& pr
 // Printable text handed over without its terminating zero, as the viewer
 // passes its texts (the length without the terminator). Stored with the
 // terminator it is written as a quoted string a person can read and edit,
-// instead of as hex(1) bytes, and reads back as the text it is.
+// instead of as hex(1) bytes, and reads back as the text it is. No bytes at
+// all is the empty text (a cleared recent folder), not an odd byte string.
 bool isUnterminatedText(uint32_t type, const std::vector<uint8_t>& data)
 {
-    if (type != 1 || data.empty())
+    if (type != 1)
         return false;
     for (uint8_t c : data)
         if (c < 0x20 || c == 0x7f)
