@@ -65,7 +65,7 @@ CPeloraApp::CPeloraApp(AppOptions options)
     modules_ = {"pelora", CResourceLibrary::fileNameFor(options_.language), CLumora::FileName,
                 CTessel::FileName, CKestra::FileName, kestraTextLibrary(options_.language).toStdString(),
                 CCorvel::FileName, "libQt6Widgets.so.6", "libstdc++.so.6", "libturbojpeg.so.0"};
-    openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 }
 
 CPeloraApp::~CPeloraApp()
@@ -374,10 +374,9 @@ QString CPeloraApp::helpPage(int topic) const
     return !QFileInfo::exists(beside) && QFileInfo::exists(installed) ? installed : beside;
 }
 
-void CPeloraApp::OpenHelpTopic(int topic)
+bool CPeloraApp::OpenHelpTopic(int topic)
 {
-    if (openUrl)
-        openUrl(QUrl::fromLocalFile(helpPage(topic)));
+    return openUrl && openUrl(QUrl::fromLocalFile(helpPage(topic)));
 }
 
 } // namespace pelora::viewer

@@ -27,7 +27,7 @@ QList<int> usedStrings()
     range(3620, 3638);
     range(3700, 3704);
     range(3707, 3722);
-    range(3725, 3732);
+    range(3725, 3733);
     return ids;
 }
 

@@ -129,7 +129,8 @@ private:
     void setPaneIcon(QLabel* label, const QList<QPixmap>& icons, int index);
     void navigate(int mode, int count);
     void historyStep(int command);
-    void openHelp(int topic);
+    // asked: the user asked for the page, so a failure is reported.
+    void openHelp(int topic, bool asked = true);
     void resizeTo(int sizeMode);
     void toggleMenuBar();
     void toggleToolbar();

@@ -64,7 +64,10 @@ protected:
     void start()
     {
         app = std::make_unique<CPeloraApp>(options({folder}));
-        app->openUrl = [this](const QUrl& url) { openedUrls.append(url); };
+        app->openUrl = [this](const QUrl& url) {
+            openedUrls.append(url);
+            return true;
+        };
         ASSERT_TRUE(app->InitInstance());
         frame = app->mainFrame();
         frame->resize(900, 640);
@@ -301,6 +304,9 @@ TEST_F(ThumbnailGrid, KeysOpenTheGridAndShowTheChosenPicture)
     EXPECT_EQ(frame->images().CurrentIndex, 1);
     const int chosen = grid->selectedRow();
     EXPECT_EQ(chosen, 3);
+    const QString count = QString::number(grid->tiles().rowCount());
+    // The status bar's position follows the selection, not the picture.
+    EXPECT_EQ(frame->paneText(command::PanePosition), QStringLiteral("4/") + count);
     press(Qt::Key_Return);
     EXPECT_FALSE(frame->thumbnailGridShown());
     EXPECT_TRUE(frame->childFrame()->isVisible());
@@ -312,7 +318,9 @@ TEST_F(ThumbnailGrid, KeysOpenTheGridAndShowTheChosenPicture)
     press(Qt::Key_Return);
     ASSERT_TRUE(frame->thumbnailGridShown());
     press(Qt::Key_Home);
+    EXPECT_EQ(frame->paneText(command::PanePosition), QStringLiteral("1/") + count);
     press(Qt::Key_Escape);
+    EXPECT_EQ(frame->paneText(command::PanePosition), QStringLiteral("%1/").arg(before + 1) + count);
     EXPECT_FALSE(frame->thumbnailGridShown());
     EXPECT_EQ(frame->images().CurrentIndex, before);
 
@@ -321,6 +329,7 @@ TEST_F(ThumbnailGrid, KeysOpenTheGridAndShowTheChosenPicture)
     ASSERT_TRUE(frame->thumbnailGridShown());
     const QRect tile = grid->visualRect(grid->tiles().index(4));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, tile.center());
+    EXPECT_EQ(frame->paneText(command::PanePosition), QStringLiteral("5/") + count);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, tile.center());
     EXPECT_FALSE(frame->thumbnailGridShown());
     EXPECT_EQ(frame->images().CurrentIndex, grid->tiles().tile(4).nodeIndex);

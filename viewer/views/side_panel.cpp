@@ -219,21 +219,23 @@ void CSplitView1::FillFileInfo(const QString& path, int width, int height, int d
     if (QLabel* l = label(2049))
         l->setText(folder);
 
+    // A picture moved or deleted since the folder was read stays listed with
+    // its mark; its file has no size, attributes, times or pixels left to
+    // show, and the failed queries' placeholders would read as facts
+    // ("ACEHRS", a year 0, 0 bytes, 0 × 0 pixels).
+    uint32_t attributes = 0;
+    const bool present =
+        tes.tesGetFileAttributes != nullptr && tes.tesGetFileAttributes(file.constData(), &attributes) == 0;
+
     int64_t size = tes.tesGetFileSize != nullptr ? tes.tesGetFileSize(file.constData()) : -1;
     if (size < 0)
         size = 0;
     const SizeUnit unit = sizeUnit(size);
-    const QString sizeText = format(r.string(3621 + unit.index), static_cast<double>(size) / unit.divisor,
-                                    groupDigits(size).toUtf8().constData());
+    const QString sizeText = !present ? QString()
+                                      : format(r.string(3621 + unit.index), static_cast<double>(size) / unit.divisor,
+                                               groupDigits(size).toUtf8().constData());
     if (QLabel* l = label(2054))
         l->setText(sizeText);
-
-    // A picture moved or deleted since the folder was read stays listed with
-    // its mark; its file has no attributes or times left to show, and the
-    // failed queries' placeholders would read as facts ("ACEHRS", a year 0).
-    uint32_t attributes = 0;
-    const bool present =
-        tes.tesGetFileAttributes != nullptr && tes.tesGetFileAttributes(file.constData(), &attributes) == 0;
     TesSystemTime created{}, accessed{}, written{};
     if (present && tes.tesGetFileTime != nullptr)
         tes.tesGetFileTime(7, file.constData(), &created, &accessed, &written);
@@ -252,10 +254,11 @@ void CSplitView1::FillFileInfo(const QString& path, int width, int height, int d
         l->setText(present ? format(r.string(3630), attributeLetters(attributes).toUtf8().constData())
                            : r.string(GoneString));
 
-    const QString dimensions = format(r.string(3631), width, height);
-    const QString bits = format(r.string(3632), depth);
+    const QString dimensions = present ? format(r.string(3631), width, height) : QString();
+    const QString bits = present ? format(r.string(3632), depth) : QString();
     if (QLabel* l = label(2053))
-        l->setText(format(r.string(3633), dimensions.toUtf8().constData(), bits.toUtf8().constData()));
+        l->setText(present ? format(r.string(3633), dimensions.toUtf8().constData(), bits.toUtf8().constData())
+                           : QString());
 
     exif_.SetFileInformation({nameText, format(r.string(3621), folder.toUtf8().constData()), sizeText,
                               createdText, writtenText, dimensions, bits});
@@ -502,7 +505,8 @@ void CSplitView1::paintEvent(QPaintEvent*)
     // sample, and leaving its parts out would blank them under the stroke.
     if (l == 1) {
         if (Picture->State != PictureLoaded) {
-            shared_.drawStateBadge(painter, PictureLeft, PictureTop);
+            if (!Picture->Gone)
+                shared_.drawStateBadge(painter, PictureLeft, PictureTop);
         } else if (Picture->Image != nullptr) {
             if (Redraw == 1 && DrawPicture == 1) {
                 destroyDisplayImage();

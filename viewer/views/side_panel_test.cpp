@@ -65,13 +65,15 @@ TEST_F(SidePanel, FileInformationTexts)
         EXPECT_EQ(panel->controlText(2054), QString::fromUtf8(c.text));
     }
 
-    // A picture moved or deleted since the folder was read: 0 bytes, and
-    // neither attributes nor times made up for the file that is gone.
+    // A picture moved or deleted since the folder was read: said so, with
+    // no size, attributes, times or pixels made up for the file that is gone.
     panel->FillFileInfo(folder + "/missing.jpg", 0, 0, 0);
-    EXPECT_EQ(panel->controlText(2054), QStringLiteral("Size: 0 bytes"));
+    EXPECT_EQ(panel->controlText(2054), QString());
     EXPECT_EQ(panel->controlText(2051), QStringLiteral("Moved or deleted"));
     EXPECT_EQ(panel->controlText(2055), QString());
-    EXPECT_EQ(exif.InfoValues[3], QString());
+    EXPECT_EQ(panel->controlText(2053), QString());
+    for (int i : {2, 3, 5, 6})
+        EXPECT_EQ(exif.InfoValues[i], QString()) << i;
 }
 
 // The file facts fit above the third strip whatever the font's line height:
