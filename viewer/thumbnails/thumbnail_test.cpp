@@ -12,6 +12,8 @@
 #include "thumbnails/tile_loader.h"
 
 #include <QBuffer>
+#include <QPainter>
+#include <QPixmap>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -241,6 +243,53 @@ TEST_F(ThumbnailGrid, CacheFilesFollowTheSharedThumbnailRules)
     const int before = QDir(cache + "/thumbnails/normal").count();
     EXPECT_FALSE(maker.make(inside, ThumbnailSize::Normal).broken);
     EXPECT_EQ(QDir(cache + "/thumbnails/normal").count(), before);
+    started->ExitInstance();
+}
+
+// A picture with transparency: the tile made now is the tile the cache gives
+// back later. The decoded words carry the picture's alpha in the byte an
+// opaque tile leaves unused, and a fresh tile once painted blank.
+TEST_F(ThumbnailGrid, AFreshTileOfATransparentPictureIsTheCachedOne)
+{
+    const QString picture = folder + "/alpha.png";
+    QImage source(200, 100, QImage::Format_ARGB32);
+    source.fill(qRgba(0, 0, 255, 0));
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            source.setPixel(x, y, qRgba(200, 30, 20, x < 50 ? 255 : 128));
+    ASSERT_TRUE(source.save(picture));
+    auto started = std::make_unique<CPeloraApp>(options({folder}));
+    ASSERT_TRUE(started->InitInstance());
+    std::mutex lock;
+    const CTileMaker maker(started->lumora().lum(), &started->kestra().kes(), &lock);
+    const TileResult fresh = maker.make(picture, ThumbnailSize::Normal);
+    ASSERT_FALSE(fresh.broken);
+    ASSERT_FALSE(fresh.fromCache);
+    const TileResult cached = maker.make(picture, ThumbnailSize::Normal);
+    ASSERT_TRUE(cached.fromCache);
+    ASSERT_EQ(fresh.image.size(), cached.image.size());
+    // As the grid paints them: onto white.
+    const auto painted = [](const QImage& tile) {
+        QImage out(tile.size(), QImage::Format_RGB32);
+        out.fill(Qt::white);
+        QPainter painter(&out);
+        painter.drawPixmap(0, 0, QPixmap::fromImage(tile));
+        return out;
+    };
+    const QImage a = painted(fresh.image), b = painted(cached.image);
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            ASSERT_EQ(a.pixel(x, y), b.pixel(x, y)) << x << ", " << y;
+    // An opaque tile's words are 0xffRRGGBB; a zero in the top byte reads
+    // as transparent wherever the tile is scaled or blended.
+    ASSERT_EQ(fresh.image.format(), QImage::Format_RGB32);
+    for (int y = 0; y < fresh.image.height(); ++y) {
+        const auto* words = reinterpret_cast<const quint32*>(fresh.image.constScanLine(y));
+        for (int x = 0; x < fresh.image.width(); ++x)
+            ASSERT_EQ(words[x] >> 24, 0xffu) << x << ", " << y;
+    }
+    EXPECT_GT(qRed(a.pixel(2, a.height() / 2)), 150);
+    EXPECT_LT(qGreen(a.pixel(2, a.height() / 2)), 100) << "a red half, not a blank tile";
     started->ExitInstance();
 }
 
