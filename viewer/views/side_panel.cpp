@@ -214,10 +214,20 @@ void CSplitView1::FillFileInfo(const QString& path, int width, int height, int d
     const qsizetype slash = path.lastIndexOf(u'/');
     const QString nameText = format(r.string(3620), path.mid(slash + 1).toUtf8().constData());
     const QString folder = slash < 0 ? QString() : path.left(slash);
-    if (QLabel* l = label(2052))
-        l->setText(nameText);
-    if (QLabel* l = label(2049))
-        l->setText(folder);
+    // A fact longer than its line (a long name or folder, a large picture's
+    // dimensions beside its depth) is cut with an ellipsis where the reader
+    // sees it is cut, and said in full in the tooltip; the lines cannot
+    // grow without pushing the strips below.
+    const auto showFact = [this](int id, const QString& text, Qt::TextElideMode mode) {
+        QLabel* l = label(id);
+        if (l == nullptr)
+            return;
+        const QString shown = QFontMetrics(l->font()).elidedText(text, mode, l->contentsRect().width());
+        l->setText(shown);
+        l->setToolTip(shown == text ? QString() : text);
+    };
+    showFact(2052, nameText, Qt::ElideRight);
+    showFact(2049, folder, Qt::ElideMiddle);
 
     // A picture moved or deleted since the folder was read stays listed with
     // its mark; its file has no size, attributes, times or pixels left to
@@ -256,9 +266,9 @@ void CSplitView1::FillFileInfo(const QString& path, int width, int height, int d
 
     const QString dimensions = present ? format(r.string(3631), width, height) : QString();
     const QString bits = present ? format(r.string(3632), depth) : QString();
-    if (QLabel* l = label(2053))
-        l->setText(present ? format(r.string(3633), dimensions.toUtf8().constData(), bits.toUtf8().constData())
-                           : QString());
+    showFact(2053,
+             present ? format(r.string(3633), dimensions.toUtf8().constData(), bits.toUtf8().constData()) : QString(),
+             Qt::ElideRight);
 
     exif_.SetFileInformation({nameText, format(r.string(3621), folder.toUtf8().constData()), sizeText,
                               createdText, writtenText, dimensions, bits});
