@@ -77,7 +77,10 @@ int main(int argc, char** argv)
     }
     app.setArguments(arguments);
     if (!screenshot.isEmpty())
-        app.openUrl = [](const QUrl& url) { QTextStream(stderr) << "help: " << url.toString() << Qt::endl; };
+        app.openUrl = [](const QUrl& url) {
+            QTextStream(stderr) << "help: " << url.toString() << Qt::endl;
+            return true;
+        };
 
     if (!app.InitInstance()) {
         app.ExitInstance();

@@ -67,7 +67,7 @@ CPeloraApp::CPeloraApp(AppOptions options)
     modules_ = {"pelora", CResourceLibrary::fileNameFor(options_.language), CLumora::FileName,
                 CTessel::FileName, CKestra::FileName, kestraTextLibrary(options_.language).toStdString(),
                 CCorvel::FileName, "libQt6Widgets.so.6", "libstdc++.so.6", "libturbojpeg.so.0"};
-    openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 }
 
 CPeloraApp::~CPeloraApp()
@@ -336,7 +336,8 @@ AppCommands CPeloraApp::appCommands()
     commands.about = [this] { OnAppAbout(); };
     commands.settings = [this] { OnSettings(); };
     commands.lineUp = [this] { OnLineUp(); };
-    commands.openHelpTopic = [this](int topic) { OpenHelpTopic(topic); };
+    commands.openHelpTopic = [this](int topic) { return OpenHelpTopic(topic); };
+    commands.helpPage = [this](int topic) { return helpPage(topic); };
     commands.instanceWindowCount = [this] { return instanceWindowCount(); };
     commands.listedInstanceCount = [this] { return listedInstanceCount(); };
     commands.takePreparedStartPicture = [this](const QString& path, const PreloadGeometry& geometry) {
@@ -400,10 +401,9 @@ QString CPeloraApp::helpPage(int topic) const
     return !QFileInfo::exists(beside) && QFileInfo::exists(installed) ? installed : beside;
 }
 
-void CPeloraApp::OpenHelpTopic(int topic)
+bool CPeloraApp::OpenHelpTopic(int topic)
 {
-    if (openUrl)
-        openUrl(QUrl::fromLocalFile(helpPage(topic)));
+    return openUrl && openUrl(QUrl::fromLocalFile(helpPage(topic)));
 }
 
 } // namespace pelora::viewer

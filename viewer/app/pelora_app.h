@@ -90,11 +90,12 @@ public:
     int instanceWindowCount() const;
     // The copies whose sockets are listed, without asking any of them.
     int listedInstanceCount() const;
-    // Opens context help topic 0x20000 to 0x20002.
-    void OpenHelpTopic(int topic);
+    // Opens context help topic 0x20000 to 0x20002; false when nothing could
+    // show it (no browser set up).
+    bool OpenHelpTopic(int topic);
     QString helpPage(int topic) const;
     // How a help page is opened; the desktop's browser unless replaced.
-    std::function<void(const QUrl&)> openUrl;
+    std::function<bool(const QUrl&)> openUrl;
 
     // The gesture library's configuration from the gesture settings.
     void ConfigureGestures(const GestureGroup& gesture);

@@ -34,7 +34,7 @@ protected:
         AppOptions o = options({});
         o.libraryFolder = folder.toStdString();
         CPeloraApp app(o);
-        app.openUrl = [](const QUrl&) {};
+        app.openUrl = [](const QUrl&) { return true; };
         return app.InitInstance();
     }
 
@@ -287,7 +287,10 @@ TEST_F(Startup, TheNextStartReducesItsPictureForTheWindowItHadLastTime)
 TEST_F(Startup, AFileThatIsNotInItsFolderClosesTheProgram)
 {
     const QString folder = pictures({"a.png"});
-    for (const QString& name : {QStringLiteral("/missing.png"), QStringLiteral("/A.png")}) {
+    QFile notAPicture(folder + "/notes.txt");
+    ASSERT_TRUE(notAPicture.open(QIODevice::WriteOnly));
+    notAPicture.close();
+    for (const QString& name : {QStringLiteral("/A.png"), QStringLiteral("/notes.txt")}) {
         SCOPED_TRACE(name.toStdString());
         boxes.clear();
         auto app = startApp({folder + name});
@@ -297,6 +300,19 @@ TEST_F(Startup, AFileThatIsNotInItsFolderClosesTheProgram)
         EXPECT_EQ(app->mainFrame()->images().Count, 0);
         EXPECT_EQ(app->mainFrame()->startRequest().mode, 1);
     }
+}
+
+// A named file that is in the folder in no spelling does not exist: the
+// start says so, as for a missing folder, and shows the folder instead of
+// closing.
+TEST_F(Startup, AMissingFileInAnExistingFolderSaysItDoesNotExist)
+{
+    const QString folder = pictures({"a.png", "b.png"});
+    auto app = startApp({folder + "/does-not-exist.jpg"});
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(boxCodes(), QList<int>{3722});
+    EXPECT_FALSE(app->mainFrame()->closeRequested());
+    EXPECT_EQ(app->mainFrame()->images().Count, 2);
 }
 
 TEST_F(Startup, AStartWithoutPicturesSaysSo)
@@ -322,6 +338,23 @@ TEST_F(Startup, APathThatDoesNotExistSaysSoNotThatTheFolderIsEmpty)
     }
 }
 
+// The first start opens the getting-started page on its own; without a
+// browser that must not greet a new user with a box.
+TEST_F(Startup, AFirstStartWithoutABrowserShowsNoBox)
+{
+    const QString folder = pictures({"a.png"});
+    CPeloraApp first(options({folder}));
+    int tried = 0;
+    first.openUrl = [&](const QUrl&) {
+        ++tried;
+        return false;
+    };
+    ASSERT_TRUE(first.InitInstance());
+    EXPECT_EQ(tried, 1);
+    EXPECT_TRUE(boxes.isEmpty()) << boxCodes().size();
+    first.ExitInstance();
+}
+
 TEST_F(Startup, TheFolderOptionAsksForAFolderExceptOnTheFirstRun)
 {
     const QString folder = pictures({"a.png", "b.png"});
@@ -336,14 +369,17 @@ TEST_F(Startup, TheFolderOptionAsksForAFolderExceptOnTheFirstRun)
     };
     {
         CPeloraApp first(o);
-        first.openUrl = [this](const QUrl& url) { openedUrls.append(url); };
+        first.openUrl = [this](const QUrl& url) {
+            openedUrls.append(url);
+            return true;
+        };
         ASSERT_TRUE(first.InitInstance());
         EXPECT_EQ(asked, 0);
         EXPECT_EQ(openedUrls.size(), 1);
         first.ExitInstance();
     }
     CPeloraApp later(o);
-    later.openUrl = [](const QUrl&) {};
+    later.openUrl = [](const QUrl&) { return true; };
     ASSERT_TRUE(later.InitInstance());
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(later.mainFrame()->images().Count, 2);

@@ -37,6 +37,7 @@ enum : int {
     FileOperationFailed = 3730,
     LibraryMissing = 3731,
     TooManyWindows = 3732,
+    HelpPageNotOpened = 3733,
 };
 } // namespace pelora::viewer::message
 

@@ -27,6 +27,9 @@ struct PictureRecord {
     // The file ends early or breaks part way: what it holds is shown, with
     // the state badge over it.
     bool Damaged = false;
+    // Not loadable because the file is no longer there (moved or deleted
+    // since the folder was read): shown as gone, not as a damaged file.
+    bool Gone = false;
 };
 
 } // namespace pelora::viewer

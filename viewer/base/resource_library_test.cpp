@@ -30,13 +30,13 @@ QList<int> usedStrings()
     };
     range(3500, 3502);
     range(3507, 3523);
-    range(3540, 3553);
+    range(3540, 3554);
     range(3600, 3610);
     range(3614, 3617);
     range(3620, 3638);
     range(3700, 3704);
     range(3707, 3722);
-    range(3725, 3732);
+    range(3725, 3733);
     return ids;
 }
 

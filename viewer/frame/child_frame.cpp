@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSplitter>
@@ -297,6 +298,7 @@ int CChildFrame::ShowPicture(CImageManager& list, ImageNode* node, bool reload)
     picture.Path = list.FolderName + node->Name;
     picture.Index = node->Index;
     const int result = LoadPicture(Layout == 1 ? side_->ZoomPercent : image_->ZoomPercent);
+    picture.Gone = result != 0 && !QFileInfo::exists(picture.Path);
     // Shown again after a delete or a move (the reload), the node keeps the
     // mark the file command gave it.
     node->Flags = reload ? (node->Flags | NodeShown) : NodeShown;
@@ -482,7 +484,8 @@ CChildFrame::Pane CChildFrame::zoomPane()
     Pane pane;
     pane.width = 80;
     const float zoom = paneZoom();
-    pane.text = QString::asprintf(" x%1.3f", static_cast<double>(zoom));
+    // A picture that is gone has no zoom to tell.
+    pane.text = picture.Gone ? QString() : QString::asprintf(" x%1.3f", static_cast<double>(zoom));
     const int percent = Layout == 1 ? side_->ZoomPercent : image_->ZoomPercent;
     pane.icon = static_cast<int>(zoom * 1000.0f) == 0 ? 2 : percent != ZoomFit ? 1 : 0;
     pane.iconChanged = pane.icon != lastZoomIcon_;

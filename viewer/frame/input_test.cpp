@@ -224,6 +224,99 @@ TEST_F(Input, ArrowKeysScrollAPictureLargerThanTheViewElseStep)
     EXPECT_EQ(position(), 1);
 }
 
+// A large photo at 100 per cent must not trap the arrows: they scroll while
+// the picture can still move that way, and step once the view is at that
+// edge (the zoom carries over, so the next picture starts at its left edge).
+TEST_F(Input, LeftAndRightStepAtTheEdgeOfALargePicture)
+{
+    addPictures(3, 2048, 1536);
+    start();
+    CSplitView2* view = imageView();
+    press(Qt::Key_1, Qt::ControlModifier);
+    ASSERT_EQ(view->ZoomPercent, 100);
+    QScrollBar* bar = view->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    press(Qt::Key_Left); // at the left edge of the first: nothing before it
+    EXPECT_EQ(position(), 0);
+    int presses = 0;
+    while (bar->value() < bar->maximum() && presses < 50) {
+        press(Qt::Key_Right);
+        ++presses;
+        ASSERT_EQ(position(), 0) << "a scroll press must not step";
+    }
+    ASSERT_EQ(bar->value(), bar->maximum());
+    press(Qt::Key_Right);
+    ASSERT_EQ(position(), 1);
+    ASSERT_EQ(imageView()->ZoomPercent, 100);
+    // Back the other way: Left scrolls to the left edge, then steps.
+    bar = imageView()->horizontalScrollBar();
+    presses = 0;
+    while (bar->value() > bar->minimum() && presses < 50) {
+        press(Qt::Key_Left);
+        ++presses;
+        ASSERT_EQ(position(), 1) << "a scroll press must not step";
+    }
+    press(Qt::Key_Left);
+    EXPECT_EQ(position(), 0);
+    // Up and Down only scroll, at the edge too.
+    QScrollBar* down = imageView()->verticalScrollBar();
+    down->setValue(down->maximum());
+    press(Qt::Key_Down);
+    press(Qt::Key_Up);
+    EXPECT_EQ(position(), 0);
+    EXPECT_LT(down->value(), down->maximum());
+}
+
+// Help asked for without a browser says where the page is, instead of
+// doing nothing.
+TEST_F(Input, HelpWithoutABrowserNamesThePage)
+{
+    addPictures(1, 320, 240);
+    start();
+    app->openUrl = [](const QUrl&) { return false; };
+    press(Qt::Key_F1);
+    ASSERT_EQ(boxCodes(), QList<int>{3733});
+    const QString page = app->helpPage(help::Contents);
+    EXPECT_TRUE(boxes[0].text.contains(page)) << boxes[0].text.toStdString();
+    EXPECT_FALSE(boxes[0].text.contains(QStringLiteral("%s")));
+}
+
+// A picture moved to another folder, or trashed, is gone, not damaged: it
+// reads as moved or deleted, without a size, pixels, a zoom or the badge.
+TEST_F(Input, AMovedOrTrashedPictureShowsAsGone)
+{
+    addPictures(3, 320, 240);
+    start();
+    chosenFolder = elsewhere;
+    const auto expectGone = [this](const char* how) {
+        SCOPED_TRACE(how);
+        ASSERT_TRUE(child()->picture.Gone);
+        CSplitView1* panel = child()->sidePanel();
+        EXPECT_EQ(panel->controlText(2051), QStringLiteral("Moved or deleted"));
+        EXPECT_EQ(panel->controlText(2054), QString());
+        EXPECT_EQ(panel->controlText(2053), QString());
+        EXPECT_EQ(frame->paneText(command::PaneZoom), QString());
+        // Only black where the damaged badge would sit.
+        const QImage shown = imageView()->viewport()->grab().toImage();
+        const QRect middle = QRect(QPoint(), shown.size()).adjusted(40, 40, -40, -40);
+        bool black = true;
+        for (int y = middle.top(); y <= middle.bottom() && black; y += 3)
+            for (int x = middle.left(); x <= middle.right() && black; x += 3)
+                black = (shown.pixel(x, y) & 0xffffff) == 0;
+        EXPECT_TRUE(black) << "a badge over a picture that is gone";
+    };
+    press(Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_FALSE(QFile::exists(folder + QStringLiteral("/p00.png")));
+    expectGone("moved");
+    press(Qt::Key_Right);
+    ASSERT_EQ(position(), 1);
+    EXPECT_FALSE(child()->picture.Gone);
+    EXPECT_FALSE(frame->paneText(command::PaneZoom).isEmpty());
+    press(Qt::Key_Delete);
+    ASSERT_FALSE(QFile::exists(folder + QStringLiteral("/p01.png")));
+    expectGone("trashed");
+}
+
 TEST_F(Input, UpAndDownScrollATallPictureOnceAPress)
 {
     addPictures(2, 300, 3000);

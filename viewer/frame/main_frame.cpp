@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
@@ -34,6 +35,7 @@
 #include <QVBoxLayout>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cstring>
 
 namespace pelora::viewer {
@@ -538,14 +540,14 @@ void CMainFrame::Start(const StartRequest& request)
     const SettingsRecord& settings = services_.property.settings();
     if (settings.folder.ShowFolderDialog == 1 && request_.mode == StartRequest::AskForFolder) {
         if (settings.StartUp == 1)
-            openHelp(help::GettingStarted);
+            openHelp(help::GettingStarted, false);
         else
             OnOpenFolder();
         return;
     }
     const int result = OpenFolder(request_.folder);
     if (settings.StartUp == 1 && result == 0)
-        openHelp(help::GettingStarted);
+        openHelp(help::GettingStarted, false);
 }
 
 void CMainFrame::OnOpenFolder()
@@ -595,14 +597,29 @@ int CMainFrame::OpenFolder(const QString& folder)
     toolboxes_->TellCount(images_.Count);
     history_.Reset();
     if (request_.mode == StartRequest::OpenFolder && !request_.fileName.isEmpty()) {
-        if (findAndShow(request_.fileName)) {
-            services_.property.AddRecentFolder(folder);
-            return 0;
+        // A name that is in the folder in no spelling is simply not there:
+        // say so, as for a missing folder, and show the folder. A file that
+        // is there but is not one of the list's pictures, or differs only in
+        // case, is refused.
+        const QString named = request_.fileName.startsWith(u'/') ? request_.fileName.mid(1) : request_.fileName;
+        const QStringList present = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        const bool absent = std::none_of(present.begin(), present.end(), [&](const QString& name) {
+            return name.compare(named, Qt::CaseInsensitive) == 0;
+        });
+        if (absent) {
+            services_.etcetera.ErrorBoxById(this, message::FolderOrFileMissing, BoxInformation);
+            request_.mode = StartRequest::AskForFolder;
+            request_.fileName.clear();
+        } else {
+            if (findAndShow(request_.fileName)) {
+                services_.property.AddRecentFolder(folder);
+                return 0;
+            }
+            services_.etcetera.ErrorBoxById(this, message::NamedPictureMissing, BoxStop);
+            closeRequested_ = true;
+            close();
+            return message::NamedPictureMissing;
         }
-        services_.etcetera.ErrorBoxById(this, message::NamedPictureMissing, BoxStop);
-        closeRequested_ = true;
-        close();
-        return message::NamedPictureMissing;
     }
     ImageNode* node = images_.Navigate(NavigateFirst, 0);
     if (node != nullptr && ShowNode(node, false) == 0) {
@@ -829,9 +846,16 @@ void CMainFrame::StopSlideShow()
     update();
 }
 
-void CMainFrame::openHelp(int topic)
+void CMainFrame::openHelp(int topic, bool asked)
 {
-    app_.openHelpTopic(topic);
+    // Without a browser the page opens nowhere; name the file, so that the
+    // user can open it by hand. The page shown at a first start was not
+    // asked for, and a box there would only be in the way.
+    if ((app_.openHelpTopic && app_.openHelpTopic(topic)) || !asked)
+        return;
+    QString text = services_.resources.string(message::HelpPageNotOpened);
+    text.replace(QStringLiteral("%s"), QDir::toNativeSeparators(app_.helpPage ? app_.helpPage(topic) : QString()));
+    services_.etcetera.ErrorBox(this, message::HelpPageNotOpened, text, BoxExclamation);
 }
 
 void CMainFrame::resizeTo(int sizeMode)

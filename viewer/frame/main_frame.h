@@ -45,7 +45,10 @@ struct AppCommands {
     std::function<void()> about;
     std::function<void()> settings;
     std::function<void()> lineUp;
-    std::function<void(int topic)> openHelpTopic;
+    // Opens a help page; false when no program could show it.
+    std::function<bool(int topic)> openHelpTopic;
+    // The help page's file, to name it when it cannot be shown.
+    std::function<QString(int topic)> helpPage;
     std::function<int()> instanceWindowCount;
     // The copies whose sockets are listed, without asking any of them.
     std::function<int()> listedInstanceCount;
@@ -156,7 +159,8 @@ private:
     void setPaneIcon(QLabel* label, const QList<QPixmap>& icons, int index);
     void navigate(int mode, int count);
     void historyStep(int command);
-    void openHelp(int topic);
+    // asked: the user asked for the page, so a failure is reported.
+    void openHelp(int topic, bool asked = true);
     void resizeTo(int sizeMode);
     void toggleMenuBar();
     void toggleToolbar();

@@ -21,6 +21,7 @@ namespace {
 
 constexpr int RecentFoldersTitle = 3552;
 constexpr int OpenPictureTitle = 3553;
+constexpr int PicturesFilterName = 3554;
 
 // "Pictures (*.jpg *.JPG …)" from the decoders' import filter text.
 QString pictureFilter(const CLumora& lumora)
@@ -72,7 +73,11 @@ void CMainFrame::runFileMenuCommand(int command)
 void CMainFrame::OnOpenPicture()
 {
     const QString title = services_.resources.string(OpenPictureTitle);
-    const QString filter = pictureFilter(services_.lumora);
+    // A filter without a name shows as a bare list of patterns in the
+    // dialog's file-type box.
+    const QString patterns = pictureFilter(services_.lumora);
+    const QString filter =
+        patterns.isEmpty() ? QString() : services_.resources.string(PicturesFilterName) + u' ' + patterns;
     const auto chosen = choosePicture(title, services_.property.GetFolder(), filter);
     if (!chosen || !QFileInfo(*chosen).isFile())
         return;

@@ -60,6 +60,8 @@ TEST_F(FileMenu, CtrlShiftOOpensAPictureInItsFolder)
                     Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(title, app->resources().string(3553));
     EXPECT_TRUE(filter.contains("*.png") && filter.contains("*.JPG")) << filter.toStdString();
+    EXPECT_TRUE(filter.startsWith(QStringLiteral("Pictures (*."))) << filter.toStdString();
+    EXPECT_TRUE(filter.endsWith(u')')) << filter.toStdString();
     EXPECT_EQ(frame->images().FolderName, other);
     ASSERT_NE(frame->images().current(), nullptr);
     EXPECT_EQ(frame->images().current()->Name, QStringLiteral("/second2.png"));

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLayout>
 
 namespace pelora::viewer {
@@ -40,6 +41,13 @@ void CMainFrame::showThumbnailGrid()
         client->layout()->addWidget(grid_);
         grid_->chosen = [this](int row) { leaveThumbnailGrid(row); };
         grid_->cancelled = [this] { leaveThumbnailGrid(-1); };
+        // The position pane follows the selected tile, as it follows the
+        // picture shown; the grid may hold files found since the list was
+        // read, so it counts its own tiles.
+        grid_->selected = [this](int row) {
+            if (panePosition_ != nullptr && grid_ != nullptr)
+                panePosition_->setText(QStringLiteral("%1/%2").arg(row + 1).arg(grid_->tiles().rowCount()));
+        };
     }
     std::vector<GridEntry> entries;
     entries.reserve(static_cast<size_t>(images_.Count));

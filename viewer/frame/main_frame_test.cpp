@@ -63,7 +63,10 @@ protected:
             };
         };
         app = std::make_unique<CPeloraApp>(o);
-        app->openUrl = [this](const QUrl& url) { openedUrls.append(url); };
+        app->openUrl = [this](const QUrl& url) {
+            openedUrls.append(url);
+            return true;
+        };
         ASSERT_TRUE(app->InitInstance());
         frame = app->mainFrame();
         boxes.clear();

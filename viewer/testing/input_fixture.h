@@ -99,7 +99,10 @@ protected:
                 beforeStart(main);
         };
         app = std::make_unique<CPeloraApp>(o);
-        app->openUrl = [this](const QUrl& url) { openedUrls.append(url); };
+        app->openUrl = [this](const QUrl& url) {
+            openedUrls.append(url);
+            return true;
+        };
         ASSERT_TRUE(app->InitInstance());
         frame = app->mainFrame();
         app->property()->runSettingsSheet = [this](const SettingsGroups& current, SettingsGroups& edited) {

@@ -58,7 +58,10 @@ AppOptions ViewerTest::options(QStringList arguments) const
 std::unique_ptr<CPeloraApp> ViewerTest::startApp(QStringList arguments)
 {
     auto app = std::make_unique<CPeloraApp>(options(std::move(arguments)));
-    app->openUrl = [this](const QUrl& url) { openedUrls.append(url); };
+    app->openUrl = [this](const QUrl& url) {
+        openedUrls.append(url);
+        return true;
+    };
     if (!app->InitInstance())
         return nullptr;
     return app;

@@ -156,6 +156,13 @@ void CThumbnailGrid::close()
     loader_->pause();
 }
 
+void CThumbnailGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QListView::currentChanged(current, previous);
+    if (selected && current.isValid())
+        selected(current.row());
+}
+
 int CThumbnailGrid::selectedRow() const
 {
     const QModelIndex current = currentIndex();

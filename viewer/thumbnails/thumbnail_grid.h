@@ -53,6 +53,8 @@ public:
     // Enter or a double click on a tile; Esc.
     std::function<void(int row)> chosen;
     std::function<void()> cancelled;
+    // The selected tile changed (by key, click or a rescan): its row.
+    std::function<void(int row)> selected;
 
     // Compares the folder with the tiles (the watcher runs it after a change).
     void rescanFolder();
@@ -66,6 +68,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     void scheduleRequest();

@@ -12,6 +12,8 @@
 #include "tile_loader.h"
 
 #include <QBuffer>
+#include <QPainter>
+#include <QPixmap>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -64,7 +66,10 @@ protected:
     void start()
     {
         app = std::make_unique<CPeloraApp>(options({folder}));
-        app->openUrl = [this](const QUrl& url) { openedUrls.append(url); };
+        app->openUrl = [this](const QUrl& url) {
+            openedUrls.append(url);
+            return true;
+        };
         ASSERT_TRUE(app->InitInstance());
         frame = app->mainFrame();
         frame->resize(900, 640);
@@ -241,6 +246,53 @@ TEST_F(ThumbnailGrid, CacheFilesFollowTheSharedThumbnailRules)
     started->ExitInstance();
 }
 
+// A picture with transparency: the tile made now is the tile the cache gives
+// back later. The decoded words carry the picture's alpha in the byte an
+// opaque tile leaves unused, and a fresh tile once painted blank.
+TEST_F(ThumbnailGrid, AFreshTileOfATransparentPictureIsTheCachedOne)
+{
+    const QString picture = folder + "/alpha.png";
+    QImage source(200, 100, QImage::Format_ARGB32);
+    source.fill(qRgba(0, 0, 255, 0));
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            source.setPixel(x, y, qRgba(200, 30, 20, x < 50 ? 255 : 128));
+    ASSERT_TRUE(source.save(picture));
+    auto started = std::make_unique<CPeloraApp>(options({folder}));
+    ASSERT_TRUE(started->InitInstance());
+    std::mutex lock;
+    const CTileMaker maker(started->lumora().lum(), &started->kestra().kes(), &lock);
+    const TileResult fresh = maker.make(picture, ThumbnailSize::Normal);
+    ASSERT_FALSE(fresh.broken);
+    ASSERT_FALSE(fresh.fromCache);
+    const TileResult cached = maker.make(picture, ThumbnailSize::Normal);
+    ASSERT_TRUE(cached.fromCache);
+    ASSERT_EQ(fresh.image.size(), cached.image.size());
+    // As the grid paints them: onto white.
+    const auto painted = [](const QImage& tile) {
+        QImage out(tile.size(), QImage::Format_RGB32);
+        out.fill(Qt::white);
+        QPainter painter(&out);
+        painter.drawPixmap(0, 0, QPixmap::fromImage(tile));
+        return out;
+    };
+    const QImage a = painted(fresh.image), b = painted(cached.image);
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            ASSERT_EQ(a.pixel(x, y), b.pixel(x, y)) << x << ", " << y;
+    // An opaque tile's words are 0xffRRGGBB; a zero in the top byte reads
+    // as transparent wherever the tile is scaled or blended.
+    ASSERT_EQ(fresh.image.format(), QImage::Format_RGB32);
+    for (int y = 0; y < fresh.image.height(); ++y) {
+        const auto* words = reinterpret_cast<const quint32*>(fresh.image.constScanLine(y));
+        for (int x = 0; x < fresh.image.width(); ++x)
+            ASSERT_EQ(words[x] >> 24, 0xffu) << x << ", " << y;
+    }
+    EXPECT_GT(qRed(a.pixel(2, a.height() / 2)), 150);
+    EXPECT_LT(qGreen(a.pixel(2, a.height() / 2)), 100) << "a red half, not a blank tile";
+    started->ExitInstance();
+}
+
 TEST_F(ThumbnailGrid, EmbeddedExifThumbnailsAreUsed)
 {
     if (!QFile::exists(CameraSample))
@@ -301,6 +353,9 @@ TEST_F(ThumbnailGrid, KeysOpenTheGridAndShowTheChosenPicture)
     EXPECT_EQ(frame->images().CurrentIndex, 1);
     const int chosen = grid->selectedRow();
     EXPECT_EQ(chosen, 3);
+    const QString count = QString::number(grid->tiles().rowCount());
+    // The status bar's position follows the selection, not the picture.
+    EXPECT_EQ(frame->paneText(command::PanePosition), QStringLiteral("4/") + count);
     press(Qt::Key_Return);
     EXPECT_FALSE(frame->thumbnailGridShown());
     EXPECT_TRUE(frame->childFrame()->isVisible());
@@ -312,7 +367,9 @@ TEST_F(ThumbnailGrid, KeysOpenTheGridAndShowTheChosenPicture)
     press(Qt::Key_Return);
     ASSERT_TRUE(frame->thumbnailGridShown());
     press(Qt::Key_Home);
+    EXPECT_EQ(frame->paneText(command::PanePosition), QStringLiteral("1/") + count);
     press(Qt::Key_Escape);
+    EXPECT_EQ(frame->paneText(command::PanePosition), QStringLiteral("%1/").arg(before + 1) + count);
     EXPECT_FALSE(frame->thumbnailGridShown());
     EXPECT_EQ(frame->images().CurrentIndex, before);
 
@@ -321,6 +378,7 @@ TEST_F(ThumbnailGrid, KeysOpenTheGridAndShowTheChosenPicture)
     ASSERT_TRUE(frame->thumbnailGridShown());
     const QRect tile = grid->visualRect(grid->tiles().index(4));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, tile.center());
+    EXPECT_EQ(frame->paneText(command::PanePosition), QStringLiteral("5/") + count);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, tile.center());
     EXPECT_FALSE(frame->thumbnailGridShown());
     EXPECT_EQ(frame->images().CurrentIndex, grid->tiles().tile(4).nodeIndex);

@@ -122,6 +122,16 @@ QImage CTileMaker::reducedDecode(const QString& absolutePath, int edge, int* wid
         image.fill(Qt::black);
         QPainter painter(&image);
         lum_.lumDrawImage(reinterpret_cast<uint64_t>(&painter), 0, 0, w, h, 0, 0, LUM_ROP_COPY, handle);
+        painter.end();
+        // The plain copy moves a 32-bit picture's words as they are, its
+        // alpha into the byte an opaque image keeps at 0xff; left there, the
+        // tile is blended away as transparent when it is scaled or painted
+        // (the cached PNG, written without alpha, was right).
+        for (int y = 0; y < h; ++y) {
+            auto* words = reinterpret_cast<quint32*>(image.scanLine(y));
+            for (int x = 0; x < w; ++x)
+                words[x] |= 0xff000000u;
+        }
     }
     if (width != nullptr)
         *width = info.width;

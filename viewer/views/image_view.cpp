@@ -276,7 +276,8 @@ void CSplitView2::paintEvent(QPaintEvent*)
         painter.fillRect(viewport()->rect(), Qt::black);
         if (Picture == nullptr || layout_() == 1)
             return;
-        if (Picture->State == PictureNotLoadable)
+        // The badge says the file is damaged; a file that is gone is not.
+        if (Picture->State == PictureNotLoadable && !Picture->Gone)
             shared_.drawStateBadge(painter, (client.width() - 70) / 2, (client.height() - 34) / 2);
     }
     if (SlideShowMode != 0)
@@ -320,9 +321,13 @@ void CSplitView2::scrollByKey(int key)
 
 bool CSplitView2::scrollsWithKey(int key) const
 {
+    // Left and Right scroll only while the picture can still move that way:
+    // at the edge they step, or a picture wider than the view would keep the
+    // arrows to itself.
+    const QScrollBar* across = horizontalScrollBar();
     switch (key) {
-    case Qt::Key_Left:
-    case Qt::Key_Right: return hasScrollBar(Qt::Horizontal);
+    case Qt::Key_Left: return hasScrollBar(Qt::Horizontal) && across->value() > across->minimum();
+    case Qt::Key_Right: return hasScrollBar(Qt::Horizontal) && across->value() < across->maximum();
     case Qt::Key_Up:
     case Qt::Key_Down: return hasScrollBar(Qt::Vertical);
     default: return false;

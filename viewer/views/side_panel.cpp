@@ -218,26 +218,39 @@ void CSplitView1::FillFileInfo(const QString& path, int width, int height, int d
     const qsizetype slash = path.lastIndexOf(u'/');
     const QString nameText = format(r.string(strings::FileName), path.mid(slash + 1).toUtf8().constData());
     const QString folder = slash < 0 ? QString() : path.left(slash);
-    if (QLabel* l = label(2052))
-        l->setText(nameText);
-    if (QLabel* l = label(2049))
-        l->setText(folder);
+    // A fact longer than its line (a long name or folder, a large picture's
+    // dimensions beside its depth) is cut with an ellipsis where the reader
+    // sees it is cut, and said in full in the tooltip; the lines cannot
+    // grow without pushing the strips below.
+    const auto showFact = [this](int id, const QString& text, Qt::TextElideMode mode) {
+        QLabel* l = label(id);
+        if (l == nullptr)
+            return;
+        const QString shown = QFontMetrics(l->font()).elidedText(text, mode, l->contentsRect().width());
+        l->setText(shown);
+        l->setToolTip(shown == text ? QString() : text);
+    };
+    showFact(2052, nameText, Qt::ElideRight);
+    showFact(2049, folder, Qt::ElideMiddle);
+
+    // A picture moved or deleted since the folder was read stays listed with
+    // its mark; its file has no size, attributes, times or pixels left to
+    // show, and the failed queries' placeholders would read as facts
+    // ("ACEHRS", a year 0, 0 bytes, 0 × 0 pixels).
+    uint32_t attributes = 0;
+    const bool present =
+        tes.tesGetFileAttributes != nullptr && tes.tesGetFileAttributes(file.constData(), &attributes) == 0;
 
     int64_t size = tes.tesGetFileSize != nullptr ? tes.tesGetFileSize(file.constData()) : -1;
     if (size < 0)
         size = 0;
     const SizeUnit unit = sizeUnit(size);
-    const QString sizeText = format(r.string(strings::FileSizeBytes - 1 + unit.index), static_cast<double>(size) / unit.divisor,
-                                    groupDigits(size).toUtf8().constData());
+    const QString sizeText = !present ? QString()
+                                      : format(r.string(strings::FileSizeBytes - 1 + unit.index),
+                                               static_cast<double>(size) / unit.divisor,
+                                               groupDigits(size).toUtf8().constData());
     if (QLabel* l = label(2054))
         l->setText(sizeText);
-
-    // A picture moved or deleted since the folder was read stays listed with
-    // its mark; its file has no attributes or times left to show, and the
-    // failed queries' placeholders would read as facts ("ACEHRS", a year 0).
-    uint32_t attributes = 0;
-    const bool present =
-        tes.tesGetFileAttributes != nullptr && tes.tesGetFileAttributes(file.constData(), &attributes) == 0;
     TesSystemTime created{}, accessed{}, written{};
     if (present && tes.tesGetFileTime != nullptr)
         tes.tesGetFileTime(7, file.constData(), &created, &accessed, &written);
@@ -256,10 +269,13 @@ void CSplitView1::FillFileInfo(const QString& path, int width, int height, int d
         l->setText(present ? format(r.string(strings::FileAttributes), attributeLetters(attributes).toUtf8().constData())
                            : r.string(GoneString));
 
-    const QString dimensions = format(r.string(strings::PictureDimensions), width, height);
-    const QString bits = format(r.string(strings::PictureDepth), depth);
-    if (QLabel* l = label(2053))
-        l->setText(format(r.string(strings::DimensionsAndDepth), dimensions.toUtf8().constData(), bits.toUtf8().constData()));
+    const QString dimensions = present ? format(r.string(strings::PictureDimensions), width, height) : QString();
+    const QString bits = present ? format(r.string(strings::PictureDepth), depth) : QString();
+    showFact(2053,
+             present ? format(r.string(strings::DimensionsAndDepth), dimensions.toUtf8().constData(),
+                              bits.toUtf8().constData())
+                     : QString(),
+             Qt::ElideRight);
 
     exif_.SetFileInformation({nameText, format(r.string(strings::FileFolder), folder.toUtf8().constData()), sizeText,
                               createdText, writtenText, dimensions, bits});
@@ -500,7 +516,8 @@ void CSplitView1::paintEvent(QPaintEvent*)
     // sample, and leaving its parts out would blank them under the stroke.
     if (l == 1) {
         if (Picture->State != PictureLoaded) {
-            shared_.drawStateBadge(painter, PictureLeft, PictureTop);
+            if (!Picture->Gone)
+                shared_.drawStateBadge(painter, PictureLeft, PictureTop);
         } else if (Picture->Image != nullptr) {
             if (Redraw == 1 && DrawPicture == 1) {
                 destroyDisplayImage();

@@ -37,7 +37,10 @@ TEST_F(SidePanel, FileInformationTexts)
     EXPECT_EQ(panel->controlText(2049), folder);
     EXPECT_EQ(panel->controlText(2054), QStringLiteral("Size: 1.177 MB (1,234,567 bytes)"));
     EXPECT_EQ(panel->controlText(2051), QStringLiteral("Attributes: A___R_"));
-    EXPECT_EQ(panel->controlText(2053), QStringLiteral("Dimensions: 6000 × 4000 pixels; Depth: 24 bits per pixel"));
+    const QString facts = QStringLiteral("Dimensions: 6000 × 4000 pixels; Depth: 24 bits per pixel");
+    const QLabel* factsLabel = panel->findChild<QLabel*>(QStringLiteral("c2053"));
+    ASSERT_NE(factsLabel, nullptr);
+    EXPECT_EQ(factsLabel->toolTip().isEmpty() ? panel->controlText(2053) : factsLabel->toolTip(), facts);
     EXPECT_EQ(panel->controlText(2055).count(u'\n'), 2);
     EXPECT_TRUE(panel->controlText(2055).startsWith(QStringLiteral("Created: ")));
 
@@ -65,13 +68,38 @@ TEST_F(SidePanel, FileInformationTexts)
         EXPECT_EQ(panel->controlText(2054), QString::fromUtf8(c.text));
     }
 
-    // A picture moved or deleted since the folder was read: 0 bytes, and
-    // neither attributes nor times made up for the file that is gone.
+    // A picture moved or deleted since the folder was read: said so, with
+    // no size, attributes, times or pixels made up for the file that is gone.
     panel->FillFileInfo(folder + "/missing.jpg", 0, 0, 0);
-    EXPECT_EQ(panel->controlText(2054), QStringLiteral("Size: 0 bytes"));
+    EXPECT_EQ(panel->controlText(2054), QString());
     EXPECT_EQ(panel->controlText(2051), QStringLiteral("Moved or deleted"));
     EXPECT_EQ(panel->controlText(2055), QString());
-    EXPECT_EQ(exif.InfoValues[3], QString());
+    EXPECT_EQ(panel->controlText(2053), QString());
+    for (int i : {2, 3, 5, 6})
+        EXPECT_EQ(exif.InfoValues[i], QString()) << i;
+}
+
+// The longest facts a camera picture gives fit their lines in both
+// languages at the normal window size, or say in full where they do not.
+TEST_F(SidePanel, TheLongestFileFactsFitTheirLines)
+{
+    for (const QString& lang : {QStringLiteral("ENU"), QStringLiteral("JPN")}) {
+        SCOPED_TRACE(lang.toStdString());
+        frame.reset();
+        app.reset();
+        language = lang;
+        testing::writePicture(folder + "/a.png", 30, 20);
+        open();
+        CSplitView1* panel = frame->sidePanel();
+        panel->FillFileInfo(folder + "/a.png", 12000, 8000, 24);
+        QCoreApplication::processEvents();
+        render(QStringLiteral("longest-facts-") + lang);
+        EXPECT_EQ(testing::clippedTexts(panel).join(u'\n').toStdString(), "");
+        const QLabel* facts = panel->findChild<QLabel*>(QStringLiteral("c2053"));
+        ASSERT_NE(facts, nullptr);
+        const QString full = facts->toolTip().isEmpty() ? facts->text() : facts->toolTip();
+        EXPECT_TRUE(full.contains(QStringLiteral("12000")) && full.contains(QStringLiteral("24"))) << full.toStdString();
+    }
 }
 
 // The file facts fit above the third strip whatever the font's line height:
