@@ -12,7 +12,9 @@ namespace pelora::platform {
 
 class ByteView {
 public:
-    ByteView(std::span<const uint8_t> bytes, bool bigEndian = false) : m_bytes(bytes), m_bigEndian(bigEndian) {}
+    ByteView(std::span<const uint8_t> bytes, bool bigEndian = false) : m_bytes(bytes), m_bigEndian(bigEndian)
+    {
+    }
 
     size_t size() const { return m_bytes.size(); }
     void setBigEndian(bool big) { m_bigEndian = big; }
@@ -35,7 +37,7 @@ public:
     std::optional<uint64_t> u64(uint64_t offset) const { return read<uint64_t>(offset); }
 
 private:
-    template<typename T>
+    template <typename T>
     std::optional<T> read(uint64_t offset) const
     {
         if (!contains(offset, sizeof(T)))

@@ -11,16 +11,19 @@ namespace pelora::platform {
 namespace {
 
 constexpr uint32_t kPackageNoteType = 0xcafe1a7e;
-constexpr uint32_t kSectionNote = 7;   // SHT_NOTE
-constexpr uint32_t kSegmentNote = 4;   // PT_NOTE
-constexpr size_t kMaxHeaders = 4096;   // far beyond any real image; bounds the walk
+constexpr uint32_t kSectionNote = 7; // SHT_NOTE
+constexpr uint32_t kSegmentNote = 4; // PT_NOTE
+constexpr size_t kMaxHeaders = 4096; // far beyond any real image; bounds the walk
 
 struct Region {
     uint64_t offset;
     uint64_t size;
 };
 
-uint64_t align4(uint64_t value) { return (value + 3) & ~uint64_t(3); }
+uint64_t align4(uint64_t value)
+{
+    return (value + 3) & ~uint64_t(3);
+}
 
 // The value of the "version" member of a flat JSON object. The payload is
 // written by our build and by packagers; a member name inside a string value
@@ -67,8 +70,9 @@ std::optional<FileVersion> scanNotes(const ByteView& view, Region region)
         if (next > end || !view.contains(descAt, *descSize))
             return std::nullopt;
         auto name = view.slice(nameAt, *nameSize);
-        if (*type == kPackageNoteType && name && *nameSize == 4
-            && std::string_view(reinterpret_cast<const char*>(name->data()), 4) == std::string_view("FDO\0", 4)) {
+        if (*type == kPackageNoteType && name && *nameSize == 4 &&
+            std::string_view(reinterpret_cast<const char*>(name->data()), 4) ==
+                std::string_view("FDO\0", 4)) {
             auto desc = view.slice(descAt, *descSize);
             std::string_view json(reinterpret_cast<const char*>(desc->data()), desc->size());
             if (auto nul = json.find('\0'); nul != std::string_view::npos)

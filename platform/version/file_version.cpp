@@ -152,7 +152,8 @@ std::optional<std::string> locateFile(std::string_view name)
     // The deliverable that asks sits beside its peers, even when the program
     // that loaded it (a test, a tool) lives elsewhere.
     Dl_info own{};
-    if (dladdr(reinterpret_cast<void*>(&locateFile), &own) && own.dli_fname && std::string_view(own.dli_fname).find('/') != std::string_view::npos)
+    if (dladdr(reinterpret_cast<void*>(&locateFile), &own) && own.dli_fname &&
+        std::string_view(own.dli_fname).find('/') != std::string_view::npos)
         dirs.push_back(fs::path(own.dli_fname).parent_path());
     for (const auto& dir : dirs)
         if (auto found = regularFile(dir / std::string(name)))
@@ -162,7 +163,8 @@ std::optional<std::string> locateFile(std::string_view name)
 
     dirs.clear();
     appendSearchList(dirs, std::getenv("LD_LIBRARY_PATH"));
-    for (const char* dir : {"/usr/local/lib", "/lib/" PELORA_MULTIARCH, "/usr/lib/" PELORA_MULTIARCH, "/lib", "/usr/lib"})
+    for (const char* dir :
+         {"/usr/local/lib", "/lib/" PELORA_MULTIARCH, "/usr/lib/" PELORA_MULTIARCH, "/lib", "/usr/lib"})
         dirs.emplace_back(dir);
     appendSearchList(dirs, std::getenv("PATH"));
     dirs.push_back(fs::current_path(ec));
@@ -184,7 +186,8 @@ std::optional<FileVersion> readFileVersion(std::string_view name)
         return version;
     if (auto version = versionFromPeResource(bytes))
         return version;
-    bool isElf = bytes.size() >= 4 && bytes[0] == 0x7f && bytes[1] == 'E' && bytes[2] == 'L' && bytes[3] == 'F';
+    bool isElf =
+        bytes.size() >= 4 && bytes[0] == 0x7f && bytes[1] == 'E' && bytes[2] == 'L' && bytes[3] == 'F';
     if (isElf)
         return versionFromSharedObjectName(*path);
     return std::nullopt;

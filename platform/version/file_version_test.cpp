@@ -18,7 +18,11 @@ std::vector<uint8_t> readAll(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void put16(std::vector<uint8_t>& b, size_t at, uint16_t v) { b.at(at) = v & 0xFF; b.at(at + 1) = v >> 8; }
+void put16(std::vector<uint8_t>& b, size_t at, uint16_t v)
+{
+    b.at(at) = v & 0xFF;
+    b.at(at + 1) = v >> 8;
+}
 void put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
@@ -30,21 +34,22 @@ void put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
 std::vector<uint8_t> makePe(uint32_t versionMs, uint32_t versionLs)
 {
     std::vector<uint8_t> b(0x400, 0);
-    b[0] = 'M'; b[1] = 'Z';
+    b[0] = 'M';
+    b[1] = 'Z';
     put32(b, 0x3C, 0x40);
     std::memcpy(&b[0x40], "PE\0\0", 4);
-    put16(b, 0x44, 0x14C);           // machine
-    put16(b, 0x46, 1);               // one section
-    put16(b, 0x54, 224);             // optional header size
-    put16(b, 0x58, 0x10B);           // PE32
-    put32(b, 0x58 + 92, 16);         // data directories
-    put32(b, 0x58 + 112, 0x1000);    // resource directory RVA
+    put16(b, 0x44, 0x14C);        // machine
+    put16(b, 0x46, 1);            // one section
+    put16(b, 0x54, 224);          // optional header size
+    put16(b, 0x58, 0x10B);        // PE32
+    put32(b, 0x58 + 92, 16);      // data directories
+    put32(b, 0x58 + 112, 0x1000); // resource directory RVA
     put32(b, 0x58 + 116, 0x200);
     const size_t section = 0x58 + 224;
-    put32(b, section + 8, 0x200);    // virtual size
-    put32(b, section + 12, 0x1000);  // virtual address
-    put32(b, section + 16, 0x200);   // raw size
-    put32(b, section + 20, 0x200);   // raw pointer
+    put32(b, section + 8, 0x200);   // virtual size
+    put32(b, section + 12, 0x1000); // virtual address
+    put32(b, section + 16, 0x200);  // raw size
+    put32(b, section + 20, 0x200);  // raw pointer
     const size_t rsrc = 0x200;
     put16(b, rsrc + 14, 1);
     put32(b, rsrc + 16, 16);

@@ -27,11 +27,11 @@ TEST(CommandLine, RequestsFromArguments)
         {{"-a"}, {1, {}, {}}},
         {{pictures + "/a.jpg", "-a"}, {1, {}, {}}},
         {{pictures + "/a.jpg"}, {2, pictures, "/a.jpg"}},
-        {{"Pictures/a.jpg"}, {2, pictures, "/a.jpg"}},   // relative to the working folder
-        {{pictures}, {2, pictures, {}}},                 // a folder opens with its first picture
+        {{"Pictures/a.jpg"}, {2, pictures, "/a.jpg"}}, // relative to the working folder
+        {{pictures}, {2, pictures, {}}},               // a folder opens with its first picture
         {{pictures + "/"}, {2, pictures, {}}},
         {{pictures + "/missing.jpg"}, {2, pictures, "/missing.jpg"}},
-        {{"/a b.jpg"}, {2, "/", "/a b.jpg"}},            // the shell already split the words
+        {{"/a b.jpg"}, {2, "/", "/a b.jpg"}}, // the shell already split the words
         // Several files from a file manager: the first's folder, at it.
         {{pictures + "/a.jpg", root.filePath("b.jpg")}, {2, pictures, "/a.jpg"}},
     };
@@ -50,7 +50,7 @@ TEST(ProgramOptions, ActionsAndStartArguments)
     struct Case {
         QStringList arguments;
         Action action;
-        QString text;            // part of the message or help
+        QString text; // part of the message or help
         QStringList startArguments;
         QString screenshot;
     };

@@ -33,7 +33,8 @@ bool isViewerTitle(const QString& title)
 
 QByteArray replyFor(const QWidget* window)
 {
-    const QByteArray title = isViewerTitle(window->windowTitle()) ? QByteArray("Pelora") : window->windowTitle().toUtf8();
+    const QByteArray title =
+        isViewerTitle(window->windowTitle()) ? QByteArray("Pelora") : window->windowTitle().toUtf8();
     return "PELORA " + QByteArray::number(InstanceMarker, 16) + " " + title + "\n";
 }
 
@@ -56,8 +57,7 @@ void applyCommand(QWidget* window, const QByteArray& line)
 
 // Sends one line and, when wanted, waits for one line back, keeping this
 // process's own sockets answering meanwhile.
-std::optional<QByteArray> exchange(const QString& path, const QByteArray& line, bool wantReply,
-                                   bool* refused)
+std::optional<QByteArray> exchange(const QString& path, const QByteArray& line, bool wantReply, bool* refused)
 {
     QLocalSocket socket;
     socket.connectToServer(path);
@@ -97,7 +97,8 @@ QString instanceFolder()
 }
 
 InstanceServer::InstanceServer(QWidget* window, const QString& folder)
-    : window_(window), path_(folder + "/" + QString::number(QCoreApplication::applicationPid())),
+    : window_(window),
+      path_(folder + "/" + QString::number(QCoreApplication::applicationPid())),
       server_(new QLocalServer(this))
 {
     QDir().mkpath(folder);
@@ -169,7 +170,8 @@ bool someInstanceListens(const QString& folder)
 {
     const QDir dir(folder);
     const QStringList names = socketNames(dir);
-    return std::any_of(names.cbegin(), names.cend(), [&dir](const QString& name) { return listening(dir.filePath(name)); });
+    return std::any_of(names.cbegin(), names.cend(),
+                       [&dir](const QString& name) { return listening(dir.filePath(name)); });
 }
 
 int listedInstances(const QString& folder)

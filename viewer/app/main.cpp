@@ -71,9 +71,8 @@ int main(int argc, char** argv)
 
     if (!screenshot.isEmpty()) {
         // Nobody is there to press a box's button: boxes go to the error stream.
-        pelora::viewer::CEtcetera::setPresenter([](QWidget*, const QString& text, int) {
-            QTextStream(stderr) << text << Qt::endl;
-        });
+        pelora::viewer::CEtcetera::setPresenter(
+            [](QWidget*, const QString& text, int) { QTextStream(stderr) << text << Qt::endl; });
     }
     app.setArguments(arguments);
     if (!screenshot.isEmpty())
@@ -100,7 +99,8 @@ int main(int argc, char** argv)
             QApplication::quit();
         });
     }
-    const int result = app.mainFrame() != nullptr && !app.mainFrame()->closeRequested() ? QApplication::exec() : 0;
+    const int result =
+        app.mainFrame() != nullptr && !app.mainFrame()->closeRequested() ? QApplication::exec() : 0;
     app.ExitInstance();
     return result;
 }

@@ -64,9 +64,11 @@ CPeloraApp::CPeloraApp(AppOptions options)
         options_.instanceFolder = instanceFolder();
     if (options_.workingFolder.isEmpty())
         options_.workingFolder = QDir::currentPath();
-    modules_ = {"pelora", CResourceLibrary::fileNameFor(options_.language), CLumora::FileName,
-                CTessel::FileName, CKestra::FileName, kestraTextLibrary(options_.language).toStdString(),
-                CCorvel::FileName, "libQt6Widgets.so.6", "libstdc++.so.6", "libturbojpeg.so.0"};
+    modules_ = {"pelora",          CResourceLibrary::fileNameFor(options_.language),
+                CLumora::FileName, CTessel::FileName,
+                CKestra::FileName, kestraTextLibrary(options_.language).toStdString(),
+                CCorvel::FileName, "libQt6Widgets.so.6",
+                "libstdc++.so.6",  "libturbojpeg.so.0"};
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 }
 
@@ -111,7 +113,8 @@ bool CPeloraApp::InitInstance()
     const QList<InstanceWindow> others = collectInstances(options_.instanceFolder);
     instancesAtStart_ = static_cast<int>(others.size());
     if (others.size() >= MaxInstances) {
-        etcetera_.ErrorBox(nullptr, message::TooManyWindows, resources_.string(message::TooManyWindows), BoxStop);
+        etcetera_.ErrorBox(nullptr, message::TooManyWindows, resources_.string(message::TooManyWindows),
+                           BoxStop);
         return false;
     }
 
@@ -126,8 +129,8 @@ bool CPeloraApp::InitInstance()
     // 5. Program and resources must agree in major and minor version. The
     //    files checked are the ones actually running and loaded.
     uint32_t programMajor = 0, programMinor = 0, resourceMajor = 0, resourceMinor = 0;
-    etcetera_.tes().tesGetFileVersion(options_.programPath.c_str(), &programMajor, &programMinor,
-                                      nullptr, nullptr);
+    etcetera_.tes().tesGetFileVersion(options_.programPath.c_str(), &programMajor, &programMinor, nullptr,
+                                      nullptr);
     etcetera_.tes().tesGetFileVersion(resources_.modulePath().c_str(), &resourceMajor, &resourceMinor,
                                       nullptr, nullptr);
     if (programMajor != resourceMajor || programMinor != resourceMinor)
@@ -228,7 +231,8 @@ void CPeloraApp::showFrameBeforeWaiting()
     // waiting: handled now, the frame is painted while the picture still
     // decodes, and the picture reaches the screen the moment it is painted
     // instead of after the first paint of the whole window.
-    if (mainFrame_ != nullptr && mainFrame_->windowHandle() != nullptr && !mainFrame_->windowHandle()->isExposed())
+    if (mainFrame_ != nullptr && mainFrame_->windowHandle() != nullptr &&
+        !mainFrame_->windowHandle()->isExposed())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -276,7 +280,8 @@ void CPeloraApp::rememberStartGeometry() const
     const CChildFrame* child = mainFrame_->childFrame();
     std::array<int32_t, 5> values{};
     if (child != nullptr && mainFrame_->windowState() == Qt::WindowNoState)
-        values = {ZoomFit, child->workArea.right, child->workArea.bottom, child->ClientWidth, child->ClientHeight};
+        values = {ZoomFit, child->workArea.right, child->workArea.bottom, child->ClientWidth,
+                  child->ClientHeight};
     etcetera_.tes().tesSetRegData(TES_HKEY_CURRENT_USER, PlacementKey, StartGeometryValue, TES_REG_BINARY,
                                   reinterpret_cast<const uint8_t*>(values.data()), sizeof values);
 }
@@ -309,8 +314,8 @@ void CPeloraApp::savePlacement() const
     // Positions are those of the frame (as move() takes them), sizes those of
     // the client area (as resize() takes them).
     const QPoint frameOffset = mainFrame_->pos() - mainFrame_->geometry().topLeft();
-    const QRect normal = mainFrame_->normalGeometry().isValid() ? mainFrame_->normalGeometry()
-                                                                : mainFrame_->geometry();
+    const QRect normal =
+        mainFrame_->normalGeometry().isValid() ? mainFrame_->normalGeometry() : mainFrame_->geometry();
     const QPoint topLeft = normal.topLeft() + frameOffset;
     const int32_t values[4] = {topLeft.x(), topLeft.y(), topLeft.x() + normal.width(),
                                topLeft.y() + normal.height()};

@@ -32,12 +32,12 @@ class CMainFrame;
 class InstanceServer;
 
 struct AppOptions {
-    std::string libraryFolder;  // where the libraries are looked for first; default the program's folder
-    std::string programPath;    // the program file whose version is checked; default /proc/self/exe
-    QString language;           // ENU, JPN; default from the locale
-    QString instanceFolder;     // the instance sockets; default instanceFolder()
-    QStringList arguments;      // the command line without the program name
-    QString workingFolder;      // relative paths are made absolute against it
+    std::string libraryFolder; // where the libraries are looked for first; default the program's folder
+    std::string programPath;   // the program file whose version is checked; default /proc/self/exe
+    QString language;          // ENU, JPN; default from the locale
+    QString instanceFolder;    // the instance sockets; default instanceFolder()
+    QStringList arguments;     // the command line without the program name
+    QString workingFolder;     // relative paths are made absolute against it
     // Called once the main frame exists, before it handles the start request
     // (tests put their folder chooser and timer in place here).
     std::function<void(CMainFrame&)> frameReady;
@@ -46,8 +46,18 @@ struct AppOptions {
 class CPeloraApp {
 public:
     // Module table indices.
-    enum Module { ModuleProgram, ModuleResources, ModuleLumora, ModuleTessel, ModuleKestra,
-                  ModuleKestraText, ModuleCorvel, ModuleFramework, ModuleRuntime, ModuleImaging };
+    enum Module {
+        ModuleProgram,
+        ModuleResources,
+        ModuleLumora,
+        ModuleTessel,
+        ModuleKestra,
+        ModuleKestraText,
+        ModuleCorvel,
+        ModuleFramework,
+        ModuleRuntime,
+        ModuleImaging
+    };
 
     // Loads the four libraries (nothing is reported yet: start-up does).
     explicit CPeloraApp(AppOptions options);
@@ -107,7 +117,8 @@ public:
     // last ended. Start picture: the whole picture (the caller owns it);
     // null for any other path or once asked, and whatever the answer, the
     // start decode is over afterwards.
-    std::optional<PreparedPicture> takePreparedStartPicture(const QString& path, const PreloadGeometry& geometry);
+    std::optional<PreparedPicture> takePreparedStartPicture(const QString& path,
+                                                            const PreloadGeometry& geometry);
     LumHandle* takeStartPicture(const QString& path, bool upright);
     // The geometry the picture window had when the program last ended (kept
     // beside the main window's placement), or empty.

@@ -8,10 +8,10 @@ namespace {
 
 // Options QApplication reads from the same command line; the parser must
 // not call them unknown. Those that take a value, then the switches.
-const char* const ToolkitValueOptions[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
-                                           "qwindowgeometry", "qwindowicon", "qwindowtitle", "session",
-                                           "style", "stylesheet", "display", "geometry", "name", "title",
-                                           "qmljsdebugger"};
+const char* const ToolkitValueOptions[] = {
+    "platform",    "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+    "qwindowicon", "qwindowtitle",       "session",       "style",  "stylesheet",
+    "display",     "geometry",           "name",          "title",  "qmljsdebugger"};
 const char* const ToolkitSwitches[] = {"reverse", "widgetcount", "sync", "nograb", "dograb"};
 
 } // namespace
@@ -29,20 +29,22 @@ QStringList ProgramOptions::startArguments() const
 ProgramOptions parseProgramOptions(const QStringList& arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Picture viewer with an Exif reader and mouse-stroke control.\n"
-        "PATH names a folder (opened at its first picture) or a picture (its folder\n"
-        "is opened at it); of several PATHs the first is opened."));
+    parser.setApplicationDescription(
+        QStringLiteral("Picture viewer with an Exif reader and mouse-stroke control.\n"
+                       "PATH names a folder (opened at its first picture) or a picture (its folder\n"
+                       "is opened at it); of several PATHs the first is opened."));
     // -platform and its kind are single words after one dash, as the toolkit
     // spells them; -a stays a letter option.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help and exit."));
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Show the version and exit."));
-    const QCommandLineOption folderDialog(QStringLiteral("a"), QStringLiteral("Start with the folder dialog."));
+    const QCommandLineOption folderDialog(QStringLiteral("a"),
+                                          QStringLiteral("Start with the folder dialog."));
     const QCommandLineOption screenshot(
         QStringLiteral("screenshot"),
-        QStringLiteral("Render the main window once PATH is shown, save it as FILE (PNG), print FILE and exit."),
+        QStringLiteral(
+            "Render the main window once PATH is shown, save it as FILE (PNG), print FILE and exit."),
         QStringLiteral("FILE"));
     parser.addOption(help);
     parser.addOption(version);

@@ -11,10 +11,10 @@ namespace pelora::viewer {
 struct ProgramOptions {
     enum class Action { Run, Help, Version, UsageError };
     Action action = Action::Run;
-    QString text;            // Help: the help text; UsageError: the message, naming the option
-    QString screenshot;      // --screenshot FILE, or empty
+    QString text;              // Help: the help text; UsageError: the message, naming the option
+    QString screenshot;        // --screenshot FILE, or empty
     bool folderDialog = false; // -a
-    QStringList paths;       // the PATH arguments in their order (several from a file manager)
+    QStringList paths;         // the PATH arguments in their order (several from a file manager)
 
     // The arguments parseCommandLine reads: "-a", or the paths, a path that
     // starts with '-' (given after "--") made "./-name" so it stays a path.

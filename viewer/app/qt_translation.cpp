@@ -15,8 +15,8 @@ QTranslator* installQtTranslation(const QString& language)
     if (application == nullptr || language != u"JPN")
         return nullptr;
     auto translator = std::make_unique<QTranslator>(application);
-    if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+    if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
         !QCoreApplication::installTranslator(translator.get()))
         return nullptr;
     return translator.release();

@@ -203,8 +203,11 @@ TEST_F(Startup, CopiesShowingAPictureStillCountAsCopies)
     const struct {
         const char* title;
         bool counted;
-    } cases[] = {{"Pelora", true}, {"IMG_0001.JPG \u2014 Pelora", true}, {"Holiday \u2014 Pelora", true},
-                 {"Pelora Notes", false}, {"Pelorama", false}};
+    } cases[] = {{"Pelora", true},
+                 {"IMG_0001.JPG \u2014 Pelora", true},
+                 {"Holiday \u2014 Pelora", true},
+                 {"Pelora Notes", false},
+                 {"Pelorama", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         QWidget window;
@@ -225,7 +228,8 @@ TEST_F(Startup, AFirstRunOpensTheFolderAndTheGettingStartedPage)
     EXPECT_TRUE(boxes.isEmpty());
     CMainFrame* frame = app->mainFrame();
     // The title names the picture shown.
-    EXPECT_EQ(frame->windowTitle(), frame->images().current()->Name.mid(1) + QStringLiteral(" \u2014 Pelora"));
+    EXPECT_EQ(frame->windowTitle(),
+              frame->images().current()->Name.mid(1) + QStringLiteral(" \u2014 Pelora"));
     EXPECT_EQ(frame->images().Count, 3);
     EXPECT_EQ(frame->paneText(4049), QStringLiteral("1/3"));
     EXPECT_EQ(frame->history().Pushes, 1);
@@ -263,7 +267,8 @@ TEST_F(Startup, TheNextStartReducesItsPictureForTheWindowItHadLastTime)
         const PictureRecord& p = child->picture;
         QList<uint32_t> colours;
         for (int i = 0; i < 16; ++i)
-            colours.append(app.lumora().lum().lumGetColor(p.Image, p.LoadedWidth * i / 16, p.LoadedHeight * i / 16));
+            colours.append(
+                app.lumora().lum().lumGetColor(p.Image, p.LoadedWidth * i / 16, p.LoadedHeight * i / 16));
         return std::tuple(p.State, p.LoadScale, p.LoadedWidth, p.LoadedHeight, colours);
     };
     auto first = startApp({path});
@@ -277,9 +282,9 @@ TEST_F(Startup, TheNextStartReducesItsPictureForTheWindowItHadLastTime)
     auto again = startApp({path});
     ASSERT_NE(again, nullptr);
     const CChildFrame* child = again->mainFrame()->childFrame();
-    EXPECT_EQ(again->rememberedStartGeometry(), (PreloadGeometry{ZoomFit, child->workArea.right,
-                                                                 child->workArea.bottom, child->ClientWidth,
-                                                                 child->ClientHeight}));
+    EXPECT_EQ(again->rememberedStartGeometry(),
+              (PreloadGeometry{ZoomFit, child->workArea.right, child->workArea.bottom, child->ClientWidth,
+                               child->ClientHeight}));
     EXPECT_EQ(shown(*again), decodedWhole);
     again->ExitInstance();
 }

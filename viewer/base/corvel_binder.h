@@ -9,9 +9,10 @@
 
 namespace pelora::viewer {
 
-#define PELORA_CORVEL_SLOTS(X)                                                                   \
-    X(corInitialize) X(corStart) X(corStop) X(corGetResult) X(corGetSamplingPosition)            \
-    X(corDifferentiate) X(corGetFileVersion)
+#define PELORA_CORVEL_SLOTS(X)                                                                               \
+    X(corInitialize)                                                                                         \
+    X(corStart) X(corStop) X(corGetResult) X(corGetSamplingPosition) X(corDifferentiate)                     \
+        X(corGetFileVersion)
 
 struct CorvelEntries {
     PELORA_CORVEL_SLOTS(PELORA_ENTRY_FIELD)

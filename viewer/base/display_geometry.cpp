@@ -32,11 +32,20 @@ int rotateStep(int rotation, int command)
 {
     int next = rotation;
     switch (command) {
-    case 4041: next = 0; break;
-    case 4042: next = rotation - 90; break;
-    case 4043: next = rotation + 180; break;
-    case 4044: next = rotation + 90; break;
-    default: return rotation;
+    case 4041:
+        next = 0;
+        break;
+    case 4042:
+        next = rotation - 90;
+        break;
+    case 4043:
+        next = rotation + 180;
+        break;
+    case 4044:
+        next = rotation + 90;
+        break;
+    default:
+        return rotation;
     }
     if (std::abs(next) >= 360)
         next += next > 0 ? -360 : 360;
@@ -46,7 +55,7 @@ int rotateStep(int rotation, int command)
 namespace {
 // Past 200 the steps double (with 300 and 1200 between) up to 1600.
 constexpr int ZoomSteps[] = {1600, 1200, 800, 600, 400, 300, 200, 150, 100, 80, 50, 40, 30, 20, 10, 5};
-}
+} // namespace
 
 int zoomStep(int zoomPercent, float displayed, int direction)
 {
@@ -84,10 +93,13 @@ std::optional<float> reductionFactor(int zoomPercent, int64_t w, int64_t h, int 
         return std::nullopt;
     const bool huge = pixels >= 5000000;
     switch (zoomPercent) {
-    case 80: return huge ? 0.3f : 0.6f;
+    case 80:
+        return huge ? 0.3f : 0.6f;
     case 100:
-    case 150: return 0.6f;
-    case 200: return 0.7f;
+    case 150:
+        return 0.6f;
+    case 200:
+        return 0.7f;
     case ZoomFit:
         return std::max(static_cast<float>(clientWidth) / static_cast<float>(w),
                         static_cast<float>(clientHeight) / static_cast<float>(h));
@@ -205,9 +217,12 @@ DisplayBuild buildDisplaySpan(int cx, int cy, int displayWidth, int displayHeigh
 LayoutColumns layoutColumns(int layout, int w)
 {
     switch (layout) {
-    case 1: return {std::max(w, 0), 0};
-    case 2: return {0, std::max(w, 0)};
-    default: return {355, w > 355 ? w - 355 : 0};
+    case 1:
+        return {std::max(w, 0), 0};
+    case 2:
+        return {0, std::max(w, 0)};
+    default:
+        return {355, w > 355 ? w - 355 : 0};
     }
 }
 
@@ -236,10 +251,14 @@ int snapLayout(int current, int frameWidth, bool widthMatchesFrame, int panelWid
 int slideShowSaturation(int mode, int32_t random)
 {
     switch (mode) {
-    case 103: return -60;
-    case 104: return -100;
-    case 105: return (random & 0xA) * -10;
-    default: return 0;
+    case 103:
+        return -60;
+    case 104:
+        return -100;
+    case 105:
+        return (random & 0xA) * -10;
+    default:
+        return 0;
     }
 }
 

@@ -52,16 +52,16 @@ float fitZoom(int zoomPercent, bool hasImage, float loadScale, int width, int he
 
 // One axis of the visible span.
 struct AxisSpan {
-    int sourceStart = 0;  // source range on the picture's axis, end exclusive
+    int sourceStart = 0; // source range on the picture's axis, end exclusive
     int sourceEnd = 0;
     // End of the range the copy reads: a scrolled span takes two source
     // pixels more (within the picture) so that the picture reaches the
     // client's far edge.
     int copyEnd = 0;
-    int spanLength = 0;   // pixels the copy writes along the axis
-    int imageLength = 0;  // length of the display image
-    int destOffset = 0;   // where the picture starts in the display image
-    int drawAt = 0;       // where the display image is drawn in the client
+    int spanLength = 0;  // pixels the copy writes along the axis
+    int imageLength = 0; // length of the display image
+    int destOffset = 0;  // where the picture starts in the display image
+    int drawAt = 0;      // where the display image is drawn in the client
 };
 
 // scrolled: the axis has a scroll bar; scroll, client: position and client

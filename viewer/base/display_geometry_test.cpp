@@ -17,12 +17,16 @@ TEST(Reduction, KeepsPicturesThatFitTheWorkAreaAndReducesLargerOnesByZoom)
     } cases[] = {
         {ZoomFit, 1600, 1200, std::nullopt}, // 1,920,000 <= 1,996,800 pixels
         {ZoomFit, 2000, 1500, 0.7f},         // max(1400/2000, 800/1500)
-        {80, 3000, 2000, 0.3f},              {80, 2000, 1500, 0.6f},
-        {100, 3000, 2000, 0.6f},             {150, 3000, 2000, 0.6f},
-        {200, 3000, 2000, 0.7f},             {50, 3000, 2000, 0.3f},
+        {80, 3000, 2000, 0.3f},
+        {80, 2000, 1500, 0.6f},
+        {100, 3000, 2000, 0.6f},
+        {150, 3000, 2000, 0.6f},
+        {200, 3000, 2000, 0.7f},
+        {50, 3000, 2000, 0.3f},
         {50, 2000, 1500, 0.4f},
         // Past 200 the picture is held at its own size.
-        {300, 3000, 2000, 1.0f},             {1600, 6000, 4000, 1.0f},
+        {300, 3000, 2000, 1.0f},
+        {1600, 6000, 4000, 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.zoom << " " << c.w << "x" << c.h);
@@ -94,7 +98,8 @@ TEST(DisplayedZoom, CombinesTheLoadScaleUnlessBothAgree)
 TEST(VisibleSpan, WholePictureCentredWithoutScrollBars)
 {
     // 4000 x 3000 at 0.25 in a 1030 x 830 client: 1000 x 750 displayed.
-    const DisplayBuild d = buildDisplaySpan(1030, 830, 1000, 750, 0.25f, 0, 0, 0, false, false, 4000, 3000, 24);
+    const DisplayBuild d =
+        buildDisplaySpan(1030, 830, 1000, 750, 0.25f, 0, 0, 0, false, false, 4000, 3000, 24);
     EXPECT_EQ(d.imageWidth, 1004);
     EXPECT_EQ(d.imageHeight, 754);
     EXPECT_EQ(d.x, 13);
@@ -136,7 +141,8 @@ TEST(VisibleSpan, QuarterTurnsSelectTheOtherAxisAndMirrorBack)
 {
     // 2000 x 1000 picture at zoom 2, turned: the display is 2000 wide (the
     // picture's rows) and 4000 high; the client shows 800 x 600 of it.
-    const DisplayBuild turned = buildDisplaySpan(800, 600, 2000, 4000, 2.0f, 90, 400, 1000, true, true, 2000, 1000, 24);
+    const DisplayBuild turned =
+        buildDisplaySpan(800, 600, 2000, 4000, 2.0f, 90, 400, 1000, true, true, 2000, 1000, 24);
     // Horizontal display 400..1200 / 2 = rows 200..600 (copied to 602),
     // mirrored: 398..800.
     EXPECT_EQ(turned.transform.top, 398);
@@ -146,14 +152,16 @@ TEST(VisibleSpan, QuarterTurnsSelectTheOtherAxisAndMirrorBack)
     EXPECT_EQ(turned.transform.right, 802);
     EXPECT_EQ(turned.transform.angle, 90);
 
-    const DisplayBuild back = buildDisplaySpan(800, 600, 2000, 4000, 2.0f, 270, 400, 1000, true, true, 2000, 1000, 24);
+    const DisplayBuild back =
+        buildDisplaySpan(800, 600, 2000, 4000, 2.0f, 270, 400, 1000, true, true, 2000, 1000, 24);
     EXPECT_EQ(back.transform.angle, -90);
     EXPECT_EQ(back.transform.top, 200);
     EXPECT_EQ(back.transform.bottom, 602);
     EXPECT_EQ(back.transform.left, 2000 - 802);
     EXPECT_EQ(back.transform.right, 1500);
 
-    const DisplayBuild half = buildDisplaySpan(800, 600, 4000, 2000, 2.0f, -180, 400, 1000, true, true, 2000, 1000, 24);
+    const DisplayBuild half =
+        buildDisplaySpan(800, 600, 4000, 2000, 2.0f, -180, 400, 1000, true, true, 2000, 1000, 24);
     EXPECT_EQ(half.transform.left, 2000 - 602);
     EXPECT_EQ(half.transform.right, 2000 - 200);
     EXPECT_EQ(half.transform.top, 1000 - 802);

@@ -71,8 +71,9 @@ void CEtcetera::StartupErrorBox(QWidget* owner, int id) const
     bool found = false;
     QString text = resources_.isLoaded() ? resources_.string(id, &found) : QString();
     if (!found || text.isEmpty()) {
-        text = id == message::ResourcesMismatch ? QStringLiteral("This system can't read characters from the resource !!")
-                          : QStringLiteral("This system can't start !!");
+        text = id == message::ResourcesMismatch
+                   ? QStringLiteral("This system can't read characters from the resource !!")
+                   : QStringLiteral("This system can't start !!");
     }
     ErrorBox(owner, id, text, BoxStop);
 }

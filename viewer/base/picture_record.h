@@ -16,10 +16,10 @@ enum PictureState : int32_t {
 };
 
 struct PictureRecord {
-    QString Path;               // folder followed by the node's Name
+    QString Path; // folder followed by the node's Name
     int32_t State = PictureLoaded;
-    int32_t Depth = 0;          // bits per pixel
-    int32_t Index = 0;          // the node's Index
+    int32_t Depth = 0; // bits per pixel
+    int32_t Index = 0; // the node's Index
     int32_t FileHeight = 0, FileWidth = 0;
     LumHandle* Image = nullptr; // as held in memory, possibly reduced
     float LoadScale = 0.0f;     // reduction applied at load time, 1.0 for none

@@ -51,17 +51,29 @@ QByteArray fieldText(const char (&field)[N])
 } // namespace
 
 const std::array<const char*, 18> CProperty::ValueNames = {
-    "ApplicationLook", "ExifFormat", "ExifMeta-data", "Gamma", "RQ_DrawTracks", "RQ_PointSize",
-    "RQ_TimerElapse", "RQ_WipeTracks", "Menubar", "Pane", "ShowFolderDialog", "Start-up",
-    "Toolbar", "UserHeight", "UserWidth", "ViewTimerElapse", "Author", "Folder"};
+    "ApplicationLook",  "ExifFormat",     "ExifMeta-data", "Gamma",      "RQ_DrawTracks",
+    "RQ_PointSize",     "RQ_TimerElapse", "RQ_WipeTracks", "Menubar",    "Pane",
+    "ShowFolderDialog", "Start-up",       "Toolbar",       "UserHeight", "UserWidth",
+    "ViewTimerElapse",  "Author",         "Folder"};
 
 std::array<int32_t*, CProperty::DwordCount> CProperty::dwordFields(SettingsRecord& r)
 {
-    return {&r.window.ApplicationLook, &r.metadata.ExifFormat, &r.metadata.ExifMetaData,
-            &r.view.Gamma, &r.gesture.RQ_DrawTracks, &r.gesture.RQ_PointSize,
-            &r.gesture.RQ_TimerElapse, &r.gesture.RQ_WipeTracks, &r.Menubar, &r.window.Pane,
-            &r.folder.ShowFolderDialog, &r.StartUp, &r.Toolbar, &r.window.UserHeight,
-            &r.window.UserWidth, &r.view.ViewTimerElapse};
+    return {&r.window.ApplicationLook,
+            &r.metadata.ExifFormat,
+            &r.metadata.ExifMetaData,
+            &r.view.Gamma,
+            &r.gesture.RQ_DrawTracks,
+            &r.gesture.RQ_PointSize,
+            &r.gesture.RQ_TimerElapse,
+            &r.gesture.RQ_WipeTracks,
+            &r.Menubar,
+            &r.window.Pane,
+            &r.folder.ShowFolderDialog,
+            &r.StartUp,
+            &r.Toolbar,
+            &r.window.UserHeight,
+            &r.window.UserWidth,
+            &r.view.ViewTimerElapse};
 }
 
 CProperty::CProperty(const CTessel& tessel) : tessel_(tessel)
@@ -73,8 +85,7 @@ CProperty::CProperty(const CTessel& tessel) : tessel_(tessel)
 uint32_t CProperty::ReadDword(const char* name, int32_t& value) const
 {
     uint32_t size = 0;
-    tessel_.tes().tesGetRegData(QuerySizeMode, RootCurrentUser, KeyPath, name, TES_REG_DWORD, nullptr,
-                                &size);
+    tessel_.tes().tesGetRegData(QuerySizeMode, RootCurrentUser, KeyPath, name, TES_REG_DWORD, nullptr, &size);
     if (size == 4) {
         uint32_t capacity = 4;
         int32_t read = 0;
@@ -91,8 +102,7 @@ uint32_t CProperty::ReadDword(const char* name, int32_t& value) const
 QString CProperty::readString(const char* name, uint32_t capacity) const
 {
     uint32_t size = 0;
-    tessel_.tes().tesGetRegData(QuerySizeMode, RootCurrentUser, KeyPath, name, TES_REG_SZ, nullptr,
-                                &size);
+    tessel_.tes().tesGetRegData(QuerySizeMode, RootCurrentUser, KeyPath, name, TES_REG_SZ, nullptr, &size);
     if (size < 1 || size > capacity)
         return {};
     QByteArray buffer(static_cast<qsizetype>(capacity), '\0');
@@ -152,8 +162,9 @@ void CProperty::Load()
     };
     auto range = [](int32_t low, int32_t high) { return [=](int32_t v) { return v >= low && v <= high; }; };
 
-    load(0, [&](int32_t v) { return (v >= 210 && v <= lookLimit(osMajor)) || v == SystemLook; },
-         lookDefault(osMajor, osMinor));
+    load(
+        0, [&](int32_t v) { return (v >= 210 && v <= lookLimit(osMajor)) || v == SystemLook; },
+        lookDefault(osMajor, osMinor));
     load(1, oneOf({0, 8192}), 8192);
     load(2, oneOf({0, 1}), 0);
     load(3, range(2, 30), 10);
@@ -175,7 +186,8 @@ void CProperty::Load()
     load(12, oneOf({0, 5}), 0);
     load(13, range(720, area.bottom), std::min(720, area.bottom));
     load(14, range(1024, area.right), std::min(1024, area.right));
-    load(15, [](int32_t v) { return v >= 1000 && v <= 10000 && v % 1000 == 0; }, 5000);
+    load(
+        15, [](int32_t v) { return v >= 1000 && v <= 10000 && v % 1000 == 0; }, 5000);
 
     loadSwitches();
     loadRecentFolders();
@@ -223,7 +235,8 @@ void CProperty::Save()
 
     auto saveText = [&](const char* name, const QByteArray& current, const QByteArray& snapshot,
                         qsizetype limit) {
-        if (!firstRun && QString::fromUtf8(current).compare(QString::fromUtf8(snapshot), Qt::CaseInsensitive) == 0)
+        if (!firstRun &&
+            QString::fromUtf8(current).compare(QString::fromUtf8(snapshot), Qt::CaseInsensitive) == 0)
             return;
         // The text must end within its field, terminator included.
         if (current.size() >= limit)
@@ -318,7 +331,8 @@ const Switch Switches[] = {
     {CProperty::TolerantValueName, 0, [](SettingsRecord& r) -> int32_t& { return r.gesture.RQ_Tolerant; }},
     {CProperty::ColourManagementValueName, 1,
      [](SettingsRecord& r) -> int32_t& { return r.view.ColourManagement; }},
-    {CProperty::OrientationValueName, 1, [](SettingsRecord& r) -> int32_t& { return r.view.ExifOrientation; }},
+    {CProperty::OrientationValueName, 1,
+     [](SettingsRecord& r) -> int32_t& { return r.view.ExifOrientation; }},
     {CProperty::KeepZoomValueName, 0, [](SettingsRecord& r) -> int32_t& { return r.view.KeepZoom; }},
 };
 
@@ -415,10 +429,10 @@ WindowRect CProperty::GetSizedWindowRect(int sizeMode) const
 void CProperty::ValidateWindowRect(WindowRect& rect) const
 {
     const WorkArea area = primaryWorkArea();
-    const bool inside = rect.left >= 0 && rect.top >= 0 && rect.right <= area.right &&
-                        rect.bottom <= area.bottom;
-    const bool sized = rect.width() > 1 && rect.height() > 1 && rect.width() <= area.right &&
-                       rect.height() <= area.bottom;
+    const bool inside =
+        rect.left >= 0 && rect.top >= 0 && rect.right <= area.right && rect.bottom <= area.bottom;
+    const bool sized =
+        rect.width() > 1 && rect.height() > 1 && rect.width() <= area.right && rect.height() <= area.bottom;
     if (settings_.StartUp == 0 && inside && sized)
         return;
     rect = GetSizedWindowRect(1);

@@ -26,20 +26,23 @@ protected:
     void writeDword(const char* name, int32_t value)
     {
         ASSERT_EQ(tessel.tes().tesSetRegData(TES_HKEY_CURRENT_USER, Key, name, TES_REG_DWORD,
-                                              reinterpret_cast<const uint8_t*>(&value), 4), 0);
+                                             reinterpret_cast<const uint8_t*>(&value), 4),
+                  0);
     }
     void writeText(const char* name, const QByteArray& text)
     {
         ASSERT_EQ(tessel.tes().tesSetRegData(TES_HKEY_CURRENT_USER, Key, name, TES_REG_SZ,
-                                              reinterpret_cast<const uint8_t*>(text.constData()),
-                                              static_cast<uint32_t>(text.size())), 0);
+                                             reinterpret_cast<const uint8_t*>(text.constData()),
+                                             static_cast<uint32_t>(text.size())),
+                  0);
     }
     std::optional<int32_t> readDword(const char* name)
     {
         int32_t value = 0;
         uint32_t size = 4;
         if (tessel.tes().tesGetRegData(TES_REG_READ, TES_HKEY_CURRENT_USER, Key, name, TES_REG_DWORD,
-                                       reinterpret_cast<uint8_t*>(&value), &size) != 0 || size != 4)
+                                       reinterpret_cast<uint8_t*>(&value), &size) != 0 ||
+            size != 4)
             return std::nullopt;
         return value;
     }
@@ -137,12 +140,26 @@ TEST_F(Settings, LoadValidatesEveryValue)
         int32_t loaded;
     };
     const Case cases[] = {
-        {"RQ_TimerElapse", 5, 6},   {"RQ_TimerElapse", 12, 16}, {"RQ_TimerElapse", 44, 44},
-        {"RQ_TimerElapse", 45, 11}, {"RQ_TimerElapse", 0, 11},  {"RQ_TimerElapse", -3, 11},
-        {"ViewTimerElapse", 2500, 5000}, {"ViewTimerElapse", 10000, 10000},
-        {"ViewTimerElapse", 11000, 5000}, {"Gamma", 1, 10}, {"Gamma", 30, 30},
-        {"Menubar", 5, 5}, {"Menubar", 1, 0}, {"Pane", 3, 0}, {"ExifFormat", 8191, 8192},
-        {"ApplicationLook", 209, -1}, {"ApplicationLook", 219, 219}, {"ApplicationLook", 220, -1}, {"UserWidth", 1300, 1024}, {"UserWidth", 1000, 1024},
+        {"RQ_TimerElapse", 5, 6},
+        {"RQ_TimerElapse", 12, 16},
+        {"RQ_TimerElapse", 44, 44},
+        {"RQ_TimerElapse", 45, 11},
+        {"RQ_TimerElapse", 0, 11},
+        {"RQ_TimerElapse", -3, 11},
+        {"ViewTimerElapse", 2500, 5000},
+        {"ViewTimerElapse", 10000, 10000},
+        {"ViewTimerElapse", 11000, 5000},
+        {"Gamma", 1, 10},
+        {"Gamma", 30, 30},
+        {"Menubar", 5, 5},
+        {"Menubar", 1, 0},
+        {"Pane", 3, 0},
+        {"ExifFormat", 8191, 8192},
+        {"ApplicationLook", 209, -1},
+        {"ApplicationLook", 219, 219},
+        {"ApplicationLook", 220, -1},
+        {"UserWidth", 1300, 1024},
+        {"UserWidth", 1000, 1024},
     };
     setWorkAreaOverride(WorkArea{1280, 1024});
     for (const Case& c : cases) {
@@ -198,7 +215,8 @@ TEST_F(Settings, ExifOrientationIsOnByDefaultValidatedAndWrittenWhenChanged)
 // other stored value read as off; a change is written back.
 TEST_F(Settings, KeepZoomIsAFlagThatRoundTrips)
 {
-    for (const auto& [stored, loaded] : {std::pair{1, 1}, std::pair{0, 0}, std::pair{2, 0}, std::pair{-1, 0}}) {
+    for (const auto& [stored, loaded] :
+         {std::pair{1, 1}, std::pair{0, 0}, std::pair{2, 0}, std::pair{-1, 0}}) {
         writeDword("KeepZoom", stored);
         CProperty property(tessel);
         property.Load();
@@ -226,8 +244,7 @@ TEST_F(Settings, LooksDependOnTheOperatingSystem)
     CProperty property(tessel);
     property.Load();
     const int major = int(property.osVersion().major);
-    EXPECT_EQ(property.settings().window.ApplicationLook,
-              major <= 5 ? 213 : 217);
+    EXPECT_EQ(property.settings().window.ApplicationLook, major <= 5 ? 213 : 217);
 }
 
 TEST_F(Settings, ALaterRunWritesOnlyWhatChanged)
@@ -251,8 +268,8 @@ TEST_F(Settings, ALaterRunWritesOnlyWhatChanged)
 TEST_F(Settings, RoundedAndDefaultedValuesAreWrittenOnlyWhenTheyDiffer)
 {
     writeValidRegistry();
-    writeDword("RQ_TimerElapse", 5); // loads as 6, which counts as loaded
-    writeDword("ViewTimerElapse", 2500); // invalid: defaulted, so written back
+    writeDword("RQ_TimerElapse", 5);                    // loads as 6, which counts as loaded
+    writeDword("ViewTimerElapse", 2500);                // invalid: defaulted, so written back
     writeText("Folder", (pictures + "/gone").toUtf8()); // no such folder
     CProperty property(tessel);
     property.Load();

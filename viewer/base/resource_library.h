@@ -28,8 +28,8 @@ struct MenuItem {
 };
 
 struct ToolbarButton {
-    int id = 0;        // 0 for a separator
-    int image = -1;    // tile of the toolbar bitmap
+    int id = 0;     // 0 for a separator
+    int image = -1; // tile of the toolbar bitmap
     QString tip;
 };
 

@@ -155,7 +155,8 @@ QStringList gestureRows(const QString& language)
     QFile file(QStringLiteral(PELORA_SOURCE_DIR "/resources/pelora/%1/help/gestures.html").arg(language));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << language.toStdString();
     const QString page = QString::fromUtf8(file.readAll());
-    static const QRegularExpression row(QStringLiteral("<tr data-shape=\"(\\d+)\"(?: data-keys=\"([^\"]+)\")?>"));
+    static const QRegularExpression row(
+        QStringLiteral("<tr data-shape=\"(\\d+)\"(?: data-keys=\"([^\"]+)\")?>"));
     QStringList rows;
     for (auto it = row.globalMatch(page); it.hasNext();) {
         const auto match = it.next();
@@ -171,9 +172,26 @@ TEST(ResourceLibrary, GestureHelpPagesAgreeWithEachOtherAndTheTable)
 {
     const QStringList english = gestureRows(QStringLiteral("ENU"));
     EXPECT_EQ(gestureRows(QStringLiteral("JPN")), english);
-    const QStringList expected = {"257", "1", "513", "769", "1027", "1795", "2", "514", "3", "1026", "1538", "128",
-                                  "256 Ctrl", "0 Ctrl", "256 Shift", "0 Shift", "512 Ctrl", "768 Ctrl",
-                                  "512 Shift+Ctrl", "768 Shift+Ctrl"};
+    const QStringList expected = {"257",
+                                  "1",
+                                  "513",
+                                  "769",
+                                  "1027",
+                                  "1795",
+                                  "2",
+                                  "514",
+                                  "3",
+                                  "1026",
+                                  "1538",
+                                  "128",
+                                  "256 Ctrl",
+                                  "0 Ctrl",
+                                  "256 Shift",
+                                  "0 Shift",
+                                  "512 Ctrl",
+                                  "768 Ctrl",
+                                  "512 Shift+Ctrl",
+                                  "768 Shift+Ctrl"};
     EXPECT_EQ(english, expected);
 }
 
@@ -213,10 +231,10 @@ TEST(ResourceLibrary, MenusKeysToolbarAndBitmaps)
     struct Strip {
         int id, tile, tiles;
     };
-    for (const Strip s : {Strip{220, 260, 1}, Strip{221, 16, 2}, Strip{222, 16, 2}, Strip{223, 70, 3},
-                          Strip{224, 16, 3}, Strip{225, 24, 2}, Strip{226, 24, 3}, Strip{228, 24, 5},
-                          Strip{229, 16, 3}, Strip{230, 4, 42}, Strip{231, 16, 7}, Strip{232, 345, 4},
-                          Strip{233, 16, 5}}) {
+    for (const Strip s :
+         {Strip{220, 260, 1}, Strip{221, 16, 2}, Strip{222, 16, 2}, Strip{223, 70, 3}, Strip{224, 16, 3},
+          Strip{225, 24, 2}, Strip{226, 24, 3}, Strip{228, 24, 5}, Strip{229, 16, 3}, Strip{230, 4, 42},
+          Strip{231, 16, 7}, Strip{232, 345, 4}, Strip{233, 16, 5}}) {
         SCOPED_TRACE(s.id);
         const QList<QPixmap> tiles = resources.bitmapStrip(s.id, s.tile);
         ASSERT_EQ(tiles.size(), s.tiles);
@@ -285,11 +303,17 @@ TEST(ResourceLibrary, FormTemplatesCarryTheNumberedControls)
     // The control numbers the using parts name, per template (the views'
     // forms 260 and 261 are checked with the views).
     const QHash<int, QList<int>> controls = {
-        {250, {2002, 2003, 2004}}, {251, {2005}}, {252, {2006}}, {253, {2000, 1}},
-        {254, {2010}}, {255, {2012, 2015, 2016, 2017, 2018}},
+        {250, {2002, 2003, 2004}},
+        {251, {2005}},
+        {252, {2006}},
+        {253, {2000, 1}},
+        {254, {2010}},
+        {255, {2012, 2015, 2016, 2017, 2018}},
         {256, {2019, 2020, 2021, 2026, 2027, 2029, 2030, 2031, 2032, 2033, 2034}},
-        {257, {2036, 2037, 2038, 2040, 2041}}, {258, {2042, 2043, 2046, 2047}},
-        {262, {2, 2062, 2063, 2068}}, {263, {2, 2069}},
+        {257, {2036, 2037, 2038, 2040, 2041}},
+        {258, {2042, 2043, 2046, 2047}},
+        {262, {2, 2062, 2063, 2068}},
+        {263, {2, 2069}},
         {264, {2, 2617, 2618, 2619, 2620, 2621, 2622}},
     };
     for (const char* language : {"ENU", "JPN"}) {

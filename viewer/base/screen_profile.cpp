@@ -37,10 +37,11 @@ QByteArray screenColourProfile()
     std::free(atom);
     if (property == XCB_ATOM_NONE)
         return {};
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, 0, screens.data->root, property, XCB_GET_PROPERTY_TYPE_ANY, 0, MaxProfileWords),
-        nullptr);
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, screens.data->root, property,
+                                                XCB_GET_PROPERTY_TYPE_ANY, 0, MaxProfileWords),
+                               nullptr);
     if (reply == nullptr)
         return {};
     QByteArray profile;

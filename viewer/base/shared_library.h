@@ -11,7 +11,8 @@
 #define PELORA_ENTRY_FIELD(name) decltype(&::name) name = nullptr;
 // Fills that entry from the opened library (null where it lacks the export);
 // used in a binder's constructor, whose members are entries_ and module_.
-#define PELORA_BIND_ENTRY(name) entries_.name = reinterpret_cast<decltype(entries_.name)>(module_.symbol(#name));
+#define PELORA_BIND_ENTRY(name)                                                                              \
+    entries_.name = reinterpret_cast<decltype(entries_.name)>(module_.symbol(#name));
 
 namespace pelora::viewer {
 

@@ -47,8 +47,7 @@ SlideShowStart slideShowFor(int command, int32_t count)
     }
 }
 
-QtSlideShowTimer::QtSlideShowTimer(QObject* owner, std::function<void(int)> tick)
-    : timer_(new QTimer(owner))
+QtSlideShowTimer::QtSlideShowTimer(QObject* owner, std::function<void(int)> tick) : timer_(new QTimer(owner))
 {
     QObject::connect(timer_, &QTimer::timeout, timer_, [this, tick = std::move(tick)] { tick(id_); });
 }

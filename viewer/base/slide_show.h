@@ -13,7 +13,7 @@ enum SlideShowMode : int {
     SlideModeIdle = 0,
     SlideModeBackward = 100,
     SlideModeForward = 101,
-    SlideModeRandom = 102,   // 102 to 105: the four random shows
+    SlideModeRandom = 102, // 102 to 105: the four random shows
     SlideModePale = 103,
     SlideModeGrey = 104,
     SlideModeColour = 105,

@@ -52,7 +52,7 @@ TEST(WindowArithmetic, LineUpSkipsTheUpperLeftQuarterAndMovesTheCentre)
 {
     const QList<QPoint> positions = CLiningUp::lineUpPositions(18);
     ASSERT_EQ(positions.size(), 18);
-    EXPECT_EQ(positions[0], QPoint(4, 88));    // 195 degrees around (120, 120)
+    EXPECT_EQ(positions[0], QPoint(4, 88));     // 195 degrees around (120, 120)
     EXPECT_EQ(positions[11], QPoint(240, 120)); // 360 degrees becomes 0
     EXPECT_EQ(positions[16], QPoint(151, 235)); // 75 degrees, the last before the jump
     // Then 90 degrees turns into 180 and the centre moves to 240.

@@ -61,7 +61,8 @@ struct Viewer {
             large.fill(QColor(80, 140, 200));
             large.save(folder + "/large.jpg", "JPEG", 90);
         }
-        QImage(folder + "/large.jpg").scaled(1732, 1155, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        QImage(folder + "/large.jpg")
+            .scaled(1732, 1155, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
             .save(folder + "/two-mp.jpg", "JPEG", 90);
         // A real camera photo: the decode of a busy picture dominates the step.
         QFile::copy(QStringLiteral(PELORA_SHARED_DIR "/data/exif-samples/jpg/tests/42_IndexError.jpg"),
@@ -123,11 +124,14 @@ Viewer& viewer()
     return v;
 }
 
-const char* const Pictures[] = {"large.jpg",         "two-mp.jpg",        "camera-12mp.jpg",
-                                "camera-2mp.jpg",    "camera-turned.jpg", "camera-turned.jpg",
-                                "camera-12mp-turned.jpg", "camera-12mp-turned.jpg"};
+const char* const Pictures[] = {
+    "large.jpg",         "two-mp.jpg",        "camera-12mp.jpg",        "camera-2mp.jpg",
+    "camera-turned.jpg", "camera-turned.jpg", "camera-12mp-turned.jpg", "camera-12mp-turned.jpg"};
 // Entries 5 and 7 are shown as stored: the orientation setting is off for them.
-bool asStored(int64_t picture) { return picture == 5 || picture == 7; }
+bool asStored(int64_t picture)
+{
+    return picture == 5 || picture == 7;
+}
 void showUpright(int64_t picture)
 {
     viewer().app->property()->settings().view.ExifOrientation = asStored(picture) ? 0 : 1;
@@ -246,8 +250,16 @@ void ShowNextPerDecode(benchmark::State& state)
     showUpright(0);
 }
 BENCHMARK(ShowNextPerDecode)
-    ->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Arg(6)->Arg(7)
-    ->Unit(benchmark::kMillisecond)->UseManualTime();
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Arg(5)
+    ->Arg(6)
+    ->Arg(7)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // Warm: the step to a picture the decode-ahead cache prepared while the
 // picture before it showed. Only the step to the picture is timed.
@@ -326,8 +338,16 @@ void ShowNextStages(benchmark::State& state)
     showUpright(0);
 }
 BENCHMARK(ShowNextStages)
-    ->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Arg(6)->Arg(7)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Arg(5)
+    ->Arg(6)
+    ->Arg(7)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // One frame of scrolling a zoomed picture: move, rebuild the visible span,
 // paint the view.

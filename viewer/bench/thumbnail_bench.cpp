@@ -38,9 +38,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const char* const CameraFiles[] = {
-    "hdr/iphone_hdr_NO.jpg", "hdr/iphone_hdr_YES.jpg", "tests/42_IndexError.jpg", "hdr/canon_hdr_NO.jpg",
-    "tests/35-empty.jpg", "tests/28-hex_value.jpg"};
+const char* const CameraFiles[] = {"hdr/iphone_hdr_NO.jpg",   "hdr/iphone_hdr_YES.jpg",
+                                   "tests/42_IndexError.jpg", "hdr/canon_hdr_NO.jpg",
+                                   "tests/35-empty.jpg",      "tests/28-hex_value.jpg"};
 
 } // namespace
 
@@ -65,8 +65,9 @@ struct Session {
     {
         QDir().mkpath(folder);
         for (int i = 0; i < count; ++i) {
-            const QString source = QStringLiteral(PELORA_SHARED_DIR "/data/exif-samples/jpg/") +
-                                   QString::fromLatin1(only != nullptr ? only : CameraFiles[size_t(i) % kinds]);
+            const QString source =
+                QStringLiteral(PELORA_SHARED_DIR "/data/exif-samples/jpg/") +
+                QString::fromLatin1(only != nullptr ? only : CameraFiles[size_t(i) % kinds]);
             if (!QFile::copy(source, folder + u'/' + QString::fromLatin1(pattern).arg(i, 4, 10, QChar(u'0'))))
                 std::abort();
         }
@@ -209,7 +210,8 @@ void ScrollFrame(benchmark::State& state)
     double worst = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        bar->setValue(bar->value() + bar->pageStep() / 2 >= bar->maximum() ? 0 : bar->value() + bar->pageStep() / 2);
+        bar->setValue(
+            bar->value() + bar->pageStep() / 2 >= bar->maximum() ? 0 : bar->value() + bar->pageStep() / 2);
         grid->viewport()->repaint();
         QCoreApplication::processEvents();
         const double took = std::chrono::duration<double>(Clock::now() - start).count();

@@ -12,8 +12,14 @@ namespace {
 
 class CameraRawFolder : public testing::DisplayTest {};
 
-void put16(QByteArray& out, uint16_t v) { out.append(char(v & 0xFF)).append(char(v >> 8)); }
-void put32(QByteArray& out, uint32_t v) { put16(out, uint16_t(v)), put16(out, uint16_t(v >> 16)); }
+void put16(QByteArray& out, uint16_t v)
+{
+    out.append(char(v & 0xFF)).append(char(v >> 8));
+}
+void put32(QByteArray& out, uint32_t v)
+{
+    put16(out, uint16_t(v)), put16(out, uint16_t(v >> 16));
+}
 
 // A little-endian DNG: Make, Model and DNGVersion in IFD0, and a JPEG
 // preview as its JPEGInterchangeFormat.
@@ -38,7 +44,8 @@ QByteArray dngWithPreview(const QByteArray& jpeg)
     put16(out, 514), put16(out, 4), put32(out, 1), put32(out, uint32_t(jpeg.size()));
     put16(out, 50706), put16(out, 1), put32(out, 4), out.append("\1\4\0\0", 4);
     put32(out, 0);
-    out[4] = char(ifd & 0xFF), out[5] = char(ifd >> 8 & 0xFF), out[6] = char(ifd >> 16 & 0xFF), out[7] = char(ifd >> 24);
+    out[4] = char(ifd & 0xFF), out[5] = char(ifd >> 8 & 0xFF), out[6] = char(ifd >> 16 & 0xFF),
+    out[7] = char(ifd >> 24);
     return out;
 }
 

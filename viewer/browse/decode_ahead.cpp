@@ -27,7 +27,8 @@ std::optional<PreparedPicture> CDecodeAhead::take(const QString& path, const Pre
     return preloader_->take(path, geometry);
 }
 
-std::vector<const ImageNode*> CDecodeAhead::randomTargets(const CImageManager& list, const ImageNode* node) const
+std::vector<const ImageNode*> CDecodeAhead::randomTargets(const CImageManager& list,
+                                                          const ImageNode* node) const
 {
     const auto& tes = tessel_.tes();
     // A walk uses at most 16 draws; the foreign ones may come first.
@@ -38,10 +39,10 @@ std::vector<const ImageNode*> CDecodeAhead::randomTargets(const CImageManager& l
     const uint32_t mask = randomSlideMask(list.Count);
     for (int skipped = 0; skipped <= ForeignDraws; ++skipped) {
         size_t next = static_cast<size_t>(skipped);
-        const ImageNode* target = randomWalkTarget(node, list.walkDirection(), mask, [&] {
-            return next < draws.size() ? draws[next++] : 0u;
-        });
-        if (target != nullptr && target != node && std::find(targets.begin(), targets.end(), target) == targets.end())
+        const ImageNode* target = randomWalkTarget(node, list.walkDirection(), mask,
+                                                   [&] { return next < draws.size() ? draws[next++] : 0u; });
+        if (target != nullptr && target != node &&
+            std::find(targets.begin(), targets.end(), target) == targets.end())
             targets.push_back(target);
     }
     return targets;

@@ -74,14 +74,20 @@ QString escapeHtmlText(const QString& text)
     return text.toHtmlEscaped().replace(u'\'', QStringLiteral("&#39;"));
 }
 
-const std::array<const char*, 6> CExifManager::SectionNames = {"Tiff",      "Exif",      "GPS",
-                                                              "Interoperability", "Thumbnail", "Unknoun"};
+const std::array<const char*, 6> CExifManager::SectionNames = {
+    "Tiff", "Exif", "GPS", "Interoperability", "Thumbnail", "Unknoun"};
 
 CExifManager::CExifManager(const CKestra& kestra, const CLumora& lumora, const CEtcetera& etcetera,
                            const CResourceLibrary& resources, const SettingsRecord& settings,
                            const std::string& programPath)
-    : kestra_(kestra), lumora_(lumora), etcetera_(etcetera), resources_(resources), settings_(settings),
-      name_(new char[NameBufferSize]()), text_(new char[TextBufferSize]()), htmlRecord_(new KesHtmlJob()),
+    : kestra_(kestra),
+      lumora_(lumora),
+      etcetera_(etcetera),
+      resources_(resources),
+      settings_(settings),
+      name_(new char[NameBufferSize]()),
+      text_(new char[TextBufferSize]()),
+      htmlRecord_(new KesHtmlJob()),
       longHtmlRecord_(new KesLongHtmlJob())
 {
     EntryRecord.Name = name_.get();
@@ -160,12 +166,18 @@ CExifManager::~CExifManager() = default;
 int CExifManager::sectionIndex(uint32_t kind)
 {
     switch (kind) {
-    case KES_SECTION_IFD0: return 0;
-    case KES_SECTION_EXIF: return 1;
-    case KES_SECTION_GPS: return 2;
-    case KES_SECTION_INTEROP: return 3;
-    case KES_SECTION_IFD1: return 4;
-    default: return 5;
+    case KES_SECTION_IFD0:
+        return 0;
+    case KES_SECTION_EXIF:
+        return 1;
+    case KES_SECTION_GPS:
+        return 2;
+    case KES_SECTION_INTEROP:
+        return 3;
+    case KES_SECTION_IFD1:
+        return 4;
+    default:
+        return 5;
     }
 }
 
@@ -209,7 +221,8 @@ SaveRequest CExifManager::saveRequest(int form) const
     SaveRequest request;
     request.form = form;
     request.defaultExtension = form == 0 ? QStringLiteral(".csv") : QStringLiteral(".htm");
-    request.filter = form == 0 ? QStringLiteral("CSV (*.csv)|*.csv||") : QStringLiteral("HTML (*.htm;*html)|*.htm;*.html||");
+    request.filter = form == 0 ? QStringLiteral("CSV (*.csv)|*.csv||")
+                               : QStringLiteral("HTML (*.htm;*html)|*.htm;*.html||");
     request.proposedName = (DefaultReportName + request.defaultExtension).left(259);
 
     char pictures[260] = {};
@@ -249,8 +262,8 @@ QString CExifManager::formValue(uint32_t flags) const
     return QString::asprintf((flags & ExportShortForm) ? "ac.%04x-oo" : "ac.%04x-ms", number);
 }
 
-void CExifManager::fillHtml(KesHtmlJob& job, uint32_t flags, const SaveChoice& choice, const PictureRecord* picture,
-                            ReducedCopy* copy) const
+void CExifManager::fillHtml(KesHtmlJob& job, uint32_t flags, const SaveChoice& choice,
+                            const PictureRecord* picture, ReducedCopy* copy) const
 {
     const bool withPicture = (flags & ExportPicture) != 0;
     const bool withInfo = (flags & ExportNoFileInfo) == 0;
@@ -272,7 +285,8 @@ void CExifManager::fillHtml(KesHtmlJob& job, uint32_t flags, const SaveChoice& c
 
     // Names and information come from outside: they are escaped before they
     // meet the page; the viewer's own markup in its strings stays markup.
-    const QString heading = formatWithText(resources_.string(strings::ReportHeading), escapeHtmlText(InfoValues[0]));
+    const QString heading =
+        formatWithText(resources_.string(strings::ReportHeading), escapeHtmlText(InfoValues[0]));
     put(job.Title, QString(heading).remove(QStringLiteral("&nbsp;")));
     put(job.Heading1, heading);
     const QDateTime now = QDateTime::currentDateTime();
@@ -301,7 +315,7 @@ void CExifManager::fillHtml(KesHtmlJob& job, uint32_t flags, const SaveChoice& c
 
     for (int i = 0; i < 10; ++i)
         put(job.TextA[i], i < 7 && withInfo ? escapeHtmlText(InfoKeys[i]) + QStringLiteral(" : ") +
-                                                    escapeHtmlText(InfoValues[i])
+                                                  escapeHtmlText(InfoValues[i])
                                             : QString());
     for (int i = 0; i < 10; ++i)
         put(job.TextB[i], QString());
@@ -324,14 +338,17 @@ void CExifManager::fillHtml(KesHtmlJob& job, uint32_t flags, const SaveChoice& c
 
 void CExifManager::fillLongHtml(KesLongHtmlJob& job, uint32_t flags) const
 {
-    const QString author = escapeHtmlText(
-        fixedFieldText(settings_.metadata.Author));
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(resources_.string(strings::ReportUtcStamp));
+    const QString author = escapeHtmlText(fixedFieldText(settings_.metadata.Author));
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(resources_.string(strings::ReportUtcStamp));
     KesItemList& p = job.Properties;
     p = KesItemList{};
-    const QString properties[7][2] = {{"Author", author},         {"LastAuthor", author},
-                                      {"Created", stamp},         {"LastSaved", stamp},
-                                      {"Category", resources_.string(strings::ReportCategory)}, {"Description", {}},
+    const QString properties[7][2] = {{"Author", author},
+                                      {"LastAuthor", author},
+                                      {"Created", stamp},
+                                      {"LastSaved", stamp},
+                                      {"Category", resources_.string(strings::ReportCategory)},
+                                      {"Description", {}},
                                       {"Keywords", {}}};
     for (const auto& property : properties) {
         put(p.Names[p.Count], property[0]);
@@ -361,12 +378,14 @@ ReducedCopy CExifManager::makeReducedCopy(const QString& outputName, const Pictu
         return copy;
     const auto& lum = lumora_.lum();
     const float scale = 200.0f / static_cast<float>(picture.LoadedHeight) + 5e-7f;
-    LumTransform transform = wholePictureTransform(picture.LoadedWidth, picture.LoadedHeight, picture.Depth, scale);
+    LumTransform transform =
+        wholePictureTransform(picture.LoadedWidth, picture.LoadedHeight, picture.Depth, scale);
     if (lum.lumCopy(0, LUM_COPY_MEASURE, &transform, picture.Image, nullptr, nullptr) != 0)
         return copy;
     copy.width = transform.outWidth;
     copy.height = transform.outHeight;
-    const LumoraPicture reduced = ownPicture(lum, lum.lumCreateImage(0, copy.width, copy.height, picture.Depth, 0));
+    const LumoraPicture reduced =
+        ownPicture(lum, lum.lumCreateImage(0, copy.width, copy.height, picture.Depth, 0));
     if (reduced == nullptr)
         return copy;
     if (lum.lumCopy(0, LUM_MODE_NO_UNDO, &transform, picture.Image, reduced.get(), nullptr) >= 0)

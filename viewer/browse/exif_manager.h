@@ -28,10 +28,10 @@ struct SettingsRecord;
 
 // Export flag bits of the child frame's metadata commands.
 enum ExportFlag : uint32_t {
-    ExportFormMask = 0x000F,    // 0 CSV, else HTML
-    ExportShortForm = 0x2000,   // short HTML form; clear: long form
-    ExportNoFileInfo = 0x4000,  // leave the file-information blocks out
-    ExportPicture = 0x8000,     // put a reduced copy of the picture in
+    ExportFormMask = 0x000F,   // 0 CSV, else HTML
+    ExportShortForm = 0x2000,  // short HTML form; clear: long form
+    ExportNoFileInfo = 0x4000, // leave the file-information blocks out
+    ExportPicture = 0x8000,    // put a reduced copy of the picture in
 };
 
 // What the save dialog is asked.
@@ -40,7 +40,7 @@ struct SaveRequest {
     QString defaultExtension; // ".csv", ".htm"
     QString filter;
     QString proposedName;
-    QString startFolder;      // empty: where the dialog last was
+    QString startFolder; // empty: where the dialog last was
 };
 
 // The chosen file: its name and its folder.
@@ -60,7 +60,8 @@ public:
     static constexpr uint32_t ParseFlags = 0x301;
 
     CExifManager(const CKestra& kestra, const CLumora& lumora, const CEtcetera& etcetera,
-                 const CResourceLibrary& resources, const SettingsRecord& settings, const std::string& programPath);
+                 const CResourceLibrary& resources, const SettingsRecord& settings,
+                 const std::string& programPath);
     ~CExifManager();
     CExifManager(const CExifManager&) = delete;
     CExifManager& operator=(const CExifManager&) = delete;

@@ -150,8 +150,13 @@ TEST_F(ExifManager, NamesAndSettingsAreEscapedInThePage)
 TEST_F(ExifManager, InformationTextsSplitAtTheFirstColon)
 {
     openOn("harbour-intel.jpg", "harbour.jpg");
-    exif().SetFileInformation({QStringLiteral("  no colon here  "), QStringLiteral(" Time : 12:30:00 "),
-                               QStringLiteral(":"), {}, {}, {}, {}});
+    exif().SetFileInformation({QStringLiteral("  no colon here  "),
+                               QStringLiteral(" Time : 12:30:00 "),
+                               QStringLiteral(":"),
+                               {},
+                               {},
+                               {},
+                               {}});
     EXPECT_EQ(exif().InfoKeys[0], QString());
     EXPECT_EQ(exif().InfoValues[0], QStringLiteral("no colon here"));
     EXPECT_EQ(exif().InfoKeys[1], QStringLiteral("Time"));

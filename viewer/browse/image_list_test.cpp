@@ -68,14 +68,14 @@ TEST_F(ImageList, ScanKeepsDecodableNamesInNaturalNameOrder)
 {
     // Created in an order unlike the one expected, with more names than a
     // directory's own order would put right by chance.
-    const QString folder = folderWith({"img10.jpg", "b.txt", "img9.jpg", "B.png", "a.jpg", "img0096.jpg", "e.bmpx",
-                                       "img_2.jpg", "IMG1.JPG", ".hidden.jpg", "c.PNG", "d.jpeg"});
+    const QString folder = folderWith({"img10.jpg", "b.txt", "img9.jpg", "B.png", "a.jpg", "img0096.jpg",
+                                       "e.bmpx", "img_2.jpg", "IMG1.JPG", ".hidden.jpg", "c.PNG", "d.jpeg"});
     CImageManager images(tessel, lumora);
     images.Scan(nullptr, folder);
     EXPECT_TRUE(images.acceptedExtensions().contains("*.JPG"));
     EXPECT_EQ(images.FolderName, folder);
-    EXPECT_EQ(names(images), (QStringList{"/a.jpg", "/B.png", "/c.PNG", "/d.jpeg", "/IMG1.JPG",
-                                          "/img9.jpg", "/img10.jpg", "/img0096.jpg", "/img_2.jpg"}));
+    EXPECT_EQ(names(images), (QStringList{"/a.jpg", "/B.png", "/c.PNG", "/d.jpeg", "/IMG1.JPG", "/img9.jpg",
+                                          "/img10.jpg", "/img0096.jpg", "/img_2.jpg"}));
 
     EXPECT_EQ(images.Clear(nullptr), 0);
     EXPECT_EQ(images.Count, 0);
@@ -88,9 +88,17 @@ TEST(NaturalNameOrder, DigitsByValueLettersWithoutCase)
     struct Case {
         const char *first, *second;
     } ordered[] = {
-        {"img9.jpg", "img10.jpg"}, {"a.jpg", "B.jpg"},       {"b.jpg", "C.jpg"},     {"img2.jpg", "IMG10.jpg"},
-        {"x1y2.jpg", "x1y10.jpg"}, {"7.jpg", "0010.jpg"},    {"img.jpg", "img1.jpg"}, {"a", "a.jpg"},
-        {"img1.jpg", "img01.jpg"}, {"A.jpg", "a.jpg"},       {"99999999999999999999.jpg", "100000000000000000000.jpg"},
+        {"img9.jpg", "img10.jpg"},
+        {"a.jpg", "B.jpg"},
+        {"b.jpg", "C.jpg"},
+        {"img2.jpg", "IMG10.jpg"},
+        {"x1y2.jpg", "x1y10.jpg"},
+        {"7.jpg", "0010.jpg"},
+        {"img.jpg", "img1.jpg"},
+        {"a", "a.jpg"},
+        {"img1.jpg", "img01.jpg"},
+        {"A.jpg", "a.jpg"},
+        {"99999999999999999999.jpg", "100000000000000000000.jpg"},
     };
     for (const Case& c : ordered) {
         const QString a = QString::fromUtf8(c.first), b = QString::fromUtf8(c.second);
@@ -121,10 +129,17 @@ TEST_F(ImageList, NavigateModes)
         int mode, count, expected;
     };
     const Step steps[] = {
-        {NavigateForward, 2, 2}, {NavigateForward, 5, 3}, {NavigateBackward, 0, 3},
-        {NavigateToIndex, 1, 1}, {NavigateToIndex, 9, 3}, {NavigateBackward, 2, 1},
-        {NavigateBackward, 5, 0}, {NavigateLast, 0, 3}, {NavigateFirst, 0, 0},
-        {NavigateForward, -1, 0}, {77, 0, 0},
+        {NavigateForward, 2, 2},
+        {NavigateForward, 5, 3},
+        {NavigateBackward, 0, 3},
+        {NavigateToIndex, 1, 1},
+        {NavigateToIndex, 9, 3},
+        {NavigateBackward, 2, 1},
+        {NavigateBackward, 5, 0},
+        {NavigateLast, 0, 3},
+        {NavigateFirst, 0, 0},
+        {NavigateForward, -1, 0},
+        {77, 0, 0},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(std::to_string(step.mode) + " " + std::to_string(step.count));

@@ -155,8 +155,9 @@ void CImageManager::sortByName()
     nodes.reserve(static_cast<size_t>(std::max(Count, 0)));
     for (ImageNode* node = Head; node != nullptr; node = node->Next)
         nodes.push_back(node);
-    std::stable_sort(nodes.begin(), nodes.end(),
-                     [](const ImageNode* a, const ImageNode* b) { return naturalNameLess(a->Name, b->Name); });
+    std::stable_sort(nodes.begin(), nodes.end(), [](const ImageNode* a, const ImageNode* b) {
+        return naturalNameLess(a->Name, b->Name);
+    });
     ImageNode* previous = nullptr;
     int32_t index = 0;
     for (ImageNode* node : nodes) {

@@ -9,10 +9,10 @@ namespace pelora::viewer {
 
 // Node flags, kept by the picture window and the file commands.
 enum ImageNodeFlag : int32_t {
-    NodeLoaded = 0,     // last shown and loaded
-    NodeShown = 1,      // shown now (or, once left, could not be loaded)
-    NodeDeleted = 2,    // ORed in by a delete
-    NodeMoved = 3,      // ORed in by a move
+    NodeLoaded = 0,  // last shown and loaded
+    NodeShown = 1,   // shown now (or, once left, could not be loaded)
+    NodeDeleted = 2, // ORed in by a delete
+    NodeMoved = 3,   // ORed in by a move
 };
 
 struct ImageNode {

@@ -33,7 +33,7 @@ size_t pictureBytes(int width, int height, int depth)
 }
 
 ScaledCopy scaledCopy(const LumoraEntries& lum, uint64_t window, LumHandle* full, int w, int h, int depth,
-                       float scale)
+                      float scale)
 {
     ScaledCopy copy;
     copy.width = static_cast<int>(static_cast<float>(w) * scale);
@@ -77,13 +77,14 @@ float chosenReduction(int32_t, int32_t, int32_t, uint64_t user)
     return asLibraryScale(*reinterpret_cast<const float*>(static_cast<uintptr_t>(user)));
 }
 
-LoadOutcome reducedLoad(const LumoraEntries& lum, const QString& path, LumReductionFn reduction, const void* rule,
-                        bool upright)
+LoadOutcome reducedLoad(const LumoraEntries& lum, const QString& path, LumReductionFn reduction,
+                        const void* rule, bool upright)
 {
     LumLoadInfo info{};
     LoadOutcome outcome;
-    LumHandle* image = lum.lumLoadReducedImage(loadFlags(upright), path.toUtf8().constData(), reduction,
-                                               static_cast<uint64_t>(reinterpret_cast<uintptr_t>(rule)), &info);
+    LumHandle* image =
+        lum.lumLoadReducedImage(loadFlags(upright), path.toUtf8().constData(), reduction,
+                                static_cast<uint64_t>(reinterpret_cast<uintptr_t>(rule)), &info);
     outcome.decoded = info.width > 0;
     PreparedPicture& prepared = outcome.picture;
     prepared.image = image;
@@ -129,7 +130,8 @@ std::optional<PreparedPicture> preparePicture(const LumoraEntries& lum, const QS
     return outcome.picture;
 }
 
-CStartDecode::CStartDecode(const LumoraEntries& lum, const QString& path, std::optional<PreloadGeometry> expected)
+CStartDecode::CStartDecode(const LumoraEntries& lum, const QString& path,
+                           std::optional<PreloadGeometry> expected)
     : lum_(lum), path_(path), expected_(expected), stamp_(FileStamp::of(path))
 {
     // image_ and prepared_ are written by the thread alone until a take or
@@ -174,7 +176,8 @@ LumHandle* CStartDecode::take(const QString& path, bool upright)
     return upright ? image.release() : nullptr;
 }
 
-std::optional<PreparedPicture> CStartDecode::takePrepared(const QString& path, const PreloadGeometry& geometry)
+std::optional<PreparedPicture> CStartDecode::takePrepared(const QString& path,
+                                                          const PreloadGeometry& geometry)
 {
     if (expected_ != geometry || !finish(path) || prepared_.image == nullptr)
         return std::nullopt;
@@ -255,8 +258,11 @@ void CPreloader::want(const std::vector<QString>& paths, const PreloadGeometry& 
         // the new order, leaving out what is held or being decoded already.
         queue_.clear();
         for (const QString& path : wanted_) {
-            const auto same = [&](const auto& item) { return item.path == path && item.geometry == geometry; };
-            if (std::any_of(held_.begin(), held_.end(), same) || std::any_of(running_.begin(), running_.end(), same))
+            const auto same = [&](const auto& item) {
+                return item.path == path && item.geometry == geometry;
+            };
+            if (std::any_of(held_.begin(), held_.end(), same) ||
+                std::any_of(running_.begin(), running_.end(), same))
                 continue;
             queue_.push_back(Job{path, geometry});
         }

@@ -77,7 +77,7 @@ struct ScaledCopy {
     int width = 0, height = 0;
 };
 ScaledCopy scaledCopy(const LumoraEntries& lum, uint64_t window, LumHandle* full, int w, int h, int depth,
-                       float scale);
+                      float scale);
 
 // A picture loaded the way the picture window holds it, through the
 // library's reduced load: a colour JPEG is reduced while it decodes, so the

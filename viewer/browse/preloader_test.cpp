@@ -70,7 +70,8 @@ TEST_F(Preloading, ABombAmongTheNeighboursIsRefusedAndTheOthersArePrepared)
 {
     // A 20 KB progressive JPEG declaring 65500 x 65500 pixels: decoding it
     // ahead must neither take its gigabytes nor hold up the next picture.
-    QFile seed(QStringLiteral(PELORA_SOURCE_DIR "/libs/lumora/fuzz/corpus/reduced_load/progressive-65500-bomb.jpg"));
+    QFile seed(
+        QStringLiteral(PELORA_SOURCE_DIR "/libs/lumora/fuzz/corpus/reduced_load/progressive-65500-bomb.jpg"));
     ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
     QFile bomb(folder + "/bomb.jpg");
     ASSERT_TRUE(bomb.open(QIODevice::WriteOnly));
@@ -93,9 +94,9 @@ TEST_F(Preloading, PreparesTheReductionTheWindowKeeps)
         float scale;
         int width, height, percent;
     } cases[] = {
-        {{80, 40, 30, 300, 200}, 0.6f, 60, 24, 60},    // zoom 80, under 5 Mpixel
+        {{80, 40, 30, 300, 200}, 0.6f, 60, 24, 60}, // zoom 80, under 5 Mpixel
         {{200, 40, 30, 300, 200}, 0.7f, 70, 28, 70},
-        {{ZoomFit, 40, 30, 50, 10}, 0.5f, 50, 20, 50}, // the larger of 50/100 and 10/40
+        {{ZoomFit, 40, 30, 50, 10}, 0.5f, 50, 20, 50},  // the larger of 50/100 and 10/40
         {{80, 1920, 1040, 300, 200}, 1.0f, 100, 40, 0}, // fits the work area: kept whole
     };
     for (const Case& c : cases) {
@@ -146,7 +147,7 @@ TEST_F(Preloading, ANewRequestOutranksQueuedWorkAndFreesWhatIsNoLongerWanted)
     preloader.want(pictures({1, 2, 3}), Small);
     ASSERT_TRUE(preloader.runOne()); // 1 is ready, 2 and 3 are queued
     preloader.want(pictures({4, 1}), Small);
-    ASSERT_TRUE(preloader.runOne()); // 4: the new request comes first
+    ASSERT_TRUE(preloader.runOne());  // 4: the new request comes first
     EXPECT_FALSE(preloader.runOne()); // 2 and 3 were dropped, 1 is held
     EXPECT_TRUE(preloader.holds(picture(1)));
     EXPECT_TRUE(preloader.holds(picture(4)));
@@ -195,12 +196,14 @@ TEST_F(Preloading, NeverServesAFileChangedSinceItWasDecoded)
     } cases[] = {
         {"deleted", [&] { ASSERT_TRUE(QFile::remove(path)); }},
         {"moved away", [&] { ASSERT_TRUE(QFile::rename(path, folder + "/moved.jpg")); }},
-        {"replaced by another file", [&] {
+        {"replaced by another file",
+         [&] {
              const QString other = picture(9);
              ASSERT_TRUE(QFile::remove(path));
              ASSERT_TRUE(QFile::rename(other, path));
          }},
-        {"rewritten in place", [&] {
+        {"rewritten in place",
+         [&] {
              QFile file(path);
              ASSERT_TRUE(file.open(QIODevice::Append));
              file.write("tail");
@@ -335,11 +338,8 @@ TEST(Lookahead, RanksAheadThenBehindThenFurtherAhead)
         int shown, direction;
         std::vector<int> expected;
     } cases[] = {
-        {2, 1, {3, 1, 4, 5}},
-        {2, -1, {1, 3, 0}},
-        {0, 1, {1, 2, 3, 4}}, // nothing behind: one more ahead
-        {5, 1, {4}},
-        {5, -1, {4, 3, 2, 1}},
+        {2, 1, {3, 1, 4, 5}}, {2, -1, {1, 3, 0}},    {0, 1, {1, 2, 3, 4}}, // nothing behind: one more ahead
+        {5, 1, {4}},          {5, -1, {4, 3, 2, 1}},
     };
     for (const Case& c : cases) {
         std::vector<int> got;
@@ -367,8 +367,8 @@ TEST_F(Preloading, TheNextRandomStepIsKnownBeforeItIsTakenAndThePeekLeavesTheSeq
         images.Navigate(NavigateToIndex, static_cast<int32_t>(seed % 40));
         const std::vector<uint32_t> draws = upcomingDraws(tes.tesRand0i, tes.tesSetSeed, 16);
         size_t next = 0;
-        const ImageNode* predicted = randomWalkTarget(images.current(), images.walkDirection(), mask,
-                                                      [&] { return draws[next++]; });
+        const ImageNode* predicted =
+            randomWalkTarget(images.current(), images.walkDirection(), mask, [&] { return draws[next++]; });
         const ImageNode* reached = images.Navigate(NavigateRandom, static_cast<int32_t>(mask));
         ASSERT_EQ(predicted, reached) << "seed " << seed;
     }

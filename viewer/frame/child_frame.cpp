@@ -75,7 +75,10 @@ uint64_t windowValue(QWidget* window)
 class AfterPaint : public QObject {
 public:
     explicit AfterPaint(std::function<void()> call) : call_(std::move(call)) {}
-    void post() { QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority - 1); }
+    void post()
+    {
+        QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority - 1);
+    }
 
 protected:
     bool event(QEvent* event) override
@@ -104,7 +107,10 @@ int CChildFrame::rememberedReduction()
 
 CChildFrame::CChildFrame(ViewerServices& services, CMainFrame* main, const QFont& menuFont, int layout,
                          QWidget* parent)
-    : QWidget(parent), Layout(layout), services_(services), main_(main),
+    : QWidget(parent),
+      Layout(layout),
+      services_(services),
+      main_(main),
       shared_(services.etcetera, services.lumora, services.resources, menuFont),
       overlay_(std::make_unique<CChiefRQ>(services.corvel, services.property.settings(), services.resources))
 {
@@ -117,8 +123,10 @@ CChildFrame::CChildFrame(ViewerServices& services, CMainFrame* main, const QFont
     splitter_->setChildrenCollapsible(true);
     splitter_->setHandleWidth(6);
     side_ = new CSplitView1(
-        shared_, services_, *this, [this] { return Layout; }, [this](int layout) { ChangeLayout(layout); }, splitter_);
-    image_ = new CSplitView2(shared_, services_.property.settings(), [this] { return Layout; }, splitter_);
+        shared_, services_, *this, [this] { return Layout; }, [this](int layout) { ChangeLayout(layout); },
+        splitter_);
+    image_ = new CSplitView2(
+        shared_, services_.property.settings(), [this] { return Layout; }, splitter_);
     splitter_->addWidget(side_);
     splitter_->addWidget(image_);
     // Gesture overlay: strokes drawn on either view run their command here.
@@ -376,8 +384,8 @@ int CChildFrame::ReducePicture(int zoomPercent, LumHandle* loaded, int w, int h,
     // A freshly loaded picture always replaces the copy in memory, even when
     // its factor truncates to the remembered one.
     if (loaded != nullptr)
-        return holdPicture({reduceWhole(lum, windowValue(this), loaded, w, h, depth, preloadGeometry(zoomPercent)),
-                            true});
+        return holdPicture(
+            {reduceWhole(lum, windowValue(this), loaded, w, h, depth, preloadGeometry(zoomPercent)), true});
 
     const std::optional<float> factor =
         reductionFactor(zoomPercent, w, h, workArea.right, workArea.bottom, ClientWidth, ClientHeight);
@@ -465,14 +473,23 @@ CChildFrame::Pane CChildFrame::rotationPane()
     Pane pane;
     pane.width = 25;
     switch (image_->rotation()) {
-    case 0: pane.icon = 0; break;
+    case 0:
+        pane.icon = 0;
+        break;
     case 90:
-    case -270: pane.icon = 1; break;
+    case -270:
+        pane.icon = 1;
+        break;
     case 180:
-    case -180: pane.icon = 2; break;
+    case -180:
+        pane.icon = 2;
+        break;
     case 270:
-    case -90: pane.icon = 3; break;
-    default: pane.icon = 4;
+    case -90:
+        pane.icon = 3;
+        break;
+    default:
+        pane.icon = 4;
     }
     pane.iconChanged = pane.icon != lastRotationIcon_;
     lastRotationIcon_ = pane.icon;
@@ -567,8 +584,7 @@ bool CChildFrame::runCommand(int command)
         shared_.clearOverlay();
         image_->viewport()->update();
         side_->update();
-    }
-    else if (isRotation(command))
+    } else if (isRotation(command))
         Rotate(command);
     else {
         Layout = command - command::LayoutBoth;

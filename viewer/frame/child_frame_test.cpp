@@ -106,10 +106,11 @@ TEST_F(ChildFrame, ReducedLoadsHoldWhatReducePictureMakesOfTheWholePicture)
         QImage pixels;
     };
     auto held = [&] {
-        Held h{frame->picture, QImage(frame->picture.LoadedWidth, frame->picture.LoadedHeight, QImage::Format_RGB32)};
+        Held h{frame->picture,
+               QImage(frame->picture.LoadedWidth, frame->picture.LoadedHeight, QImage::Format_RGB32)};
         QPainter painter(&h.pixels);
-        lum.lumDrawImage(reinterpret_cast<uint64_t>(&painter), 0, 0, h.pixels.width(), h.pixels.height(), 0, 0,
-                         0xCC0020, frame->picture.Image);
+        lum.lumDrawImage(reinterpret_cast<uint64_t>(&painter), 0, 0, h.pixels.width(), h.pixels.height(), 0,
+                         0, 0xCC0020, frame->picture.Image);
         return h;
     };
     auto expectSame = [&](const Held& reduced, int zoom) {

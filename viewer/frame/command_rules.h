@@ -6,18 +6,18 @@
 namespace pelora::viewer {
 
 struct FrameState {
-    bool child = false;          // a picture window exists
-    bool splitterReady = false;  // ... and its panes exist
-    int pictureState = 1;        // 0 when its picture is loaded
-    int slideShowMode = 0;       // 0 idle
-    int count = 0;               // pictures in the list
+    bool child = false;         // a picture window exists
+    bool splitterReady = false; // ... and its panes exist
+    int pictureState = 1;       // 0 when its picture is loaded
+    int slideShowMode = 0;      // 0 idle
+    int count = 0;              // pictures in the list
     int currentIndex = 0;
     bool toolboxVisible = false;
-    int pane = 0;                // the layout as applied
+    int pane = 0; // the layout as applied
     int historyPushes = 0;
     bool historyCanBack = false;
     bool historyCanForward = false;
-    int instanceWindows = 1;     // running copies, this one included
+    int instanceWindows = 1; // running copies, this one included
     bool menuBarVisible = false;
     bool toolbarVisible = false;
     bool fullScreen = false;

@@ -71,14 +71,22 @@ TEST(CommandRules, EnablingTable)
         {"jump toolbox", ToolboxJump, browsing(0, 5), true},
         {"history toolbox needs two visits", ToolboxHistory,
          with(browsing(0, 5), [](FrameState& s) { s.historyPushes = 2; }), true},
-        {"history back", HistoryBack, with(browsing(0, 5), [](FrameState& s) { s.historyCanBack = true; }), true},
+        {"history back", HistoryBack, with(browsing(0, 5), [](FrameState& s) { s.historyCanBack = true; }),
+         true},
         {"history back during a show", HistoryBack,
-         with(browsing(0, 5), [](FrameState& s) { s.historyCanBack = true; s.slideShowMode = 101; }), false},
+         with(browsing(0, 5),
+              [](FrameState& s) {
+                  s.historyCanBack = true;
+                  s.slideShowMode = 101;
+              }),
+         false},
         {"line-up needs another copy", LineUp, FrameState{}, false},
         {"line-up", LineUp, with(FrameState{}, [](FrameState& s) { s.instanceWindows = 2; }), true},
         {"settings when idle", Settings, FrameState{}, true},
-        {"about during a show", About, with(FrameState{}, [](FrameState& s) { s.slideShowMode = 105; }), false},
-        {"window size always", SizeUser, with(FrameState{}, [](FrameState& s) { s.slideShowMode = 105; }), true},
+        {"about during a show", About, with(FrameState{}, [](FrameState& s) { s.slideShowMode = 105; }),
+         false},
+        {"window size always", SizeUser, with(FrameState{}, [](FrameState& s) { s.slideShowMode = 105; }),
+         true},
         {"help always", HelpGestures, with(FrameState{}, [](FrameState& s) { s.slideShowMode = 105; }), true},
     };
     for (const RuleCase& c : cases) {
@@ -87,7 +95,9 @@ TEST(CommandRules, EnablingTable)
         EXPECT_TRUE(status.known);
         EXPECT_EQ(status.enabled, c.enabled);
     }
-    EXPECT_TRUE(commandStatus(command::MenuBar, with(FrameState{}, [](FrameState& s) { s.menuBarVisible = true; })).checked);
+    EXPECT_TRUE(
+        commandStatus(command::MenuBar, with(FrameState{}, [](FrameState& s) { s.menuBarVisible = true; }))
+            .checked);
     EXPECT_FALSE(commandStatus(command::ZoomIn, browsing(0, 10)).known); // the picture window's
 }
 

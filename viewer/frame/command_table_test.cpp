@@ -119,7 +119,10 @@ protected:
         return QRect(r.left, r.top, r.width(), r.height());
     }
     bool sizedTo(int mode) const { return QRect(frame->pos(), frame->size()) == sized(mode); }
-    bool gridShown() const { return frame->thumbnailGrid() != nullptr && frame->thumbnailGrid()->isVisible(); }
+    bool gridShown() const
+    {
+        return frame->thumbnailGrid() != nullptr && frame->thumbnailGrid()->isVisible();
+    }
 
     QSet<int> seen;
 };
@@ -136,9 +139,12 @@ TEST_P(CommandTable, FrameMenuWithoutAPictureWindow)
     const int urls = int(openedUrls.size());
     const Step steps[] = {
         {OpenFolder, Qt::CTRL | Qt::Key_O, true, [&] { return folderDialogs == 1; }, "folder dialog"},
-        {OpenPicture, Qt::CTRL | Qt::SHIFT | Qt::Key_O, true, [&] { return pictureDialogs == 1; }, "picture dialog"},
-        {MenuBar, Qt::CTRL | Qt::Key_M, true, [&] { return frame->menuBar()->isVisibleTo(frame); }, "menu bar shown"},
-        {MenuBar, Qt::CTRL | Qt::Key_M, true, [&] { return !frame->menuBar()->isVisibleTo(frame); }, "hidden"},
+        {OpenPicture, Qt::CTRL | Qt::SHIFT | Qt::Key_O, true, [&] { return pictureDialogs == 1; },
+         "picture dialog"},
+        {MenuBar, Qt::CTRL | Qt::Key_M, true, [&] { return frame->menuBar()->isVisibleTo(frame); },
+         "menu bar shown"},
+        {MenuBar, Qt::CTRL | Qt::Key_M, true, [&] { return !frame->menuBar()->isVisibleTo(frame); },
+         "hidden"},
         {ToolbarToggle, Qt::CTRL | Qt::Key_T, true,
          [&] { return frame->findChild<QToolBar*>()->isVisibleTo(frame); }, "toolbar shown"},
         {SizeStandard, Qt::ALT | Qt::Key_1, true, [&] { return sizedTo(0); }, "standard size"},
@@ -151,7 +157,8 @@ TEST_P(CommandTable, FrameMenuWithoutAPictureWindow)
         {HelpGettingStarted, ByMenu, true, [&] { return openedUrls.size() == urls + 3; }, "help"},
         {About, ByMenu, true, nullptr, "about box (closed at once)"},
         {LineUp, Qt::CTRL | Qt::SHIFT | Qt::Key_L, false, nullptr, "only one copy runs"},
-        {FullScreen, Qt::Key_F11, true, [&] { return frame->isFullScreen() && !frame->statusBar()->isVisible(); },
+        {FullScreen, Qt::Key_F11, true,
+         [&] { return frame->isFullScreen() && !frame->statusBar()->isVisible(); },
          "full screen without the bars"},
         {Exit, Qt::CTRL | Qt::Key_Q, true, [&] { return !frame->isVisible(); }, "the window closes"},
     };
@@ -181,14 +188,18 @@ TEST_P(CommandTable, PictureWindowMenu)
     CSplitView2* view = imageView();
     CToolboxes& toolboxes = frame->toolboxes();
     const auto at = [this](int index) { return [this, index] { return position() == index; }; };
-    const auto zoom = [view](int percent) { return [view, percent] { return view->ZoomPercent == percent; }; };
+    const auto zoom = [view](int percent) {
+        return [view, percent] { return view->ZoomPercent == percent; };
+    };
     const auto checkedZoom = [this, view](int id, int percent) {
         return [this, view, id, percent] {
             frame->updateCommandStates();
             return view->ZoomPercent == percent && frame->action(id)->isChecked();
         };
     };
-    const auto turned = [view](int rotation) { return [view, rotation] { return view->rotation() == rotation; }; };
+    const auto turned = [view](int rotation) {
+        return [view, rotation] { return view->rotation() == rotation; };
+    };
     const auto layout = [this](int l) {
         return [this, l] {
             frame->updateCommandStates();
@@ -199,7 +210,9 @@ TEST_P(CommandTable, PictureWindowMenu)
         return [this, mode] { return frame->slideShowMode() == mode && timer->active; };
     };
     const auto idle = [this] { return frame->slideShowMode() == 0 && !timer->active; };
-    const auto boxOpen = [&toolboxes](int which) { return [&toolboxes, which] { return toolboxes.isOpen(which); }; };
+    const auto boxOpen = [&toolboxes](int which) {
+        return [&toolboxes, which] { return toolboxes.isOpen(which); };
+    };
     const auto closeToolbox = [this, &toolboxes](int which) {
         toolboxes.OpenToolbox(which, CToolboxes::Hide);
         QCoreApplication::processEvents();
@@ -261,11 +274,13 @@ TEST_P(CommandTable, PictureWindowMenu)
         {RotateUpright, Qt::CTRL | Qt::Key_Up, true, turned(0), "upright"},
         // The overlay, the clipboard, the metadata exports.
         {ClearOverlay, Qt::CTRL | Qt::Key_L, true,
-         [this] { return child()->strokeOverlay().showPoints + child()->strokeOverlay().showCurve == 0; }, "cleared"},
-        {CopyPicture, Qt::CTRL | Qt::Key_C, true, [] { return !QGuiApplication::clipboard()->image().isNull(); },
-         "on the clipboard"},
+         [this] { return child()->strokeOverlay().showPoints + child()->strokeOverlay().showCurve == 0; },
+         "cleared"},
+        {CopyPicture, Qt::CTRL | Qt::Key_C, true,
+         [] { return !QGuiApplication::clipboard()->image().isNull(); }, "on the clipboard"},
         {ExportMetadata, Qt::CTRL | Qt::Key_E, true, [this] { return saveDialogs == 1; }, "CSV"},
-        {ExportMetadataHtml, Qt::CTRL | Qt::SHIFT | Qt::Key_E, true, [this] { return saveDialogs == 2; }, "HTML"},
+        {ExportMetadataHtml, Qt::CTRL | Qt::SHIFT | Qt::Key_E, true, [this] { return saveDialogs == 2; },
+         "HTML"},
         {ExportMetadataHtmlPicture, ByMenu, true, [this] { return saveDialogs == 3; }, "HTML"},
         // Layouts: the side panel alone zooms nothing and shows no random show.
         {LayoutSidePanel, Qt::Key_F3, true, layout(1), "side panel alone"},
@@ -274,7 +289,8 @@ TEST_P(CommandTable, PictureWindowMenu)
         {LayoutImageView, Qt::Key_F4, true, layout(2), "picture alone"},
         {LayoutBoth, Qt::Key_F2, true, layout(0), "both"},
         // Bars, window sizes, settings, help, the About box, the folder.
-        {MenuBar, Qt::CTRL | Qt::Key_M, true, [this] { return frame->menuBar()->isVisibleTo(frame); }, "menu bar"},
+        {MenuBar, Qt::CTRL | Qt::Key_M, true, [this] { return frame->menuBar()->isVisibleTo(frame); },
+         "menu bar"},
         {ToolbarToggle, Qt::CTRL | Qt::Key_T, true,
          [this] { return frame->findChild<QToolBar*>()->isVisibleTo(frame); }, "toolbar"},
         // Full screen: the bars go and come back as they were; the side
@@ -288,15 +304,18 @@ TEST_P(CommandTable, PictureWindowMenu)
          "full screen"},
         {FullScreenSidePanel, Qt::Key_F9, true,
          [this] { return !child()->sidePanel()->isVisible() && child()->Layout == 0; }, "side panel hidden"},
-        {FullScreenSidePanel, Qt::Key_F9, true, [this] { return child()->sidePanel()->isVisible(); }, "shown"},
-        {FullScreenSidePanel, Qt::Key_F9, true, [this] { return !child()->sidePanel()->isVisible(); }, "hidden"},
+        {FullScreenSidePanel, Qt::Key_F9, true, [this] { return child()->sidePanel()->isVisible(); },
+         "shown"},
+        {FullScreenSidePanel, Qt::Key_F9, true, [this] { return !child()->sidePanel()->isVisible(); },
+         "hidden"},
         {FullScreen, Qt::Key_F11, true,
          [this] {
              return !frame->isFullScreen() && frame->menuBar()->isVisible() &&
                     frame->findChild<QToolBar*>()->isVisible() && child()->sidePanel()->isVisible();
          },
          "left: bars and panel as before"},
-        {FullScreen, ByMenu, true, [this] { return frame->isFullScreen() && !child()->sidePanel()->isVisible(); },
+        {FullScreen, ByMenu, true,
+         [this] { return frame->isFullScreen() && !child()->sidePanel()->isVisible(); },
          "again, the panel's choice kept"},
         {SizeStandard, Qt::ALT | Qt::Key_1, true, [this] { return sizedTo(0); }, "standard"},
         {SizeLarge, Qt::ALT | Qt::Key_2, true, [this] { return sizedTo(1); }, "large"},
@@ -312,7 +331,8 @@ TEST_P(CommandTable, PictureWindowMenu)
         {OpenPicture, Qt::CTRL | Qt::SHIFT | Qt::Key_O, true,
          [this] { return pictureDialogs == 1 && position() == 0; }, "cancelled: the picture stays"},
         {ThumbnailGrid, Qt::Key_G, true, [this] { return gridShown(); }, "the grid"},
-        {ThumbnailGrid, Qt::Key_G, true, [this] { return !gridShown() && position() == 0; }, "the picture again"},
+        {ThumbnailGrid, Qt::Key_G, true, [this] { return !gridShown() && position() == 0; },
+         "the picture again"},
         {LineUp, Qt::CTRL | Qt::SHIFT | Qt::Key_L, false, nullptr, "one copy"},
     };
     for (const Step& step : steps) {
@@ -332,10 +352,25 @@ TEST_P(CommandTable, PictureWindowMenu)
         {ToolboxHistory, Qt::CTRL | Qt::Key_H, true, boxOpen(CToolboxes::B), "history"},
         {ToolboxSlideShow, Qt::Key_F6, true, boxOpen(CToolboxes::C), "slide-show controls"},
     };
-    const QSet<int> waitForToolbox = {Last, Forward1, Forward5, Forward10, First, Back1, Back5, Back10,
-                                      HistoryBack, HistoryForward, SlideShowForward, SlideShowBackward,
-                                      SlideShowRandom, SlideShowRandomPale, SlideShowRandomGrey,
-                                      SlideShowRandomColour, ToolboxSlideShow, ToolboxJump, ToolboxHistory};
+    const QSet<int> waitForToolbox = {Last,
+                                      Forward1,
+                                      Forward5,
+                                      Forward10,
+                                      First,
+                                      Back1,
+                                      Back5,
+                                      Back10,
+                                      HistoryBack,
+                                      HistoryForward,
+                                      SlideShowForward,
+                                      SlideShowBackward,
+                                      SlideShowRandom,
+                                      SlideShowRandomPale,
+                                      SlideShowRandomGrey,
+                                      SlideShowRandomColour,
+                                      ToolboxSlideShow,
+                                      ToolboxJump,
+                                      ToolboxHistory};
     for (int which = 0; which < 3; ++which) {
         run(toolboxSteps[which]);
         for (int id : menuIds(200))
@@ -349,9 +384,9 @@ TEST_P(CommandTable, PictureWindowMenu)
     // Slide shows: each starts by its key or item; while one runs only the
     // stop, the layouts, the window sizes, help and exit stay enabled; Esc
     // stops it.
-    const QSet<int> duringShow = {SlideShowStop, FullScreen, LayoutBoth, LayoutSidePanel, LayoutImageView, SizeStandard,
-                                  SizeLarge, SizeFull, SizeUser, HelpContents, HelpGestures, HelpGettingStarted,
-                                  Exit};
+    const QSet<int> duringShow = {
+        SlideShowStop, FullScreen, LayoutBoth,   LayoutSidePanel, LayoutImageView,    SizeStandard, SizeLarge,
+        SizeFull,      SizeUser,   HelpContents, HelpGestures,    HelpGettingStarted, Exit};
     const Step shows[] = {
         {SlideShowForward, Qt::Key_F5, true, showing(101), "forward"},
         {SlideShowBackward, Qt::SHIFT | Qt::Key_F5, true, showing(100), "backward"},
@@ -375,7 +410,8 @@ TEST_P(CommandTable, PictureWindowMenu)
     frame->images().Navigate(NavigateToIndex, 5);
     run({FullScreen, Qt::Key_F11, true, [this] { return frame->isFullScreen(); }, "full screen"});
     run({SlideShowForward, Qt::Key_F5, true, showing(101), "a show in full screen"});
-    run({SlideShowStop, Qt::Key_Escape, true, [&] { return idle() && frame->isFullScreen(); }, "stopped only"});
+    run({SlideShowStop, Qt::Key_Escape, true, [&] { return idle() && frame->isFullScreen(); },
+         "stopped only"});
     press(Qt::Key_Escape);
     EXPECT_FALSE(frame->isFullScreen()) << "the next Esc leaves";
 
@@ -388,7 +424,11 @@ TEST_P(CommandTable, PictureWindowMenu)
         {CopyToFolder, Qt::CTRL | Qt::SHIFT | Qt::Key_C, true,
          [&] { return QFile::exists(files[0]) && QFile::exists(copied); }, "copied"},
         {MoveToFolder, Qt::CTRL | Qt::SHIFT | Qt::Key_M, true,
-         [&] { QFile::remove(copied); return !QFile::exists(files[0]); }, "moved"},
+         [&] {
+             QFile::remove(copied);
+             return !QFile::exists(files[0]);
+         },
+         "moved"},
         {DeleteToTrash, Qt::Key_Delete, false, nullptr, "the picture has gone"},
         {Forward1, Qt::Key_Right, true, at(1), "next"},
         {DeleteToTrash, Qt::Key_Delete, true, [&] { return !QFile::exists(files[1]); }, "trashed"},

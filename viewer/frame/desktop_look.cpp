@@ -32,9 +32,9 @@ ColourScheme portalScheme()
     // Asking a service that is not running would start it.
     if (!bus.isConnected() || bus.interface() == nullptr || !bus.interface()->isServiceRegistered(service))
         return ColourScheme::Unknown;
-    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/portal/desktop"),
-                                                       QStringLiteral("org.freedesktop.portal.Settings"),
-                                                       QStringLiteral("Read"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        service, QStringLiteral("/org/freedesktop/portal/desktop"),
+        QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
     call << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme");
     const QDBusMessage reply = bus.call(call, QDBus::Block, PortalTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
@@ -83,7 +83,8 @@ QPalette darkPalette()
 
 const DesktopLook& desktopLook()
 {
-    static const DesktopLook look{QApplication::style() != nullptr ? QApplication::style()->name() : QString(),
+    static const DesktopLook look{QApplication::style() != nullptr ? QApplication::style()->name()
+                                                                   : QString(),
                                   QApplication::palette()};
     return look;
 }
@@ -98,8 +99,9 @@ ColourScheme schemeFromGtkTheme(const QString& name)
     if (name.isEmpty())
         return ColourScheme::Unknown;
     const QString lower = name.toLower();
-    return lower.endsWith(QStringLiteral(":dark")) || lower.endsWith(QStringLiteral("-dark")) ? ColourScheme::Dark
-                                                                                               : ColourScheme::Light;
+    return lower.endsWith(QStringLiteral(":dark")) || lower.endsWith(QStringLiteral("-dark"))
+               ? ColourScheme::Dark
+               : ColourScheme::Light;
 }
 
 ColourScheme schemeFromGtkSettings(const QString& iniFile)
@@ -108,7 +110,8 @@ ColourScheme schemeFromGtkSettings(const QString& iniFile)
         return ColourScheme::Unknown;
     QSettings ini(iniFile, QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("Settings"));
-    const QString prefer = ini.value(QStringLiteral("gtk-application-prefer-dark-theme")).toString().toLower();
+    const QString prefer =
+        ini.value(QStringLiteral("gtk-application-prefer-dark-theme")).toString().toLower();
     if (prefer == u"1" || prefer == u"true")
         return ColourScheme::Dark;
     const ColourScheme byTheme = schemeFromGtkTheme(ini.value(QStringLiteral("gtk-theme-name")).toString());
@@ -173,7 +176,8 @@ QList<QPixmap> iconsForPalette(const QList<QPixmap>& icons, const QPalette& pale
                 // Greys and the icons' slate blue-grey; not the blues.
                 if (c.alpha() == 0 || c.hslSaturation() > 100 || c.lightness() > 150)
                     continue;
-                QColor light = QColor::fromHsl(c.hslHue(), c.hslSaturation(), 255 - c.lightness() * 3 / 4, c.alpha());
+                QColor light =
+                    QColor::fromHsl(c.hslHue(), c.hslSaturation(), 255 - c.lightness() * 3 / 4, c.alpha());
                 row[x] = light.rgba();
             }
         }

@@ -28,8 +28,8 @@ const DesktopLook& desktopLook();
 ColourScheme desktopColourScheme();
 
 // The readings, one per source, for the tests.
-ColourScheme schemeFromPortalValue(int value);          // 1 dark, 2 light
-ColourScheme schemeFromGtkTheme(const QString& name);   // "Adwaita:dark", "Yaru-dark"
+ColourScheme schemeFromPortalValue(int value);        // 1 dark, 2 light
+ColourScheme schemeFromGtkTheme(const QString& name); // "Adwaita:dark", "Yaru-dark"
 ColourScheme schemeFromGtkSettings(const QString& iniFile);
 ColourScheme schemeFromKdeGlobals(const QString& iniFile);
 ColourScheme schemeOfPalette(const QPalette& palette);

@@ -49,8 +49,10 @@ TEST_F(SystemLookTest, TheDesktopsChoiceIsReadWhereDesktopsKeepIt)
     const struct {
         const char* theme;
         ColourScheme scheme;
-    } themes[] = {{"Adwaita:dark", ColourScheme::Dark}, {"Yaru-dark", ColourScheme::Dark},
-                  {"Adwaita", ColourScheme::Light}, {"", ColourScheme::Unknown}};
+    } themes[] = {{"Adwaita:dark", ColourScheme::Dark},
+                  {"Yaru-dark", ColourScheme::Dark},
+                  {"Adwaita", ColourScheme::Light},
+                  {"", ColourScheme::Unknown}};
     for (const auto& t : themes)
         EXPECT_EQ(schemeFromGtkTheme(QString::fromLatin1(t.theme)), t.scheme) << t.theme;
 
@@ -109,8 +111,8 @@ TEST_F(SystemLookTest, NewUsersStartWithTheDesktopsLook)
     const QString shots = qEnvironmentVariable("PELORA_RENDER_DIR", scratch());
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
-        writeText(config + "/gtk-3.0/settings.ini",
-                  dark ? "[Settings]\ngtk-application-prefer-dark-theme=1\n" : "[Settings]\ngtk-theme-name=Adwaita\n");
+        writeText(config + "/gtk-3.0/settings.ini", dark ? "[Settings]\ngtk-application-prefer-dark-theme=1\n"
+                                                         : "[Settings]\ngtk-theme-name=Adwaita\n");
         QDir(registryFolder()).removeRecursively();
         QDir().mkpath(registryFolder());
         auto app = startApp({folder});

@@ -39,8 +39,8 @@ int copyFile(const QString& source, const QString& target)
     const QString partial = target + ".pelora-partial";
     QFile::remove(partial);
     if (!QFile::copy(source, partial)) {
-        const int error = access(QFileInfo(target).absolutePath().toLocal8Bit().constData(), W_OK) != 0
-                              ? errno : EIO;
+        const int error =
+            access(QFileInfo(target).absolutePath().toLocal8Bit().constData(), W_OK) != 0 ? errno : EIO;
         QFile::remove(partial);
         return errnoResult(error);
     }

@@ -34,8 +34,7 @@ enum FileOperationQuestion : int {
 };
 
 // Asks the user a yes/no question; true goes ahead.
-using ConfirmFunction =
-    std::function<bool(int question, const QString& fileName, const QString& folder)>;
+using ConfirmFunction = std::function<bool(int question, const QString& fileName, const QString& folder)>;
 
 // Copies or moves source into the folder destination, or deletes source
 // (to the freedesktop trash with FileOperationAllowUndo). A file of the

@@ -48,8 +48,8 @@ TEST_F(Input, ZoomKeysMenuItemsAndCtrlWheelStepTheZoom)
         Qt::Key key;
         int direction;
     };
-    for (const Step step : {Step{Qt::Key_Plus, ZoomIn}, Step{Qt::Key_Equal, ZoomIn}, Step{Qt::Key_Minus, ZoomOut},
-                            Step{Qt::Key_Minus, ZoomOut}}) {
+    for (const Step step : {Step{Qt::Key_Plus, ZoomIn}, Step{Qt::Key_Equal, ZoomIn},
+                            Step{Qt::Key_Minus, ZoomOut}, Step{Qt::Key_Minus, ZoomOut}}) {
         const int expected = zoomStep(view->ZoomPercent, view->DisplayedZoom(), step.direction);
         press(step.key);
         EXPECT_EQ(view->ZoomPercent, expected) << QKeySequence(step.key).toString().toStdString();
@@ -195,7 +195,9 @@ TEST_F(Input, ArrowKeysScrollAPictureLargerThanTheViewElseStep)
     QScrollBar* bar = view->horizontalScrollBar();
     const int step = bar->maximum() * 10 / 100;
     ASSERT_GT(step, 0);
-    ASSERT_EQ(QApplication::focusWidget(), view) << QApplication::focusWidget()->metaObject()->className() << " " << QApplication::focusWidget()->objectName().toStdString();
+    ASSERT_EQ(QApplication::focusWidget(), view)
+        << QApplication::focusWidget()->metaObject()->className() << " "
+        << QApplication::focusWidget()->objectName().toStdString();
 
     press(Qt::Key_Right);
     EXPECT_EQ(position(), 0);
@@ -396,8 +398,8 @@ TEST_F(Input, RightClickStopsTheSlideShowOnBothViews)
     addPictures(8);
     start();
     QTreeWidget* list = child()->sidePanel()->metadataList();
-    for (QWidget* target : {static_cast<QWidget*>(imageView()->viewport()), static_cast<QWidget*>(child()->sidePanel()),
-                            list->viewport()}) {
+    for (QWidget* target : {static_cast<QWidget*>(imageView()->viewport()),
+                            static_cast<QWidget*>(child()->sidePanel()), list->viewport()}) {
         SCOPED_TRACE(target->metaObject()->className());
         frame->images().Navigate(NavigateFirst, 0);
         press(Qt::Key_F5);
@@ -407,8 +409,9 @@ TEST_F(Input, RightClickStopsTheSlideShowOnBothViews)
         EXPECT_FALSE(timer->active);
         EXPECT_EQ(menus, 0);
     }
-    EXPECT_EQ(popupsDuring([&] { QTest::mouseClick(imageView()->viewport(), Qt::RightButton, {}, QPoint(5, 5)); }),
-              1);
+    EXPECT_EQ(
+        popupsDuring([&] { QTest::mouseClick(imageView()->viewport(), Qt::RightButton, {}, QPoint(5, 5)); }),
+        1);
 }
 
 TEST_F(Input, ClearStrokesCommandEmptiesTheOverlay)
@@ -464,7 +467,9 @@ TEST_F(Input, APictureWindowThatCannotBeMadeIsReported)
 {
     addPictures(2);
     start();
-    frame->makeChildFrame = [](QWidget*) -> CChildFrame* { throw std::runtime_error("no window handles left"); };
+    frame->makeChildFrame = [](QWidget*) -> CChildFrame* {
+        throw std::runtime_error("no window handles left");
+    };
     EXPECT_EQ(frame->OpenFolder(folder), 3703);
     ASSERT_EQ(boxCodes(), QList<int>{-1000});
     EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("no window handles left")));

@@ -43,24 +43,42 @@ QPalette paletteForLook(int look)
 {
     switch (look) {
     case 210: // plain
-        return makePalette({QColor(240, 240, 240), Qt::white, Qt::black, QColor(240, 240, 240), QColor(51, 153, 255)}, false);
+        return makePalette(
+            {QColor(240, 240, 240), Qt::white, Qt::black, QColor(240, 240, 240), QColor(51, 153, 255)},
+            false);
     case 211: // light
-        return makePalette({QColor(246, 246, 244), Qt::white, QColor(30, 30, 30), QColor(236, 236, 232), QColor(49, 106, 197)}, false);
+        return makePalette({QColor(246, 246, 244), Qt::white, QColor(30, 30, 30), QColor(236, 236, 232),
+                            QColor(49, 106, 197)},
+                           false);
     case 212: // classic
-        return makePalette({QColor(236, 233, 216), Qt::white, Qt::black, QColor(236, 233, 216), QColor(49, 106, 197)}, false);
+        return makePalette(
+            {QColor(236, 233, 216), Qt::white, Qt::black, QColor(236, 233, 216), QColor(49, 106, 197)},
+            false);
     case 213: // blue-grey
-        return makePalette({QColor(214, 223, 236), Qt::white, QColor(20, 30, 50), QColor(200, 213, 232), QColor(60, 110, 190)}, false);
+        return makePalette({QColor(214, 223, 236), Qt::white, QColor(20, 30, 50), QColor(200, 213, 232),
+                            QColor(60, 110, 190)},
+                           false);
     case 214: // graphite
-        return makePalette({QColor(228, 226, 220), Qt::white, QColor(25, 25, 25), QColor(216, 214, 206), QColor(90, 110, 140)}, false);
+        return makePalette({QColor(228, 226, 220), Qt::white, QColor(25, 25, 25), QColor(216, 214, 206),
+                            QColor(90, 110, 140)},
+                           false);
     case 216: // black
-        return makePalette({QColor(45, 45, 48), QColor(30, 30, 32), QColor(225, 225, 225), QColor(58, 58, 62), QColor(0, 122, 204)}, true);
+        return makePalette({QColor(45, 45, 48), QColor(30, 30, 32), QColor(225, 225, 225), QColor(58, 58, 62),
+                            QColor(0, 122, 204)},
+                           true);
     case 217: // silver
-        return makePalette({QColor(233, 236, 240), Qt::white, QColor(30, 30, 30), QColor(222, 226, 232), QColor(110, 130, 160)}, false);
+        return makePalette({QColor(233, 236, 240), Qt::white, QColor(30, 30, 30), QColor(222, 226, 232),
+                            QColor(110, 130, 160)},
+                           false);
     case 218: // aqua
-        return makePalette({QColor(226, 240, 246), Qt::white, QColor(15, 40, 55), QColor(208, 232, 242), QColor(0, 140, 186)}, false);
+        return makePalette({QColor(226, 240, 246), Qt::white, QColor(15, 40, 55), QColor(208, 232, 242),
+                            QColor(0, 140, 186)},
+                           false);
     case 215: // blue
     default:
-        return makePalette({QColor(218, 230, 244), Qt::white, QColor(20, 30, 50), QColor(204, 220, 240), QColor(43, 87, 154)}, false);
+        return makePalette({QColor(218, 230, 244), Qt::white, QColor(20, 30, 50), QColor(204, 220, 240),
+                            QColor(43, 87, 154)},
+                           false);
     }
 }
 
@@ -69,7 +87,8 @@ void applyLook(int look)
     // Taken before the first look changes them.
     const DesktopLook& desktop = desktopLook();
     if (look == SystemLook) {
-        if (QStyle* style = QStyleFactory::create(desktop.styleName.isEmpty() ? QStringLiteral("Fusion") : desktop.styleName))
+        if (QStyle* style = QStyleFactory::create(desktop.styleName.isEmpty() ? QStringLiteral("Fusion")
+                                                                              : desktop.styleName))
             QApplication::setStyle(style);
         QApplication::setPalette(systemPalette(desktop, desktopColourScheme()));
         return;

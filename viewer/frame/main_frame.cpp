@@ -48,7 +48,9 @@ constexpr int FindLimit = 100000;
 } // namespace
 
 CMainFrame::CMainFrame(ViewerServices& services, AppCommands app)
-    : services_(services), app_(std::move(app)), images_(services.etcetera, services.lumora),
+    : services_(services),
+      app_(std::move(app)),
+      images_(services.etcetera, services.lumora),
       history_(services.etcetera)
 {
     // The title is what other copies recognise this window by.
@@ -272,7 +274,8 @@ bool CMainFrame::buildToolbar()
 {
     const CResourceLibrary& resources = services_.resources;
     const Toolbar bar = resources.toolbar(203);
-    const QList<QPixmap> images = iconsForPalette(resources.bitmapStrip(bar.bitmap, bar.tile), QApplication::palette());
+    const QList<QPixmap> images =
+        iconsForPalette(resources.bitmapStrip(bar.bitmap, bar.tile), QApplication::palette());
     if (bar.buttons.isEmpty() || images.isEmpty())
         return false;
     toolbar_ = addToolBar(resources.string(strings::ToolbarTitle));
@@ -552,7 +555,8 @@ void CMainFrame::Start(const StartRequest& request)
 
 void CMainFrame::OnOpenFolder()
 {
-    const auto folder = chooseFolder(services_.resources.string(strings::OpenFolderTitle), services_.property.GetFolder());
+    const auto folder =
+        chooseFolder(services_.resources.string(strings::OpenFolderTitle), services_.property.GetFolder());
     if (!folder)
         return;
     if (request_.mode == StartRequest::OpenFolder)
@@ -601,7 +605,8 @@ int CMainFrame::OpenFolder(const QString& folder)
         // say so, as for a missing folder, and show the folder. A file that
         // is there but is not one of the list's pictures, or differs only in
         // case, is refused.
-        const QString named = request_.fileName.startsWith(u'/') ? request_.fileName.mid(1) : request_.fileName;
+        const QString named =
+            request_.fileName.startsWith(u'/') ? request_.fileName.mid(1) : request_.fileName;
         const QStringList present = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
         const bool absent = std::none_of(present.begin(), present.end(), [&](const QString& name) {
             return name.compare(named, Qt::CaseInsensitive) == 0;
@@ -686,7 +691,8 @@ bool CMainFrame::createChildFrame()
         layout->setContentsMargins(0, 0, 0, 0);
     }
     try {
-        child_ = makeChildFrame ? makeChildFrame(client) : new CChildFrame(services_, this, menuFont_, pane_, client);
+        child_ = makeChildFrame ? makeChildFrame(client)
+                                : new CChildFrame(services_, this, menuFont_, pane_, client);
     } catch (const std::exception& exception) {
         services_.etcetera.ExceptionErrorBox(this, -1000, exception);
         child_ = nullptr;
@@ -771,7 +777,9 @@ void CMainFrame::FileOperation(int commandId)
     QString destination;
     if (commandId == command::CopyToFolder || commandId == command::MoveToFolder) {
         kind = commandId == command::CopyToFolder ? FileOperationKind::Copy : FileOperationKind::Move;
-        const auto chosen = chooseFolder(services_.resources.string(commandId == command::CopyToFolder ? strings::CopyToFolderTitle : strings::MoveToFolderTitle),
+        const auto chosen = chooseFolder(services_.resources.string(commandId == command::CopyToFolder
+                                                                        ? strings::CopyToFolderTitle
+                                                                        : strings::MoveToFolderTitle),
                                          services_.property.GetFolder());
         if (!chosen)
             return;
@@ -854,7 +862,8 @@ void CMainFrame::openHelp(int topic, bool asked)
     if ((app_.openHelpTopic && app_.openHelpTopic(topic)) || !asked)
         return;
     QString text = services_.resources.string(message::HelpPageNotOpened);
-    text.replace(QStringLiteral("%s"), QDir::toNativeSeparators(app_.helpPage ? app_.helpPage(topic) : QString()));
+    text.replace(QStringLiteral("%s"),
+                 QDir::toNativeSeparators(app_.helpPage ? app_.helpPage(topic) : QString()));
     services_.etcetera.ErrorBox(this, message::HelpPageNotOpened, text, BoxExclamation);
 }
 

@@ -3,7 +3,6 @@
 // which the settings store keeps.
 #include "main_frame.h"
 
-
 #include "property.h"
 #include "resource_library.h"
 #include "command_ids.h"
@@ -50,7 +49,8 @@ QString pictureFilter(const CLumora& lumora)
 
 bool CMainFrame::isFileMenuCommand(int command)
 {
-    return command == command::OpenPicture || (command >= command::RecentFolder1 && command <= command::RecentFolder8);
+    return command == command::OpenPicture ||
+           (command >= command::RecentFolder1 && command <= command::RecentFolder8);
 }
 
 void CMainFrame::runFileMenuCommand(int command)
@@ -93,7 +93,8 @@ void CMainFrame::OnOpenPicture()
         services_.property.SetFolder(request.folder);
 }
 
-std::optional<QString> CMainFrame::askForPicture(const QString& title, const QString& folder, const QString& filter)
+std::optional<QString> CMainFrame::askForPicture(const QString& title, const QString& folder,
+                                                 const QString& filter)
 {
     const QString path = QFileDialog::getOpenFileName(this, title, folder, filter);
     if (path.isEmpty())
@@ -120,7 +121,8 @@ void CMainFrame::addRecentFoldersMenu()
         menu->insertMenu(before, recent);
         connect(recent, &QMenu::aboutToShow, this, [this, recent] { fillRecentFolders(recent); });
         connect(menu, &QMenu::aboutToShow, this, [this, recent] {
-            recent->menuAction()->setEnabled(slideShowMode_ == 0 && !services_.property.RecentFolders().isEmpty());
+            recent->menuAction()->setEnabled(slideShowMode_ == 0 &&
+                                             !services_.property.RecentFolders().isEmpty());
         });
     }
 }
@@ -132,7 +134,8 @@ void CMainFrame::fillRecentFolders(QMenu* menu)
     for (int i = 0; i < recent.size(); ++i) {
         // "&1 /home/…": the number is the mnemonic.
         QString label = QStringLiteral("&%1  %2").arg(i + 1).arg(recent[i]);
-        QAction* action = menu->addAction(label.replace(u'&', QStringLiteral("&&")).replace(0, 2, QStringLiteral("&")));
+        QAction* action =
+            menu->addAction(label.replace(u'&', QStringLiteral("&&")).replace(0, 2, QStringLiteral("&")));
         const int id = command::RecentFolder1 + i;
         action->setData(id);
         connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });

@@ -67,7 +67,9 @@ TEST_F(FileMenu, CtrlShiftOOpensAPictureInItsFolder)
     EXPECT_EQ(frame->images().current()->Name, QStringLiteral("/second2.png"));
     EXPECT_EQ(app->property()->GetFolder(), other);
     // Cancelling changes nothing.
-    frame->choosePicture = [](const QString&, const QString&, const QString&) { return std::optional<QString>(); };
+    frame->choosePicture = [](const QString&, const QString&, const QString&) {
+        return std::optional<QString>();
+    };
     EXPECT_TRUE(frame->runCommand(command::OpenPicture));
     EXPECT_EQ(frame->images().FolderName, other);
     // A file that is no picture the folder would list is not opened.
@@ -90,8 +92,8 @@ TEST_F(FileMenu, RecentFoldersKeepTheLastEightThatStillExist)
     for (int i = 1; i < 10; ++i)
         ASSERT_EQ(frame->OpenFolder(folders[i]), 0);
     ASSERT_EQ(frame->OpenFolder(folders[7]), 0); // again: it moves to the front
-    const QStringList expected{folders[7], folders[9], folders[8], folders[6], folders[5],
-                               folders[4], folders[3], folders[2]};
+    const QStringList expected{folders[7], folders[9], folders[8], folders[6],
+                               folders[5], folders[4], folders[3], folders[2]};
     EXPECT_EQ(app->property()->RecentFolders(), expected);
     ASSERT_TRUE(QDir(folders[5]).removeRecursively());
     QStringList present = expected;
@@ -111,8 +113,9 @@ TEST_F(FileMenu, RecentFoldersKeepTheLastEightThatStillExist)
     app->ExitInstance();
     app.reset();
     start(folders[1]);
-    EXPECT_EQ(app->property()->RecentFolders(), QStringList({folders[1], folders[8], folders[7], folders[9],
-                                                             folders[6], folders[4], folders[3], folders[2]}));
+    EXPECT_EQ(app->property()->RecentFolders(),
+              QStringList({folders[1], folders[8], folders[7], folders[9], folders[6], folders[4], folders[3],
+                           folders[2]}));
 }
 
 } // namespace

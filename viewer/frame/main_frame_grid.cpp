@@ -3,7 +3,6 @@
 // own jump (ShowNode and the visiting history), as the toolboxes do.
 #include "main_frame.h"
 
-
 #include "child_frame.h"
 #include "toolbox_owner.h"
 #include "thumbnail_grid.h"
@@ -36,7 +35,8 @@ void CMainFrame::showThumbnailGrid()
         // The grid's workers read embedded thumbnails through the metadata
         // library while the picture window, its only other caller, is hidden.
         const CKestra& kestra = services_.kestra;
-        grid_ = new CThumbnailGrid(services_.lumora.lum(), kestra.isLoaded() ? &kestra.kes() : nullptr, client);
+        grid_ =
+            new CThumbnailGrid(services_.lumora.lum(), kestra.isLoaded() ? &kestra.kes() : nullptr, client);
         grid_->hide();
         client->layout()->addWidget(grid_);
         grid_->chosen = [this](int row) { leaveThumbnailGrid(row); };
@@ -95,7 +95,8 @@ void CMainFrame::leaveThumbnailGrid(int row)
     }
     // The picture window shows its node again in any case: while the grid
     // showed, the metadata library read other files.
-    ImageNode* node = chosen && tile.nodeIndex >= 0 ? images_.Navigate(NavigateToIndex, tile.nodeIndex) : images_.current();
+    ImageNode* node =
+        chosen && tile.nodeIndex >= 0 ? images_.Navigate(NavigateToIndex, tile.nodeIndex) : images_.current();
     if (node == nullptr)
         return;
     ShowNode(node, false);

@@ -206,8 +206,8 @@ TEST_F(MainFrame, FailedFileOperationsSayWhatHappened)
         int message;
     };
     const Case cases[] = {
-        {folder, 3728},                    // the same file
-        {scratch() + "/a-file", 3726},      // a file, not a folder
+        {folder, 3728},                // the same file
+        {scratch() + "/a-file", 3726}, // a file, not a folder
         {scratch() + "/no/such/place", 3727},
     };
     for (const Case& c : cases) {
@@ -245,7 +245,8 @@ TEST_F(MainFrame, WindowSizesMenuBarAndHelp)
     EXPECT_TRUE(frame->runCommand(command::ToolbarToggle));
     EXPECT_EQ(app->property()->settings().Toolbar, 5);
 
-    for (int command : {int(command::HelpContents), int(command::HelpGestures), int(command::HelpGettingStarted)})
+    for (int command :
+         {int(command::HelpContents), int(command::HelpGestures), int(command::HelpGettingStarted)})
         EXPECT_TRUE(frame->runCommand(command));
     ASSERT_EQ(openedUrls.size(), 3);
     for (const QUrl& url : openedUrls)
@@ -272,12 +273,9 @@ TEST_F(MainFrame, ArrowAndPageKeysStepThroughThePictures)
         Qt::KeyboardModifiers modifiers;
         int expected;
     } presses[] = {
-        {Qt::Key_Right, Qt::NoModifier, 1},
-        {Qt::Key_Space, Qt::NoModifier, 2},
-        {Qt::Key_Left, Qt::NoModifier, 1},
-        {Qt::Key_End, Qt::NoModifier, 11},
-        {Qt::Key_Home, Qt::NoModifier, 0},
-        {Qt::Key_PageDown, Qt::NoModifier, 5},
+        {Qt::Key_Right, Qt::NoModifier, 1},  {Qt::Key_Space, Qt::NoModifier, 2},
+        {Qt::Key_Left, Qt::NoModifier, 1},   {Qt::Key_End, Qt::NoModifier, 11},
+        {Qt::Key_Home, Qt::NoModifier, 0},   {Qt::Key_PageDown, Qt::NoModifier, 5},
         {Qt::Key_PageUp, Qt::NoModifier, 0},
     };
     for (const auto& press : presses) {

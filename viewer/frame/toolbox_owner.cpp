@@ -54,10 +54,17 @@ QWidget* CToolboxes::window(int which) const
 {
     CToolbox* box = nullptr;
     switch (which) {
-    case A: box = a_.data(); break;
-    case B: box = b_.data(); break;
-    case C: box = c_.data(); break;
-    default: break;
+    case A:
+        box = a_.data();
+        break;
+    case B:
+        box = b_.data();
+        break;
+    case C:
+        box = c_.data();
+        break;
+    default:
+        break;
     }
     // A closed toolbox lingers until its destruction is due; it is gone as
     // far as the frame is concerned.
@@ -76,7 +83,11 @@ std::array<bool, 6> CToolboxes::slideShowChoices() const
     state.toolboxVisible = false;
     const bool random = randomSlideShowEnabled(state);
     return {commandStatus(command::SlideShowBackward, state).enabled,
-            commandStatus(command::SlideShowForward, state).enabled, random, random, random, random};
+            commandStatus(command::SlideShowForward, state).enabled,
+            random,
+            random,
+            random,
+            random};
 }
 
 bool CToolboxes::anyVisible() const
@@ -108,7 +119,8 @@ void CToolboxes::OpenToolbox(int which, int kind)
         const CResourceLibrary& resources = services_.resources;
         switch (which) {
         case A:
-            a_ = new CDlgToolboxA(resources, host, frame_.images().Count, frame_.images().CurrentIndex + 1, &frame_);
+            a_ = new CDlgToolboxA(resources, host, frame_.images().Count, frame_.images().CurrentIndex + 1,
+                                  &frame_);
             break;
         case B:
             b_ = new CDlgToolboxB(resources, host, services_.etcetera, services_.lumora, frame_.menuFont(),

@@ -119,8 +119,8 @@ void paintShape(QPainter& painter, const CorResult& result, const QList<Sample>&
         const int step = std::max(1, (t1 - t0) / 20);
         for (int t = t0; t <= t1 + step; t += step) {
             const double x = t;
-            const int value =
-                truncated(result.coef[0] + result.coef[1] * x + result.coef[2] * x * x + result.coef[3] * x * x * x);
+            const int value = truncated(result.coef[0] + result.coef[1] * x + result.coef[2] * x * x +
+                                        result.coef[3] * x * x * x);
             line << (swapped ? QPoint(value, t) : QPoint(t, value));
         }
     }
@@ -261,7 +261,8 @@ int CChiefRQ::Press(QWidget* window, const QPoint& point, const QRect& area, con
     // none may be waited for.
     if (started == -1 || started == 0)
         return 1;
-    confinement_ = QRect(window->mapToGlobal(QPoint(left, top)), window->mapToGlobal(QPoint(right - 1, bottom - 1)));
+    confinement_ =
+        QRect(window->mapToGlobal(QPoint(left, top)), window->mapToGlobal(QPoint(right - 1, bottom - 1)));
     // The press already routes every mouse event to this window until the
     // release; the confinement keeps the cursor over the area meanwhile.
     strokeWindow_ = window;
@@ -398,7 +399,8 @@ void CChiefRQ::showNoMatch(QWidget* window)
 
 QTimer* CChiefRQ::noMatchTimer(QWidget* window) const
 {
-    return window != nullptr ? window->findChild<QTimer*>(NoMatchTimerName, Qt::FindDirectChildrenOnly) : nullptr;
+    return window != nullptr ? window->findChild<QTimer*>(NoMatchTimerName, Qt::FindDirectChildrenOnly)
+                             : nullptr;
 }
 
 void CChiefRQ::startWipe(QWidget* window)
@@ -418,23 +420,35 @@ void CChiefRQ::startWipe(QWidget* window)
 
 QTimer* CChiefRQ::wipeTimer(QWidget* window) const
 {
-    return window != nullptr ? window->findChild<QTimer*>(WipeTimerName, Qt::FindDirectChildrenOnly) : nullptr;
+    return window != nullptr ? window->findChild<QTimer*>(WipeTimerName, Qt::FindDirectChildrenOnly)
+                             : nullptr;
 }
 
 int CChiefRQ::messageFor(int error)
 {
     switch (error) {
-    case 0: return 0;
-    case COR_ERROR_NO_SHAPE: return message::StrokeNoResult;
-    case COR_ERROR_TIMER: return message::StrokeLost;
-    case COR_ERROR_BUFFER_FULL: return message::StrokeTooLong;
-    case COR_ERROR_TIMEOUT: return message::StrokeTooSlow;
-    case COR_ERROR_TOO_FEW: return message::StrokeTooFewPoints;
-    case COR_ERROR_TURN: return message::StrokeNotFitted;
-    case COR_ERROR_ENDS: return message::StrokeShapeUnknown;
-    case COR_ERROR_RESIDUAL: return message::StrokeNotMeasured;
-    case COR_SAMPLING: return message::StrokeHasNoCommand;
-    default: return message::StrokeNotRecognised;
+    case 0:
+        return 0;
+    case COR_ERROR_NO_SHAPE:
+        return message::StrokeNoResult;
+    case COR_ERROR_TIMER:
+        return message::StrokeLost;
+    case COR_ERROR_BUFFER_FULL:
+        return message::StrokeTooLong;
+    case COR_ERROR_TIMEOUT:
+        return message::StrokeTooSlow;
+    case COR_ERROR_TOO_FEW:
+        return message::StrokeTooFewPoints;
+    case COR_ERROR_TURN:
+        return message::StrokeNotFitted;
+    case COR_ERROR_ENDS:
+        return message::StrokeShapeUnknown;
+    case COR_ERROR_RESIDUAL:
+        return message::StrokeNotMeasured;
+    case COR_SAMPLING:
+        return message::StrokeHasNoCommand;
+    default:
+        return message::StrokeNotRecognised;
     }
 }
 

@@ -46,7 +46,8 @@ protected:
     void openOn(int pictures, int layout = 0, int drawTracks = 1, int wipeTracks = 0)
     {
         for (int i = 0; i < pictures; ++i)
-            testing::writePicture(QStringLiteral("%1/p%2.png").arg(folder).arg(i, 2, 10, QChar(u'0')), 40, 30);
+            testing::writePicture(QStringLiteral("%1/p%2.png").arg(folder).arg(i, 2, 10, QChar(u'0')), 40,
+                                  30);
         app = startApp({folder});
         ASSERT_NE(app, nullptr);
         GestureGroup& gesture = app->property()->settings().gesture;
@@ -75,7 +76,10 @@ protected:
     // The window of a layout's view and a track moved into its stroke area
     // (the side panel's picture area begins at x 710).
     QWidget* viewFor(int layout) { return layout == 1 ? sideWindow() : imageWindow(); }
-    static Track placed(int layout, const Track& track) { return layout == 1 ? shifted(track, 720, 0) : track; }
+    static Track placed(int layout, const Track& track)
+    {
+        return layout == 1 ? shifted(track, 720, 0) : track;
+    }
 
     CMainFrame& main() { return *app->mainFrame(); }
     CImageManager& images() { return main().images(); }
@@ -93,8 +97,8 @@ protected:
     void press(QWidget* window, QPoint at, Qt::KeyboardModifiers keys = {})
     {
         QCursor::setPos(window->mapToGlobal(at));
-        QMouseEvent event(QEvent::MouseButtonPress, QPointF(at), QPointF(window->mapToGlobal(at)), Qt::LeftButton,
-                          Qt::LeftButton, keys);
+        QMouseEvent event(QEvent::MouseButtonPress, QPointF(at), QPointF(window->mapToGlobal(at)),
+                          Qt::LeftButton, Qt::LeftButton, keys);
         QApplication::sendEvent(window, &event);
     }
 
@@ -107,11 +111,12 @@ protected:
         QMetaObject::invokeMethod(samplingTimer(window), "timeout", Qt::DirectConnection);
     }
 
-    void release(QWidget* window, QPoint at, Qt::KeyboardModifiers keys = {}, Qt::MouseButton button = Qt::LeftButton)
+    void release(QWidget* window, QPoint at, Qt::KeyboardModifiers keys = {},
+                 Qt::MouseButton button = Qt::LeftButton)
     {
         const Qt::MouseButtons held = button == Qt::LeftButton ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(QEvent::MouseButtonRelease, QPointF(at), QPointF(window->mapToGlobal(at)), button, held,
-                          keys);
+        QMouseEvent event(QEvent::MouseButtonRelease, QPointF(at), QPointF(window->mapToGlobal(at)), button,
+                          held, keys);
         QApplication::sendEvent(window, &event);
         QCoreApplication::processEvents();
     }
@@ -146,16 +151,46 @@ protected:
 };
 
 // Tracks of the shapes, in image-view pixels.
-Track slant(double x0, double y0, double x1, double y1) { return gen::trace(gen::line(x0, y0, x1, y1), 10); }
-Track straight(double x0, double y0, double x1, double y1) { return slant(x0, y0, x1, y1); }
-Track arch() { return gen::trace(gen::parabola(100, 400, 300, 100), 10); }
-Track dip() { return gen::trace(gen::parabola(100, 400, 200, -100), 10); }
-Track upDownUp() { return gen::trace(gen::cubic(100, 400, 250, 60), 10); }
-Track bulgeLeftDown() { return gen::trace(gen::transposed(gen::parabola(100, 400, 300, 100)), 10); }
-Track bulgeRightDown() { return gen::trace(gen::transposed(gen::parabola(100, 400, 200, -100)), 10); }
-Track leftRightLeftDown() { return gen::trace(gen::transposed(gen::cubic(100, 400, 250, 60)), 10); }
-Track leftRightLeftUp() { return gen::trace(gen::transposed(gen::cubic(400, 100, 250, 60)), 10); }
-Track circle(bool clockwise) { return gen::trace(gen::circle(250, 250, 100, 0, clockwise), 10); }
+Track slant(double x0, double y0, double x1, double y1)
+{
+    return gen::trace(gen::line(x0, y0, x1, y1), 10);
+}
+Track straight(double x0, double y0, double x1, double y1)
+{
+    return slant(x0, y0, x1, y1);
+}
+Track arch()
+{
+    return gen::trace(gen::parabola(100, 400, 300, 100), 10);
+}
+Track dip()
+{
+    return gen::trace(gen::parabola(100, 400, 200, -100), 10);
+}
+Track upDownUp()
+{
+    return gen::trace(gen::cubic(100, 400, 250, 60), 10);
+}
+Track bulgeLeftDown()
+{
+    return gen::trace(gen::transposed(gen::parabola(100, 400, 300, 100)), 10);
+}
+Track bulgeRightDown()
+{
+    return gen::trace(gen::transposed(gen::parabola(100, 400, 200, -100)), 10);
+}
+Track leftRightLeftDown()
+{
+    return gen::trace(gen::transposed(gen::cubic(100, 400, 250, 60)), 10);
+}
+Track leftRightLeftUp()
+{
+    return gen::trace(gen::transposed(gen::cubic(400, 100, 250, 60)), 10);
+}
+Track circle(bool clockwise)
+{
+    return gen::trace(gen::circle(250, 250, 100, 0, clockwise), 10);
+}
 
 // Navigation rows: from the picture at `from`, where the stroke leads.
 struct NavigationCase {
@@ -298,10 +333,10 @@ TEST(GestureTable, MapsShapeKeysAndViewToCommand)
         bool navigates;
         bool needsPictureWindow;
     } kinds[] = {
-        {Back10, GestureRanCommand, true, false},   {Last, GestureRanCommand, true, false},
+        {Back10, GestureRanCommand, true, false},       {Last, GestureRanCommand, true, false},
         {HistoryBack, GestureRanHistory, false, false}, {ZoomIn, GestureRanCommand, false, true},
-        {RotateHalf, GestureRanCommand, false, true}, {ToolboxJump, GestureRanPanel, false, false},
-        {HideMenuBar, GestureRanPanel, false, false}, {CloseToolboxHistory, GestureRanPanel, false, false},
+        {RotateHalf, GestureRanCommand, false, true},   {ToolboxJump, GestureRanPanel, false, false},
+        {HideMenuBar, GestureRanPanel, false, false},   {CloseToolboxHistory, GestureRanPanel, false, false},
     };
     for (const auto& k : kinds) {
         EXPECT_EQ(gestureOutcome(k.command), k.outcome) << k.command;
@@ -566,8 +601,8 @@ TEST_F(Gestures, PressOutsideOrOnTheBorderStartsNothing)
 {
     openOn(3, 0);
     const QSize client = imageWindow()->size();
-    for (QPoint at : {QPoint(0, 100), QPoint(100, 0), QPoint(client.width(), 100), QPoint(100, client.height()),
-                      QPoint(-5, 100)}) {
+    for (QPoint at : {QPoint(0, 100), QPoint(100, 0), QPoint(client.width(), 100),
+                      QPoint(100, client.height()), QPoint(-5, 100)}) {
         press(imageWindow(), at);
         EXPECT_EQ(overlay().tracking, 0) << at.x() << "," << at.y();
         EXPECT_EQ(frame->imageView()->DrawPicture, 1);
@@ -625,10 +660,16 @@ const ErrorCase kErrors[] = {
     {"too_few_six_samples", [] { return steps(6, 10); }, COR_ERROR_TOO_FEW, 3712},
     {"too_few_two_samples", [] { return steps(2, 10); }, COR_ERROR_TOO_FEW, 0},
     {"turn_too_near_the_start",
-     [] { return gen::trace(gen::polyline({{100, 300}, {160, 100}, {400, 300}}), 10); }, COR_ERROR_TURN, 3713},
-    {"arch_ends_apart", [] { return gen::trace(gen::parabola(100, 400, 300, 100, 0.5, 40), 10); }, COR_ERROR_ENDS,
-     3714},
-    {"kinked_line", [] { return gen::trace(gen::polyline({{100, 100}, {250, 160}, {400, 400}}), 10); },
+     [] {
+         return gen::trace(gen::polyline({{100, 300}, {160, 100}, {400, 300}}), 10);
+     },
+     COR_ERROR_TURN, 3713},
+    {"arch_ends_apart", [] { return gen::trace(gen::parabola(100, 400, 300, 100, 0.5, 40), 10); },
+     COR_ERROR_ENDS, 3714},
+    {"kinked_line",
+     [] {
+         return gen::trace(gen::polyline({{100, 100}, {250, 160}, {400, 400}}), 10);
+     },
      COR_ERROR_RESIDUAL, 3715},
 };
 
@@ -766,7 +807,6 @@ TEST_F(Gestures, SettingsChangeReconfiguresTheLibrary)
     release(imageWindow(), QPoint(300, 300));
 }
 
-
 // Strokes people drew (the unistroke logs in the shared data), replayed in
 // real time: at every sampling tick the cursor stands at the last point
 // logged at or before it. Scaled up three times, as the logs were drawn with
@@ -807,16 +847,18 @@ TEST_F(Gestures, LoggedCirclesTurnThePictureInTolerantMode)
         GTEST_SKIP() << "no stroke logs in " << logs.toStdString();
     openOn(3, 2);
     const GestureGroup& gesture = app->property()->settings().gesture;
-    const CorInitialization tolerant{gesture.RQ_TimerElapse,
-                                     static_cast<int32_t>(COR_FLAG_STRAIGHT | COR_FLAG_LIVE_REDRAW | COR_FLAG_TOLERANT)};
+    const CorInitialization tolerant{
+        gesture.RQ_TimerElapse,
+        static_cast<int32_t>(COR_FLAG_STRAIGHT | COR_FLAG_LIVE_REDRAW | COR_FLAG_TOLERANT)};
     ASSERT_EQ(overlay().cor().corInitialize(&tolerant), 0);
     const int period = samplingPeriod();
     int circles = 0, strokes = 0;
     for (const char* subject : {"s01", "s02", "s03"}) {
         for (const char* speed : {"slow", "medium", "fast"}) {
             for (int n = 1; n <= 3; ++n) {
-                const QString path =
-                    QStringLiteral("%1/%2/%3/circle%4.xml").arg(logs, subject, speed).arg(n, 2, 10, QChar(u'0'));
+                const QString path = QStringLiteral("%1/%2/%3/circle%4.xml")
+                                         .arg(logs, subject, speed)
+                                         .arg(n, 2, 10, QChar(u'0'));
                 const Track track = replayedLog(path, period, 3, QPoint(-150, -150));
                 if (track.size() < 2)
                     continue;

@@ -165,7 +165,8 @@ CAboutPage1::CAboutPage1(const CResourceLibrary& resources, const CTessel& tesse
         return;
     const QList<QPixmap> icons = resources.bitmapStrip(221, 16);
     list_->setColumnCount(3);
-    list_->setHeaderLabels({resources.string(ComponentHeadingString), resources.string(ComponentHeadingString + 1),
+    list_->setHeaderLabels({resources.string(ComponentHeadingString),
+                            resources.string(ComponentHeadingString + 1),
                             resources.string(ComponentHeadingString + 2)});
     const int widths[3] = {115, 135, 150};
     for (int c = 0; c < 3; ++c) {
@@ -268,7 +269,8 @@ bool CAboutPage2::eventFilter(QObject* watched, QEvent* event)
 QString CAboutPage2::OnDoubleClick(Qt::KeyboardModifiers modifiers)
 {
     // Exactly Ctrl and Shift; Alt with them is another combination.
-    const Qt::KeyboardModifiers held = modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    const Qt::KeyboardModifiers held =
+        modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
     if (held != (Qt::ControlModifier | Qt::ShiftModifier))
         return {};
     char folder[TES_MAX_PATH] = {};

@@ -36,7 +36,8 @@ TEST(AboutRows, ExtensionsAreSpreadOverThreeRows)
     EXPECT_EQ(rows[1], ".E08.E09.E10.E11.E12.E13.E14.E15.E16");
     EXPECT_EQ(rows[2], ".E17.E18.E19.E20.E21.E22.E23.E24.E25");
 
-    const std::array<QString, 3> few = extensionRows("BMP (*.BMP;*.DIB;*.RLE)|*.BMP;*.DIB;*.RLE|GIF (*.gif)|*.gif|");
+    const std::array<QString, 3> few =
+        extensionRows("BMP (*.BMP;*.DIB;*.RLE)|*.BMP;*.DIB;*.RLE|GIF (*.gif)|*.gif|");
     EXPECT_EQ(few[0], ".BMP.DIB.RLE.GIF");
     EXPECT_TRUE(few[1].isEmpty());
     EXPECT_TRUE(few[2].isEmpty());
@@ -123,7 +124,8 @@ TEST_F(About, OpensOnTheBannerWithEveryModuleAndThirteenFacts)
     QTreeWidget* components = dialog.page1()->list();
     ASSERT_EQ(components->topLevelItemCount(), 10);
     for (int r = 0; r < 10; ++r)
-        EXPECT_EQ(components->topLevelItem(r)->text(0).toStdString(), app->moduleTable()[static_cast<size_t>(r)]);
+        EXPECT_EQ(components->topLevelItem(r)->text(0).toStdString(),
+                  app->moduleTable()[static_cast<size_t>(r)]);
 
     QTreeWidget* facts = dialog.page2()->list();
     ASSERT_EQ(facts->topLevelItemCount(), 13);
@@ -163,10 +165,9 @@ TEST_F(About, ProcessorReportOnlyWithCtrlAndShift)
     CAboutDlg dialog(app->resources(), app->etcetera(), app->lumora(), app->moduleTable(), nullptr);
     QStringList told;
     dialog.page2()->inform = [&told](const QString& text) { told << text; };
-    for (Qt::KeyboardModifiers keys : {Qt::KeyboardModifiers(Qt::ControlModifier),
-                                       Qt::KeyboardModifiers(Qt::ShiftModifier),
-                                       Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier,
-                                       Qt::KeyboardModifiers()})
+    for (Qt::KeyboardModifiers keys :
+         {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers(Qt::ShiftModifier),
+          Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier, Qt::KeyboardModifiers()})
         EXPECT_TRUE(dialog.page2()->OnDoubleClick(keys).isEmpty());
     EXPECT_TRUE(QDir(documents).isEmpty());
     EXPECT_TRUE(told.isEmpty());
@@ -243,7 +244,8 @@ TEST_F(About, RendersEveryDialogInBothLanguagesWithEveryTextInItsControl)
         {
             CDlgToolboxA a(app->resources(), host, frame->images().Count, 3, frame);
             save(&a, "toolbox-a");
-            CDlgToolboxB b(app->resources(), host, app->etcetera(), app->lumora(), frame->menuFont(), 7, frame);
+            CDlgToolboxB b(app->resources(), host, app->etcetera(), app->lumora(), frame->menuFont(), 7,
+                           frame);
             save(&b, "toolbox-b");
             CDlgToolboxC c(app->resources(), host, {true, true, false, true, true, true}, frame);
             save(&c, "toolbox-c");

@@ -341,8 +341,9 @@ void CPropertyPage2::RecomputeLimits()
     if (width_ != nullptr)
         width_->setMaxLength(digitsOf(limits_.maxWidth));
     if (range_ != nullptr)
-        range_->setText(QString::asprintf(resources_.string(RangeString).toUtf8().constData(), limits_.minWidth,
-                                          limits_.maxWidth, limits_.minHeight, limits_.maxHeight));
+        range_->setText(QString::asprintf(resources_.string(RangeString).toUtf8().constData(),
+                                          limits_.minWidth, limits_.maxWidth, limits_.minHeight,
+                                          limits_.maxHeight));
     if (started_)
         Validate();
 }
@@ -370,7 +371,8 @@ void CPropertyPage2::OnOK()
 {
     group_.Applied = 1;
     if (look_ != nullptr)
-        group_.ApplicationLook = look_->currentIndex() == systemEntry_ ? SystemLook : look_->currentIndex() + FirstLook;
+        group_.ApplicationLook =
+            look_->currentIndex() == systemEntry_ ? SystemLook : look_->currentIndex() + FirstLook;
     group_.Pane = panes_[2] != nullptr && panes_[2]->isChecked()   ? 2
                   : panes_[1] != nullptr && panes_[1]->isChecked() ? 1
                                                                    : 0;
@@ -531,15 +533,23 @@ void CDlgProperty::buildPage(int index)
     QWidget* holder = holders_[index];
     CSettingsPage* page = nullptr;
     switch (index) {
-    case 0: page = new CPropertyPage0(resources_, copies_.folder, holder); break;
-    case 1: page = new CPropertyPage1(resources_, copies_.view, holder); break;
-    case 2:
-        page = new CPropertyPage2(resources_, copies_.window, osMajor_,
-                                  [this](bool valid) { buttons_->button(QDialogButtonBox::Ok)->setEnabled(valid); },
-                                  holder);
+    case 0:
+        page = new CPropertyPage0(resources_, copies_.folder, holder);
         break;
-    case 3: page = new CPropertyPage3(resources_, copies_.gesture, holder); break;
-    default: page = new CPropertyPage4(resources_, copies_.metadata, holder); break;
+    case 1:
+        page = new CPropertyPage1(resources_, copies_.view, holder);
+        break;
+    case 2:
+        page = new CPropertyPage2(
+            resources_, copies_.window, osMajor_,
+            [this](bool valid) { buttons_->button(QDialogButtonBox::Ok)->setEnabled(valid); }, holder);
+        break;
+    case 3:
+        page = new CPropertyPage3(resources_, copies_.gesture, holder);
+        break;
+    default:
+        page = new CPropertyPage4(resources_, copies_.metadata, holder);
+        break;
     }
     holder->layout()->addWidget(page);
     pages_[index] = page;
@@ -601,11 +611,12 @@ void CDlgProperty::hideEvent(QHideEvent* event)
     QDialog::hideEvent(event);
 }
 
-void installSettingsSheet(CProperty& property, const CResourceLibrary& resources, std::function<QWidget*()> owner)
+void installSettingsSheet(CProperty& property, const CResourceLibrary& resources,
+                          std::function<QWidget*()> owner)
 {
     const int osMajor = static_cast<int>(property.osVersion().major);
     property.runSettingsSheet = [&resources, osMajor, owner = std::move(owner)](const SettingsGroups& current,
-                                                                                 SettingsGroups& edited) {
+                                                                                SettingsGroups& edited) {
         CDlgProperty sheet(resources, osMajor, owner ? owner() : nullptr);
         const SettingsGroupPointers result = sheet.Run(current);
         if (sheet.result() != QDialog::Accepted)

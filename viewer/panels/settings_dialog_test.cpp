@@ -29,8 +29,9 @@ TEST(SettingsArithmetic, WindowLimitsFollowTheWorkArea)
         WorkArea area;
         WindowLimits expected;
     };
-    for (const Case& c : {Case{{1280, 800}, {1024, 1280, 680, 800}}, Case{{1920, 1080}, {1024, 1920, 720, 1080}},
-                          Case{{1000, 700}, {850, 1000, 595, 700}}}) {
+    for (const Case& c :
+         {Case{{1280, 800}, {1024, 1280, 680, 800}}, Case{{1920, 1080}, {1024, 1920, 720, 1080}},
+          Case{{1000, 700}, {850, 1000, 595, 700}}}) {
         SCOPED_TRACE(c.area.right);
         const WindowLimits l = windowLimits(c.area);
         EXPECT_EQ(l.minWidth, c.expected.minWidth);
@@ -226,7 +227,8 @@ TEST_F(SettingsSheet, OnlyPagesThatWereShownAreTakenOver)
     auto* metadata = static_cast<CPropertyPage4*>(sheet.page(4));
     EXPECT_EQ(metadata->authorEdit()->text(), "Ada");
     EXPECT_TRUE(control<QRadioButton>(metadata, 2047)->isChecked());
-    metadata->authorEdit()->setText(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345")); // 32, the edit's most
+    metadata->authorEdit()->setText(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345")); // 32, the edit's most
     control<QRadioButton>(metadata, 2046)->click();
     sheet.accept();
 
@@ -266,8 +268,8 @@ TEST_F(SettingsSheet, CancelTakesOverNothing)
         sheet.ShowPage(i);
     sheet.reject();
     const SettingsGroupPointers r = sheet.Result();
-    for (int32_t applied : {r.folder->Applied, r.view->Applied, r.window->Applied, r.gesture->Applied,
-                            r.metadata->Applied})
+    for (int32_t applied :
+         {r.folder->Applied, r.view->Applied, r.window->Applied, r.gesture->Applied, r.metadata->Applied})
         EXPECT_EQ(applied, 0);
 }
 
@@ -276,7 +278,8 @@ TEST_F(SettingsSheet, CancelTakesOverNothing)
 TEST_F(SettingsSheet, EditSettingsTakesOverTheGesturePageAndReconfiguresStrokes)
 {
     CProperty& property = *app->property();
-    installSettingsSheet(property, app->resources(), [this] { return static_cast<QWidget*>(app->mainFrame()); });
+    installSettingsSheet(property, app->resources(),
+                         [this] { return static_cast<QWidget*>(app->mainFrame()); });
     QList<int32_t> flags;
     property.configureGestures = [&flags](const GestureGroup& gesture) {
         flags.append(CProperty::gestureFlags(gesture));

@@ -67,7 +67,8 @@ CToolbox::CToolbox(const CResourceLibrary& resources, int templateId, QWidget* p
 {
     instantiateTemplate(resources, templateId, this);
     QPalette palette = this->palette();
-    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase})
+    for (QPalette::ColorRole role :
+         {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase})
         palette.setColor(role, Qt::black);
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(role, LightGrey);
@@ -127,8 +128,8 @@ void CToolbox::changeEvent(QEvent* event)
 
 // Toolbox A ------------------------------------------------------------------
 
-CDlgToolboxA::CDlgToolboxA(const CResourceLibrary& resources, ToolboxHost host, int32_t count, int32_t position,
-                           QWidget* parent)
+CDlgToolboxA::CDlgToolboxA(const CResourceLibrary& resources, ToolboxHost host, int32_t count,
+                           int32_t position, QWidget* parent)
     : CToolbox(resources, 262, parent), host_(std::move(host))
 {
     // The gesture commands find the open toolboxes by these names.
@@ -211,9 +212,14 @@ void CDlgToolboxA::EndScroll()
 // Toolbox B ------------------------------------------------------------------
 
 CDlgToolboxB::CDlgToolboxB(const CResourceLibrary& resources, ToolboxHost host, const CTessel& tessel,
-                           const CLumora& lumora, const QFont& menuFont, int32_t currentIndex, QWidget* parent)
-    : CToolbox(resources, 263, parent), CurrentIndex(currentIndex), host_(std::move(host)), tessel_(tessel),
-      lumora_(lumora), font_(menuFont)
+                           const CLumora& lumora, const QFont& menuFont, int32_t currentIndex,
+                           QWidget* parent)
+    : CToolbox(resources, 263, parent),
+      CurrentIndex(currentIndex),
+      host_(std::move(host)),
+      tessel_(tessel),
+      lumora_(lumora),
+      font_(menuFont)
 {
     setObjectName(QStringLiteral("CDlgToolboxB"));
     font_.setPixelSize(14);
@@ -292,7 +298,8 @@ QImage CDlgToolboxB::makeTile(const ImageNode* node) const
     QImage image(TileSize, TileSize, QImage::Format_RGB32);
     image.fill(Qt::black);
     QPainter painter(&image);
-    lum.lumDrawImage(reinterpret_cast<uint64_t>(&painter), 0, 0, TileSize, TileSize, 0, 0, LUM_ROP_COPY, tile.get());
+    lum.lumDrawImage(reinterpret_cast<uint64_t>(&painter), 0, 0, TileSize, TileSize, 0, 0, LUM_ROP_COPY,
+                     tile.get());
     return image;
 }
 

@@ -31,9 +31,9 @@ struct ImageNode;
 struct ToolboxHost {
     CImageManager* images = nullptr;
     CReverseBuffer* history = nullptr;
-    std::function<int(ImageNode*)> showNode;  // ShowNode without reload
-    std::function<void(int)> stepHistory;     // StepHistory
-    std::function<void(int)> runCommand;      // a main-frame command
+    std::function<int(ImageNode*)> showNode; // ShowNode without reload
+    std::function<void(int)> stepHistory;    // StepHistory
+    std::function<void(int)> runCommand;     // a main-frame command
     std::function<void()> focusMainFrame;
 };
 

@@ -26,7 +26,8 @@ namespace {
 
 TEST(ToolboxArithmetic, PageSizesAndPlacement)
 {
-    for (auto [count, page] : {std::pair{5, 2}, {14, 2}, {15, 3}, {24, 3}, {25, 5}, {30, 5}, {49, 5}, {50, 10}})
+    for (auto [count, page] :
+         {std::pair{5, 2}, {14, 2}, {15, 3}, {24, 3}, {25, 5}, {30, 5}, {49, 5}, {50, 10}})
         EXPECT_EQ(toolboxPageSize(count), page) << count;
     EXPECT_EQ(placeToolboxAB(1000, 400, QSize(260, 96)), QPoint(740, 352));
     EXPECT_EQ(placeToolboxAB(200, 20, QSize(260, 96)), QPoint(0, 0));
@@ -41,7 +42,8 @@ protected:
         folder = scratch() + "/pictures";
         QDir().mkpath(folder);
         for (int i = 0; i < pictures; ++i)
-            testing::writePicture(QStringLiteral("%1/p%2.png").arg(folder).arg(i, 2, 10, QChar(u'0')), 120, 80);
+            testing::writePicture(QStringLiteral("%1/p%2.png").arg(folder).arg(i, 2, 10, QChar(u'0')), 120,
+                                  80);
         app = startApp({folder});
         ASSERT_NE(app, nullptr);
         frame = app->mainFrame();
@@ -219,7 +221,8 @@ TEST_F(Toolboxes, CEnablesItsButtonsByTheRulesAndStartsTheShowOnceClosed)
     ASSERT_EQ(pictures.size(), 7);
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(box->button(i)->isEnabled(), enabled[static_cast<size_t>(i)]) << i;
-        const QImage shown = box->button(i)->icon().pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage shown =
+            box->button(i)->icon().pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32);
         EXPECT_EQ(shown, pictures[i + 1].toImage().convertToFormat(QImage::Format_ARGB32)) << i;
     }
     const int expected[6] = {4012, 4011, 4013, 4014, 4015, 4016};
@@ -282,7 +285,8 @@ TEST_F(Toolboxes, ShownToolboxesFollowANewFolder)
     frame->resize(1000, 700);
     frame->show();
     for (int index : {2, 4, 5})
-        frame->ShowNode(frame->images().Navigate(NavigateToIndex, index), false), frame->history().Record(index);
+        frame->ShowNode(frame->images().Navigate(NavigateToIndex, index), false),
+            frame->history().Record(index);
     CToolboxes& toolboxes = frame->toolboxes();
     for (int which : {CToolboxes::A, CToolboxes::B, CToolboxes::C})
         toolboxes.OpenToolbox(which, CToolboxes::Open);

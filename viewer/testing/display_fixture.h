@@ -52,7 +52,10 @@ protected:
 
     ImageNode* node(const QString& name) { return findPicture(*app, name); }
 
-    int show(const QString& name) { return frame->ShowPicture(app->mainFrame()->images(), node(name), false); }
+    int show(const QString& name)
+    {
+        return frame->ShowPicture(app->mainFrame()->images(), node(name), false);
+    }
 
     // Renders the window to a PNG in the scratch folder, and beside the
     // build's output when PELORA_RENDER_DIR names a folder to look at them.

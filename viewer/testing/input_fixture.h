@@ -128,7 +128,10 @@ protected:
     CChildFrame* child() const { return frame->childFrame(); }
     CSplitView2* imageView() const { return child()->imageView(); }
     int position() const { return frame->images().CurrentIndex; }
-    QWidget* focused() const { return QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : frame; }
+    QWidget* focused() const
+    {
+        return QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : frame;
+    }
 
     // A key as the user presses it: after the update pass that runs while the
     // program waits for input, to the widget with the focus.

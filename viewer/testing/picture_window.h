@@ -16,7 +16,8 @@ namespace pelora::viewer::testing {
 // Opens a picture window of the given size and layout, shown and laid out.
 inline std::unique_ptr<CChildFrame> openPictureWindow(CPeloraApp& app, int width, int height, int layout)
 {
-    auto frame = std::make_unique<CChildFrame>(app.services(), app.mainFrame(), app.mainFrame()->menuFont(), layout);
+    auto frame =
+        std::make_unique<CChildFrame>(app.services(), app.mainFrame(), app.mainFrame()->menuFont(), layout);
     frame->resize(width, height);
     frame->show();
     frame->ApplyLayout();

@@ -101,9 +101,10 @@ QStringList clippedTexts(const QWidget* root)
             const QRect inside = label->contentsRect();
             room = inside.size();
             const QFontMetrics metrics(label->font());
-            needed = label->wordWrap()
-                         ? metrics.boundingRect(QRect(0, 0, inside.width(), 100000), Qt::TextWordWrap, text).size()
-                         : metrics.size(0, text);
+            needed =
+                label->wordWrap()
+                    ? metrics.boundingRect(QRect(0, 0, inside.width(), 100000), Qt::TextWordWrap, text).size()
+                    : metrics.size(0, text);
         } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
             text = button->text();
             if (text.isEmpty())

@@ -31,8 +31,23 @@ bool keptInUri(unsigned char c)
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
         return true;
     switch (c) {
-    case '!': case '$': case '&': case '\'': case '(': case ')': case '*': case '+': case ',':
-    case '-': case '.': case '/': case ':': case '=': case '@': case '_': case '~':
+    case '!':
+    case '$':
+    case '&':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case ',':
+    case '-':
+    case '.':
+    case '/':
+    case ':':
+    case '=':
+    case '@':
+    case '_':
+    case '~':
         return true;
     default:
         return false;
@@ -137,7 +152,8 @@ QString thumbnailRoot()
 
 QString thumbnailFolder(ThumbnailSize size)
 {
-    return thumbnailRoot() + (size == ThumbnailSize::Large ? QStringLiteral("/large") : QStringLiteral("/normal"));
+    return thumbnailRoot() +
+           (size == ThumbnailSize::Large ? QStringLiteral("/large") : QStringLiteral("/normal"));
 }
 
 QString failureFolder()
@@ -175,7 +191,8 @@ std::optional<SourceStamp> stampOf(const QString& absolutePath)
     struct stat info {};
     if (::stat(QFile::encodeName(absolutePath).constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
-    return SourceStamp{fileUri(absolutePath), static_cast<int64_t>(info.st_mtime), static_cast<int64_t>(info.st_size)};
+    return SourceStamp{fileUri(absolutePath), static_cast<int64_t>(info.st_mtime),
+                       static_cast<int64_t>(info.st_size)};
 }
 
 bool insideThumbnailCache(const QString& absolutePath)
@@ -208,7 +225,8 @@ bool thumbnailIsCurrent(ThumbnailSize size, const SourceStamp& stamp)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QHash<QByteArray, QByteArray> texts = pngTexts(file.read(HeadBytes));
-    return texts.value("Thumb::URI") == stamp.uri && texts.value("Thumb::MTime") == QByteArray::number(stamp.mtime);
+    return texts.value("Thumb::URI") == stamp.uri &&
+           texts.value("Thumb::MTime") == QByteArray::number(stamp.mtime);
 }
 
 QImage readThumbnail(ThumbnailSize size, const SourceStamp& stamp)

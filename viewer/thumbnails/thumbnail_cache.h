@@ -20,7 +20,10 @@ namespace pelora::viewer {
 
 enum class ThumbnailSize { Normal = 128, Large = 256 };
 
-inline int edgeOf(ThumbnailSize size) { return static_cast<int>(size); }
+inline int edgeOf(ThumbnailSize size)
+{
+    return static_cast<int>(size);
+}
 
 // $XDG_CACHE_HOME/thumbnails, or ~/.cache/thumbnails when the variable is
 // unset or not absolute.

@@ -31,7 +31,8 @@ QPixmap onSquare(QImage picture, int edge, qreal ratio)
     QPixmap square(QSize(edge, edge) * ratio);
     square.setDevicePixelRatio(ratio);
     square.fill(Qt::transparent);
-    picture.setDevicePixelRatio(std::max<qreal>(1.0, qreal(std::max(picture.width(), picture.height())) / edge));
+    picture.setDevicePixelRatio(
+        std::max<qreal>(1.0, qreal(std::max(picture.width(), picture.height())) / edge));
     const QSizeF shown = picture.deviceIndependentSize();
     QPainter painter(&square);
     painter.drawImage(QPointF((edge - shown.width()) / 2, (edge - shown.height()) / 2), picture);
@@ -41,10 +42,19 @@ QPixmap onSquare(QImage picture, int edge, qreal ratio)
 bool isGridKey(int key)
 {
     switch (key) {
-    case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_Escape:
-    case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
-    case Qt::Key_Home: case Qt::Key_End: case Qt::Key_PageUp: case Qt::Key_PageDown:
-    case Qt::Key_Space: case Qt::Key_Backspace:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Space:
+    case Qt::Key_Backspace:
         return true;
     default:
         return false;
@@ -74,8 +84,9 @@ CThumbnailGrid::CThumbnailGrid(const LumoraEntries& lum, const KestraEntries* ke
     setModel(model_.get());
     verticalScrollBar()->setSingleStep(gridSize().height() / 3);
 
-    loader_ = std::make_unique<CTileLoader>(CTileMaker(lum, kes, kes != nullptr ? &kestraLock_ : nullptr),
-                                            CTileLoader::defaultWorkerCount(), this, [this] { takeFinished(); });
+    loader_ =
+        std::make_unique<CTileLoader>(CTileMaker(lum, kes, kes != nullptr ? &kestraLock_ : nullptr),
+                                      CTileLoader::defaultWorkerCount(), this, [this] { takeFinished(); });
     requestTimer_ = new QTimer(this);
     requestTimer_->setSingleShot(true);
     requestTimer_->setInterval(0);

@@ -25,7 +25,7 @@ namespace pelora::viewer {
 class CTileLoader;
 
 struct GridEntry {
-    QString name;      // as the image list holds it, "/name.jpg"
+    QString name; // as the image list holds it, "/name.jpg"
     int nodeIndex = 0;
 };
 

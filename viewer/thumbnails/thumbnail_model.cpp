@@ -131,7 +131,8 @@ void CThumbnailModel::keepOnly(int first, int last)
 
 int CThumbnailModel::picturesHeld() const
 {
-    return static_cast<int>(std::count_if(tiles_.begin(), tiles_.end(), [](const Tile& t) { return !t.picture.isNull(); }));
+    return static_cast<int>(
+        std::count_if(tiles_.begin(), tiles_.end(), [](const Tile& t) { return !t.picture.isNull(); }));
 }
 
 } // namespace pelora::viewer

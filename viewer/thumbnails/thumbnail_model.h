@@ -16,8 +16,8 @@ class CThumbnailModel : public QAbstractListModel {
 public:
     enum class TileState { Pending, Ready, Broken, Gone };
     struct Tile {
-        QString name;      // file name, without the folder
-        QString path;      // absolute path
+        QString name;       // file name, without the folder
+        QString path;       // absolute path
         int nodeIndex = -1; // the image list's index; -1 for a file found later
         TileState state = TileState::Pending;
         QPixmap picture;

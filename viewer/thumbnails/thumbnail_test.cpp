@@ -28,7 +28,8 @@ namespace {
 
 using testing::writePicture;
 
-const QString CameraSample = QStringLiteral(PELORA_SOURCE_DIR "/../shared/data/exif-samples/jpg/hdr/canon_hdr_NO.jpg");
+const QString CameraSample =
+    QStringLiteral(PELORA_SOURCE_DIR "/../shared/data/exif-samples/jpg/hdr/canon_hdr_NO.jpg");
 
 mode_t modeOf(const QString& path)
 {
@@ -129,7 +130,8 @@ TEST(ThumbnailCache, FileUrisAreEscapedAsTheDesktopEscapesThem)
     }
     // The entry of the first case, as every program names it.
     EXPECT_EQ(thumbnailFileName("file:///home/u/a.jpg"),
-              QString::fromLatin1(QCryptographicHash::hash("file:///home/u/a.jpg", QCryptographicHash::Md5).toHex()) +
+              QString::fromLatin1(
+                  QCryptographicHash::hash("file:///home/u/a.jpg", QCryptographicHash::Md5).toHex()) +
                   ".png");
 }
 
@@ -325,7 +327,8 @@ TEST_F(ThumbnailGrid, KeysOpenTheGridAndShowTheChosenPicture)
     ASSERT_NE(frame->childFrame(), nullptr);
     press(Qt::Key_Right);
     ASSERT_EQ(frame->images().CurrentIndex, 1);
-    EXPECT_EQ(frame->windowTitle(), frame->images().current()->Name.mid(1) + QStringLiteral(" \u2014 Pelora"));
+    EXPECT_EQ(frame->windowTitle(),
+              frame->images().current()->Name.mid(1) + QStringLiteral(" \u2014 Pelora"));
 
     press(Qt::Key_G);
     ASSERT_TRUE(frame->thumbnailGridShown());
@@ -343,7 +346,8 @@ TEST_F(ThumbnailGrid, KeysOpenTheGridAndShowTheChosenPicture)
     const int broken = int(tileNames().indexOf("p03.png"));
     for (int row = 0; row < grid->tiles().rowCount(); ++row) {
         SCOPED_TRACE(tileNames()[row].toStdString());
-        EXPECT_EQ(state(row), row == broken ? CThumbnailModel::TileState::Broken : CThumbnailModel::TileState::Ready);
+        EXPECT_EQ(state(row),
+                  row == broken ? CThumbnailModel::TileState::Broken : CThumbnailModel::TileState::Ready);
     }
     EXPECT_EQ(grid->tiles().tile(0).picture.size(), QSize(128, 128));
 

@@ -104,8 +104,10 @@ void CTileLoader::waitIdle()
             return false;
         if (paused_)
             return true;
-        const bool fillLeft = fill_ && std::find(filled_.begin() + static_cast<std::ptrdiff_t>(std::min(fillCursor_, filled_.size())),
-                                                 filled_.end(), 0) != filled_.end();
+        const bool fillLeft =
+            fill_ &&
+            std::find(filled_.begin() + static_cast<std::ptrdiff_t>(std::min(fillCursor_, filled_.size())),
+                      filled_.end(), 0) != filled_.end();
         return wanted_.empty() && !fillLeft;
     });
 }
@@ -156,7 +158,8 @@ void CTileLoader::run()
             finished_.push_back({row, std::move(result)});
             if (!deliveryPosted_ && receiver_ != nullptr) {
                 deliveryPosted_ = true;
-                QMetaObject::invokeMethod(receiver_.data(), [this] { delivered_(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    receiver_.data(), [this] { delivered_(); }, Qt::QueuedConnection);
             }
         }
         idle_.notify_all();

@@ -13,7 +13,6 @@ namespace pelora::viewer {
 
 namespace {
 
-
 float reductionForEdge(int32_t width, int32_t height, int32_t, uint64_t user)
 {
     const int edge = static_cast<int>(user);
@@ -85,7 +84,8 @@ CTileMaker::ExifFacts CTileMaker::exifFacts(const QString& absolutePath) const
         if (kes_->kesBegin(KES_JOB_THUMBNAIL, &thumbnail) < 0)
             return facts;
     }
-    facts.thumbnail = QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
+    facts.thumbnail =
+        QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
     return facts;
 }
 
@@ -93,14 +93,22 @@ QImage CTileMaker::oriented(const QImage& image, int orientation)
 {
     const auto turned = [&](qreal degrees) { return image.transformed(QTransform().rotate(degrees)); };
     switch (orientation) {
-    case 2: return image.mirrored(true, false);
-    case 3: return turned(180);
-    case 4: return image.mirrored(false, true);
-    case 5: return turned(90).mirrored(true, false);
-    case 6: return turned(90);
-    case 7: return turned(90).mirrored(false, true);
-    case 8: return turned(270);
-    default: return image;
+    case 2:
+        return image.mirrored(true, false);
+    case 3:
+        return turned(180);
+    case 4:
+        return image.mirrored(false, true);
+    case 5:
+        return turned(90).mirrored(true, false);
+    case 6:
+        return turned(90);
+    case 7:
+        return turned(90).mirrored(false, true);
+    case 8:
+        return turned(270);
+    default:
+        return image;
     }
 }
 
@@ -109,8 +117,9 @@ QImage CTileMaker::reducedDecode(const QString& absolutePath, int edge, int* wid
     if (lum_.lumLoadReducedImage == nullptr)
         return {};
     LumLoadInfo info{};
-    const LumoraPicture owned = ownPicture(lum_, lum_.lumLoadReducedImage(0, QFile::encodeName(absolutePath).constData(),
-                                                                          reductionForEdge, static_cast<uint64_t>(edge), &info));
+    const LumoraPicture owned =
+        ownPicture(lum_, lum_.lumLoadReducedImage(0, QFile::encodeName(absolutePath).constData(),
+                                                  reductionForEdge, static_cast<uint64_t>(edge), &info));
     LumHandle* handle = owned.get();
     if (handle == nullptr)
         return {};

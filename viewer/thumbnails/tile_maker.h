@@ -21,7 +21,7 @@
 namespace pelora::viewer {
 
 struct TileResult {
-    QImage image;       // null for a broken tile, or one only checked in the cache
+    QImage image; // null for a broken tile, or one only checked in the cache
     bool broken = false;
     bool fromCache = false;
 };

@@ -28,8 +28,9 @@ bool AnimationPlayer::play(const QString& path, int width, int height)
     if (animation_ == nullptr)
         return false;
     int32_t delay = 0;
-    LumHandle* first = info.width == width && info.height == height ? lum.lumNextAnimationFrame(animation_, &delay)
-                                                                     : nullptr;
+    LumHandle* first = info.width == width && info.height == height
+                           ? lum.lumNextAnimationFrame(animation_, &delay)
+                           : nullptr;
     if (first == nullptr) {
         stop();
         return false;

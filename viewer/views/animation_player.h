@@ -20,7 +20,8 @@ class CLumora;
 class AnimationPlayer {
 public:
     // frameShown: a new frame is to be drawn.
-    AnimationPlayer(const CLumora& lumora, std::unique_ptr<AnimationClock> clock, std::function<void()> frameShown);
+    AnimationPlayer(const CLumora& lumora, std::unique_ptr<AnimationClock> clock,
+                    std::function<void()> frameShown);
     ~AnimationPlayer();
     AnimationPlayer(const AnimationPlayer&) = delete;
     AnimationPlayer& operator=(const AnimationPlayer&) = delete;

@@ -32,7 +32,8 @@ void DisplayColours::apply(LumHandle* image) const
         return;
     // A failure (a profile the library cannot use) leaves the stored values.
     lum.lumMatchColors(image, picture_.constData(), static_cast<uint32_t>(picture_.size()),
-                       screen_.isEmpty() ? nullptr : screen_.constData(), static_cast<uint32_t>(screen_.size()));
+                       screen_.isEmpty() ? nullptr : screen_.constData(),
+                       static_cast<uint32_t>(screen_.size()));
 }
 
 } // namespace pelora::viewer

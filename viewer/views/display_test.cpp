@@ -133,8 +133,8 @@ TEST_F(ImageView, ScrolledSpanMatchesTheWholeDisplayInEveryTurn)
         const QImage shot = view->viewport()->grab().toImage();
         // Inside, and on the last column and row the client shows.
         const int lastX = shot.width() - 1, lastY = shot.height() - 1;
-        for (QPoint p : {QPoint(10, 10), QPoint(150, 20), QPoint(40, 120), QPoint(170, 130), QPoint(lastX, 20),
-                         QPoint(40, lastY), QPoint(lastX, lastY)}) {
+        for (QPoint p : {QPoint(10, 10), QPoint(150, 20), QPoint(40, 120), QPoint(170, 130),
+                         QPoint(lastX, 20), QPoint(40, lastY), QPoint(lastX, lastY)}) {
             const uint32_t want = lum.lumGetColor(reference, 100 + p.x(), 120 + p.y());
             const QColor got = shot.pixelColor(p);
             EXPECT_NEAR(got.red(), int(want & 0xFF), 12) << p.x() << "," << p.y();
@@ -163,11 +163,15 @@ TEST_F(ImageView, ShowsExactlyTheDisplayCopyInsideTheRing)
     ASSERT_NE(record.Image, nullptr);
     const struct {
         int zoom, rotation, gamma, scrollX, scrollY;
-    } cases[] = {{10000, 0, 10, 0, 0}, {10000, 90, 25, 0, 0}, {200, 0, 10, 130, 70}, {200, -90, 20, 40, 250},
+    } cases[] = {{10000, 0, 10, 0, 0},
+                 {10000, 90, 25, 0, 0},
+                 {200, 0, 10, 130, 70},
+                 {200, -90, 20, 40, 250},
                  {200, 180, 10, 0, 0}};
     const QColor grey(0xA9, 0xA9, 0xA9);
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "zoom " << c.zoom << " turn " << c.rotation << " gamma " << c.gamma);
+        SCOPED_TRACE(::testing::Message()
+                     << "zoom " << c.zoom << " turn " << c.rotation << " gamma " << c.gamma);
         app->property()->settings().view.Gamma = c.gamma;
         view->ZoomPercent = c.zoom;
         view->setRotation(c.rotation);
@@ -237,7 +241,9 @@ TEST_F(ImageView, PalettedPicturesKeepABlackMargin)
     const struct {
         const char* name;
         int zoom;
-    } cases[] = {{"checks-4bit.bmp", 10000}, {"portrait-8bit.bmp", 10000}, {"checks-4bit.bmp", 200},
+    } cases[] = {{"checks-4bit.bmp", 10000},
+                 {"portrait-8bit.bmp", 10000},
+                 {"checks-4bit.bmp", 200},
                  {"portrait-8bit.bmp", 200}};
     addSample("checks-4bit.bmp");
     addSample("portrait-8bit.bmp");
@@ -264,19 +270,21 @@ TEST_F(ImageView, PalettedPicturesKeepABlackMargin)
             EXPECT_EQ(shot.pixelColor(midX, d.Top + i), QColor(Qt::black)) << "top margin " << i;
             if (!scrolled) {
                 EXPECT_EQ(shot.pixelColor(d.Right - 1 - i, midY), QColor(Qt::black)) << "right margin " << i;
-                EXPECT_EQ(shot.pixelColor(midX, d.Bottom - 1 - i), QColor(Qt::black)) << "bottom margin " << i;
+                EXPECT_EQ(shot.pixelColor(midX, d.Bottom - 1 - i), QColor(Qt::black))
+                    << "bottom margin " << i;
             }
         }
         // The picture itself fills the rest, corner to corner.
         const float zoom = v->display.Zoom;
         const auto source = [&](int x, int y) {
-            const uint32_t c = lum.lumGetColor(frame->picture.Image, static_cast<int>(x / zoom),
-                                               static_cast<int>(y / zoom));
+            const uint32_t c =
+                lum.lumGetColor(frame->picture.Image, static_cast<int>(x / zoom), static_cast<int>(y / zoom));
             return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
         };
         EXPECT_EQ(shot.pixelColor(d.Left + 2, d.Top + 2), source(0, 0));
         if (!scrolled) {
-            EXPECT_EQ(shot.pixelColor(d.Right - 3, d.Bottom - 3), source(d.Right - d.Left - 5, d.Bottom - d.Top - 5));
+            EXPECT_EQ(shot.pixelColor(d.Right - 3, d.Bottom - 3),
+                      source(d.Right - d.Left - 5, d.Bottom - d.Top - 5));
         }
         render(QStringLiteral("paletted-margin-%1-%2").arg(QFileInfo(c.name).completeBaseName()).arg(c.zoom));
     }
@@ -290,8 +298,8 @@ protected:
     void pressAt(QWidget* window, QPoint at)
     {
         QCursor::setPos(window->mapToGlobal(at));
-        QMouseEvent event(QEvent::MouseButtonPress, QPointF(at), QPointF(window->mapToGlobal(at)), Qt::LeftButton,
-                          Qt::LeftButton, {});
+        QMouseEvent event(QEvent::MouseButtonPress, QPointF(at), QPointF(window->mapToGlobal(at)),
+                          Qt::LeftButton, Qt::LeftButton, {});
         QApplication::sendEvent(window, &event);
     }
     void tickAt(QWidget* window, QPoint at)
@@ -325,7 +333,8 @@ TEST_F(StrokeOverPicture, PictureStaysOnScreenUnderTheLiveTrack)
         gesture.RQ_DrawTracks = 1;
         app->ConfigureGestures(gesture);
         ASSERT_EQ(show("red.png"), 0);
-        QWidget* window = layout == 0 ? frame->imageView()->viewport() : static_cast<QWidget*>(frame->sidePanel());
+        QWidget* window =
+            layout == 0 ? frame->imageView()->viewport() : static_cast<QWidget*>(frame->sidePanel());
         const QPoint centre = layout == 0 ? window->rect().center() : QPoint(710 + 150, 10 + 100);
         const QImage before = render(QStringLiteral("stroke-before-layout%1").arg(layout));
         ASSERT_EQ(before.pixelColor(window->mapTo(frame.get(), centre)), QColor(200, 60, 30));
@@ -364,8 +373,8 @@ class Renders : public testing::DisplayTest {};
 // Every layout, zoom and turn on the bundled samples, rendered to look at.
 TEST_F(Renders, EveryLayoutOnTheSamples)
 {
-    for (const char* name : {"harbour-intel.jpg", "portrait-turned.jpg", "damaged.jpg", "meadow-palette.gif",
-                             "checks-4bit.bmp"})
+    for (const char* name :
+         {"harbour-intel.jpg", "portrait-turned.jpg", "damaged.jpg", "meadow-palette.gif", "checks-4bit.bmp"})
         addSample(name);
     // The 24 MP picture is drawn here: the bundled one is made on a first run, not kept.
     QImage large(6000, 4000, QImage::Format_RGB888);
@@ -390,7 +399,8 @@ TEST_F(Renders, EveryLayoutOnTheSamples)
     EXPECT_LT(frame->picture.LoadScale, 1.0f);
     render("layout0-large-fit");
     ASSERT_TRUE(frame->runCommand(4028));
-    frame->imageView()->horizontalScrollBar()->setValue(frame->imageView()->horizontalScrollBar()->maximum() / 2);
+    frame->imageView()->horizontalScrollBar()->setValue(frame->imageView()->horizontalScrollBar()->maximum() /
+                                                        2);
     render("layout0-large-200");
     ASSERT_TRUE(frame->runCommand(4044));
     render("layout0-large-200-turned");
@@ -425,7 +435,8 @@ TEST_F(Renders, EveryLayoutOnTheSamples)
 // rendered to look at.
 TEST_F(Renders, EverySampleInEveryLayout)
 {
-    const QStringList samples = QDir(QStringLiteral(PELORA_SOURCE_DIR "/samples/pictures")).entryList(QDir::Files);
+    const QStringList samples =
+        QDir(QStringLiteral(PELORA_SOURCE_DIR "/samples/pictures")).entryList(QDir::Files);
     ASSERT_GE(samples.size(), 10);
     for (const QString& name : samples)
         addSample(name);
@@ -437,7 +448,8 @@ TEST_F(Renders, EverySampleInEveryLayout)
             const bool loads = true;
             EXPECT_EQ(show(name), 0);
             render(QStringLiteral("all-layout%1-%2").arg(layout).arg(QFileInfo(name).completeBaseName()));
-            const DisplayState& shown = layout == 1 ? frame->sidePanel()->display : frame->imageView()->display;
+            const DisplayState& shown =
+                layout == 1 ? frame->sidePanel()->display : frame->imageView()->display;
             if (loads) {
                 EXPECT_NE(shown.Image, nullptr);
             }

@@ -31,7 +31,10 @@ constexpr int PictureMargin = 4;
 
 CSplitView2::CSplitView2(CSplitView& shared, const SettingsRecord& settings, std::function<int()> layout,
                          QWidget* parent)
-    : QAbstractScrollArea(parent), shared_(shared), settings_(settings), layout_(std::move(layout)),
+    : QAbstractScrollArea(parent),
+      shared_(shared),
+      settings_(settings),
+      layout_(std::move(layout)),
       colours_(shared.lumora())
 {
     setAnimationClock(std::make_unique<QtAnimationClock>());
@@ -133,8 +136,8 @@ void CSplitView2::Relayout()
         measure.depth = Picture->Depth;
         measure.angle = display.Rotation;
         measure.scaleX = measure.scaleY = display.Zoom / static_cast<float>(magnify_);
-        const bool measured =
-            shared_.lumora().lum().lumCopy(0, LUM_COPY_MEASURE, &measure, Picture->Image, nullptr, nullptr) >= 0;
+        const bool measured = shared_.lumora().lum().lumCopy(0, LUM_COPY_MEASURE, &measure, Picture->Image,
+                                                             nullptr, nullptr) >= 0;
         display.DisplayWidth = measured ? measure.outWidth * magnify_ : 0;
         display.DisplayHeight = measured ? measure.outHeight * magnify_ : 0;
     }
@@ -163,18 +166,19 @@ void CSplitView2::BuildDisplay()
     const DisplayBuild build = buildDisplaySpan(
         client.width(), client.height(), display.DisplayWidth / k, display.DisplayHeight / k,
         display.Zoom / static_cast<float>(k), display.Rotation, horizontalScrollBar()->value() / k,
-        verticalScrollBar()->value() / k,
-        hasScrollBar(Qt::Horizontal), hasScrollBar(Qt::Vertical), Picture->LoadedWidth, Picture->LoadedHeight,
-        depth);
+        verticalScrollBar()->value() / k, hasScrollBar(Qt::Horizontal), hasScrollBar(Qt::Vertical),
+        Picture->LoadedWidth, Picture->LoadedHeight, depth);
     const auto& tes = shared_.tessel().tes();
-    const int32_t random = SlideShowMode == 105 && tes.tesRand0i != nullptr ? static_cast<int32_t>(tes.tesRand0i()) : 0;
+    const int32_t random =
+        SlideShowMode == 105 && tes.tesRand0i != nullptr ? static_cast<int32_t>(tes.tesRand0i()) : 0;
     const DisplayColours* colours = nullptr;
     if (settings_.view.ColourManagement != 0) {
         colours_.follow(Picture->Path);
         colours = &colours_;
     }
-    LumHandle* image = shared_.BuildDisplayImage(this, settings_.view.Gamma, slideShowSaturation(SlideShowMode, random),
-                                                 build.imageWidth, build.imageHeight, build.transform, source, colours);
+    LumHandle* image =
+        shared_.BuildDisplayImage(this, settings_.view.Gamma, slideShowSaturation(SlideShowMode, random),
+                                  build.imageWidth, build.imageHeight, build.transform, source, colours);
     if (image == nullptr)
         return;
     display.Image = image;
@@ -185,8 +189,9 @@ void CSplitView2::BuildDisplay()
     LumTransform written = build.transform;
     pictureArea_ = QRect();
     if (shared_.lumora().lum().lumCopy(0, LUM_COPY_MEASURE, &written, source, nullptr, nullptr) >= 0)
-        pictureArea_ = QRect(build.transform.destX, build.transform.destY, written.outWidth, written.outHeight)
-                           .intersected(QRect(0, 0, width, height));
+        pictureArea_ =
+            QRect(build.transform.destX, build.transform.destY, written.outWidth, written.outHeight)
+                .intersected(QRect(0, 0, width, height));
     display.Left = build.x;
     display.Top = build.y;
     display.Right = build.x + width;
@@ -232,11 +237,14 @@ void CSplitView2::DrawPictureArea(QPainter& painter)
         painter.scale(magnify_, magnify_);
     }
     const QRect client(QPoint(0, 0), magnifiedClient());
-    const QRect ring = QRect(QPoint(display.Left - 2, display.Top - 2), QPoint(display.Right + 1, display.Bottom + 1));
-    const QRect inside = display.Image != nullptr
-                             ? QRect(display.Left, display.Top, display.Right - display.Left, display.Bottom - display.Top)
-                             : QRect();
-    const QRect shown = display.Image != nullptr ? pictureArea_.translated(display.Left, display.Top) : QRect();
+    const QRect ring =
+        QRect(QPoint(display.Left - 2, display.Top - 2), QPoint(display.Right + 1, display.Bottom + 1));
+    const QRect inside =
+        display.Image != nullptr
+            ? QRect(display.Left, display.Top, display.Right - display.Left, display.Bottom - display.Top)
+            : QRect();
+    const QRect shown =
+        display.Image != nullptr ? pictureArea_.translated(display.Left, display.Top) : QRect();
     const auto fill = [&painter](const QRegion& region, const QColor& colour) {
         for (const QRect& part : region)
             painter.fillRect(part, colour);
@@ -245,9 +253,9 @@ void CSplitView2::DrawPictureArea(QPainter& painter)
     fill(QRegion(ring).intersected(client).subtracted(QRegion(inside)), QColor(0xA9, 0xA9, 0xA9));
     fill(QRegion(inside).intersected(client).subtracted(QRegion(shown)), Qt::black);
     if (!shown.isEmpty())
-        shared_.lumora().lum().lumDrawImage(reinterpret_cast<uint64_t>(&painter), shown.x(), shown.y(), shown.width(),
-                                            shown.height(), pictureArea_.x(), pictureArea_.y(), LUM_ROP_COPY,
-                                            display.Image);
+        shared_.lumora().lum().lumDrawImage(reinterpret_cast<uint64_t>(&painter), shown.x(), shown.y(),
+                                            shown.width(), shown.height(), pictureArea_.x(), pictureArea_.y(),
+                                            LUM_ROP_COPY, display.Image);
     painter.restore();
 }
 
@@ -257,7 +265,8 @@ QSize CSplitView2::magnifiedClient() const
     if (magnify_ <= 1)
         return client;
     // One enlarged pixel more covers the shift by the scroll remainder.
-    return QSize((client.width() + magnify_ - 1) / magnify_ + 1, (client.height() + magnify_ - 1) / magnify_ + 1);
+    return QSize((client.width() + magnify_ - 1) / magnify_ + 1,
+                 (client.height() + magnify_ - 1) / magnify_ + 1);
 }
 
 void CSplitView2::paintEvent(QPaintEvent*)
@@ -268,7 +277,8 @@ void CSplitView2::paintEvent(QPaintEvent*)
     // but it is drawn again: every paint here covers the whole exposed area,
     // so leaving it out would blank the picture under the stroke until the
     // release.
-    if (Picture != nullptr && layout_() != 1 && Picture->State != PictureNotLoadable && Picture->Image != nullptr) {
+    if (Picture != nullptr && layout_() != 1 && Picture->State != PictureNotLoadable &&
+        Picture->Image != nullptr) {
         DrawPictureArea(painter);
         if (Picture->Damaged)
             shared_.drawStateBadge(painter, 8, 8);
@@ -302,11 +312,28 @@ void CSplitView2::scrollByKey(int key)
     int* remembered = nullptr;
     int direction = 0;
     switch (key) {
-    case Qt::Key_Left: bar = horizontalScrollBar(); remembered = &lastKeyX; direction = -1; break;
-    case Qt::Key_Right: bar = horizontalScrollBar(); remembered = &lastKeyX; direction = 1; break;
-    case Qt::Key_Up: bar = verticalScrollBar(); remembered = &lastKeyY; direction = -1; break;
-    case Qt::Key_Down: bar = verticalScrollBar(); remembered = &lastKeyY; direction = 1; break;
-    default: return;
+    case Qt::Key_Left:
+        bar = horizontalScrollBar();
+        remembered = &lastKeyX;
+        direction = -1;
+        break;
+    case Qt::Key_Right:
+        bar = horizontalScrollBar();
+        remembered = &lastKeyX;
+        direction = 1;
+        break;
+    case Qt::Key_Up:
+        bar = verticalScrollBar();
+        remembered = &lastKeyY;
+        direction = -1;
+        break;
+    case Qt::Key_Down:
+        bar = verticalScrollBar();
+        remembered = &lastKeyY;
+        direction = 1;
+        break;
+    default:
+        return;
     }
     if (bar->maximum() <= 0)
         return;
@@ -326,11 +353,15 @@ bool CSplitView2::scrollsWithKey(int key) const
     // arrows to itself.
     const QScrollBar* across = horizontalScrollBar();
     switch (key) {
-    case Qt::Key_Left: return hasScrollBar(Qt::Horizontal) && across->value() > across->minimum();
-    case Qt::Key_Right: return hasScrollBar(Qt::Horizontal) && across->value() < across->maximum();
+    case Qt::Key_Left:
+        return hasScrollBar(Qt::Horizontal) && across->value() > across->minimum();
+    case Qt::Key_Right:
+        return hasScrollBar(Qt::Horizontal) && across->value() < across->maximum();
     case Qt::Key_Up:
-    case Qt::Key_Down: return hasScrollBar(Qt::Vertical);
-    default: return false;
+    case Qt::Key_Down:
+        return hasScrollBar(Qt::Vertical);
+    default:
+        return false;
     }
 }
 

@@ -148,13 +148,15 @@ TEST_F(MediaView, TaggedPicturesAreMatchedToTheScreenUnlessTurnedOff)
     app->property()->settings().view.Gamma = 10;
     app->property()->settings().view.ColourManagement = 1;
     show(first);
-    const QColor expected = QColorSpace(QColorSpace::AdobeRgb).transformationToColorSpace(QColorSpace::SRgb).map(stored);
+    const QColor expected =
+        QColorSpace(QColorSpace::AdobeRgb).transformationToColorSpace(QColorSpace::SRgb).map(stored);
     const QColor shown = centre();
     EXPECT_NEAR(shown.red(), expected.red(), 2);
     EXPECT_NEAR(shown.green(), expected.green(), 2);
     EXPECT_NEAR(shown.blue(), expected.blue(), 2);
     EXPECT_GT(std::abs(shown.red() - stored.red()) + std::abs(shown.blue() - stored.blue()), 10);
-    EXPECT_EQ(app->lumora().lum().lumGetColor(first.Image, 5, 5), 0x003CA05Au) << "the picture keeps its values";
+    EXPECT_EQ(app->lumora().lum().lumGetColor(first.Image, 5, 5), 0x003CA05Au)
+        << "the picture keeps its values";
 
     app->property()->settings().view.ColourManagement = 0;
     view->Relayout();

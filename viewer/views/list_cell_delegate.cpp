@@ -38,7 +38,8 @@ QColor textColour(const QStyleOptionViewItem& opt)
     QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
     if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
         group = QPalette::Inactive;
-    return opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text);
+    return opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                         : QPalette::Text);
 }
 
 // One line laid out at the cell's width, as the style lays out a cell's text.
@@ -75,21 +76,24 @@ void drawCellText(QPainter* painter, const QStyleOptionViewItem& opt, const QRec
         layout.draw(painter, position);
         return;
     }
-    QTextLayout elided(QFontMetrics(opt.font).elidedText(opt.text, opt.textElideMode, textRect.width()), opt.font);
+    QTextLayout elided(QFontMetrics(opt.font).elidedText(opt.text, opt.textElideMode, textRect.width()),
+                       opt.font);
     elided.setTextOption(textOption);
     layOutLine(elided, textRect.width());
     elided.draw(painter, position);
 }
 
-void drawFocusFrame(QPainter* painter, const QStyleOptionViewItem& opt, const QRect& rect, const QStyle* style)
+void drawFocusFrame(QPainter* painter, const QStyleOptionViewItem& opt, const QRect& rect,
+                    const QStyle* style)
 {
     QStyleOptionFocusRect frame;
     frame.QStyleOption::operator=(opt);
     frame.rect = rect;
     frame.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
-    const QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
-    frame.backgroundColor =
-        opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::Highlight : QPalette::Window);
+    const QPalette::ColorGroup group =
+        (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    frame.backgroundColor = opt.palette.color(
+        group, (opt.state & QStyle::State_Selected) ? QPalette::Highlight : QPalette::Window);
     style->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, painter, opt.widget);
 }
 
@@ -110,7 +114,8 @@ QString listedText(const QString& value)
     return value.left(cut) + QChar(0x2026);
 }
 
-QStyleOptionViewItem CListCellDelegate::cellOption(const QStyleOptionViewItem& option, const QModelIndex& index) const
+QStyleOptionViewItem CListCellDelegate::cellOption(const QStyleOptionViewItem& option,
+                                                   const QModelIndex& index) const
 {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
@@ -123,7 +128,8 @@ bool CListCellDelegate::drawsText(const QStyleOptionViewItem& option, const QMod
     return drawsTextItself(opt, styleOf(opt));
 }
 
-void CListCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void CListCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const
 {
     const QStyleOptionViewItem opt = cellOption(option, index);
     const QWidget* widget = opt.widget;
@@ -143,7 +149,8 @@ void CListCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setPen(textColour(opt));
     drawCellText(painter, opt, textRect, style);
     if (opt.state & QStyle::State_HasFocus)
-        drawFocusFrame(painter, opt, style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &bare, widget), style);
+        drawFocusFrame(painter, opt, style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &bare, widget),
+                       style);
     painter->restore();
 }
 

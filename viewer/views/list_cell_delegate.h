@@ -32,7 +32,8 @@ class CListCellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 
     // Whether the cell's text is drawn here rather than by the style.
     bool drawsText(const QStyleOptionViewItem& option, const QModelIndex& index) const;

@@ -103,8 +103,10 @@ protected:
         const QImage actual = drawn(*list_, &ours);
         list_->setItemDelegate(nullptr);
         EXPECT_TRUE(actual == expected) << state;
-        if (actual != expected) { expected.save(QString("/tmp/cell-exp-%1.png").arg(state)); actual.save(QString("/tmp/cell-act-%1.png").arg(state)); }
-
+        if (actual != expected) {
+            expected.save(QString("/tmp/cell-exp-%1.png").arg(state));
+            actual.save(QString("/tmp/cell-act-%1.png").arg(state));
+        }
     }
 
     std::unique_ptr<QStyle> fusion_;

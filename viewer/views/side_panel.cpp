@@ -64,12 +64,16 @@ QString plainToolTip(const QString& text)
 }
 
 CSplitView1::CSplitView1(CSplitView& shared, ViewerServices& services, const QWidget& frame,
-                         std::function<int()> frameLayout, std::function<void(int layout)> layoutChangeRequested,
-                         QWidget* parent)
-    : QWidget(parent), shared_(shared), services_(services), frame_(frame), frameLayout_(std::move(frameLayout)),
+                         std::function<int()> frameLayout,
+                         std::function<void(int layout)> layoutChangeRequested, QWidget* parent)
+    : QWidget(parent),
+      shared_(shared),
+      services_(services),
+      frame_(frame),
+      frameLayout_(std::move(frameLayout)),
       layoutChangeRequested_(std::move(layoutChangeRequested)),
-      exif_(services.kestra, services.lumora, services.etcetera, services.resources, services.property.settings(),
-            services.programPath)
+      exif_(services.kestra, services.lumora, services.etcetera, services.resources,
+            services.property.settings(), services.programPath)
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setAutoFillBackground(true);
@@ -245,10 +249,10 @@ void CSplitView1::FillFileInfo(const QString& path, int width, int height, int d
     if (size < 0)
         size = 0;
     const SizeUnit unit = sizeUnit(size);
-    const QString sizeText = !present ? QString()
-                                      : format(r.string(strings::FileSizeBytes - 1 + unit.index),
-                                               static_cast<double>(size) / unit.divisor,
-                                               groupDigits(size).toUtf8().constData());
+    const QString sizeText =
+        !present ? QString()
+                 : format(r.string(strings::FileSizeBytes - 1 + unit.index),
+                          static_cast<double>(size) / unit.divisor, groupDigits(size).toUtf8().constData());
     if (QLabel* l = label(2054))
         l->setText(sizeText);
     TesSystemTime created{}, accessed{}, written{};
@@ -266,10 +270,12 @@ void CSplitView1::FillFileInfo(const QString& path, int width, int height, int d
     if (QLabel* l = label(2055))
         l->setText(present ? createdText + u'\n' + writtenText + u'\n' + accessedText : QString());
     if (QLabel* l = label(2051))
-        l->setText(present ? format(r.string(strings::FileAttributes), attributeLetters(attributes).toUtf8().constData())
+        l->setText(present ? format(r.string(strings::FileAttributes),
+                                    attributeLetters(attributes).toUtf8().constData())
                            : r.string(GoneString));
 
-    const QString dimensions = present ? format(r.string(strings::PictureDimensions), width, height) : QString();
+    const QString dimensions =
+        present ? format(r.string(strings::PictureDimensions), width, height) : QString();
     const QString bits = present ? format(r.string(strings::PictureDepth), depth) : QString();
     showFact(2053,
              present ? format(r.string(strings::DimensionsAndDepth), dimensions.toUtf8().constData(),
@@ -277,8 +283,8 @@ void CSplitView1::FillFileInfo(const QString& path, int width, int height, int d
                      : QString(),
              Qt::ElideRight);
 
-    exif_.SetFileInformation({nameText, format(r.string(strings::FileFolder), folder.toUtf8().constData()), sizeText,
-                              createdText, writtenText, dimensions, bits});
+    exif_.SetFileInformation({nameText, format(r.string(strings::FileFolder), folder.toUtf8().constData()),
+                              sizeText, createdText, writtenText, dimensions, bits});
 }
 
 void CSplitView1::emptyList()
@@ -286,9 +292,9 @@ void CSplitView1::emptyList()
     exif_.EntryCount = 0;
     // Already the empty row, as the list was left: kept, so that the list is
     // not drawn again for pictures without metadata in a row.
-    if (list_->topLevelItemCount() == 1 && list_->topLevelItem(0) == emptyRow_ && list_->currentItem() == emptyRow_ &&
-        !emptyRow_->isSelected() && list_->horizontalScrollBar()->value() == 0 &&
-        list_->verticalScrollBar()->value() == 0)
+    if (list_->topLevelItemCount() == 1 && list_->topLevelItem(0) == emptyRow_ &&
+        list_->currentItem() == emptyRow_ && !emptyRow_->isSelected() &&
+        list_->horizontalScrollBar()->value() == 0 && list_->verticalScrollBar()->value() == 0)
         return;
     auto* row = new QTreeWidgetItem();
     row->setText(0, QString());
@@ -375,8 +381,8 @@ void CSplitView1::countHistogramNow()
     if (Picture == nullptr || Picture->Image == nullptr)
         return;
     LumHistogram counted{};
-    const int32_t result = services_.lumora.lum().lumGetHistogram(reinterpret_cast<uint64_t>(this), Picture->Image,
-                                                              &counted, nullptr);
+    const int32_t result = services_.lumora.lum().lumGetHistogram(reinterpret_cast<uint64_t>(this),
+                                                                  Picture->Image, &counted, nullptr);
     keepHistogram(counted, result);
 }
 
@@ -388,7 +394,8 @@ void CSplitView1::countHistogramBeside(LumHandle* image, const std::function<voi
     int32_t counting = -1;
     std::jthread counter;
     const auto count = [this, image, &counted, &counting] {
-        counting = services_.lumora.lum().lumGetHistogram(reinterpret_cast<uint64_t>(this), image, &counted, nullptr);
+        counting = services_.lumora.lum().lumGetHistogram(reinterpret_cast<uint64_t>(this), image, &counted,
+                                                          nullptr);
     };
     try {
         counter = std::jthread(count);
@@ -459,7 +466,8 @@ void CSplitView1::resizeEvent(QResizeEvent* event)
         return;
     form_->resize(705, height());
     const int w = width(), h = height();
-    const int snapped = snapLayout(layout(), FrameWidth, FrameWidth == frame_.width(), w, ClientWidth, Columns);
+    const int snapped =
+        snapLayout(layout(), FrameWidth, FrameWidth == frame_.width(), w, ClientWidth, Columns);
     if (snapped != layout())
         layoutChangeRequested_(snapped);
     const int l = layout();
@@ -536,9 +544,10 @@ void CSplitView1::paintEvent(QPaintEvent*)
                 Redraw = 0;
             }
             if (display.Image != nullptr)
-                services_.lumora.lum().lumDrawImage(reinterpret_cast<uint64_t>(&painter), display.Left, display.Top,
-                                                 display.Right - display.Left, display.Bottom - display.Top, 0, 0,
-                                                 LUM_ROP_COPY, display.Image);
+                services_.lumora.lum().lumDrawImage(reinterpret_cast<uint64_t>(&painter), display.Left,
+                                                    display.Top, display.Right - display.Left,
+                                                    display.Bottom - display.Top, 0, 0, LUM_ROP_COPY,
+                                                    display.Image);
         }
         paintHistogram(painter);
         if (SlideShowMode != 0)

@@ -34,8 +34,9 @@ public:
     // a dragged splitter bar snaps. frameLayout reads the window's layout;
     // layoutChangeRequested asks the window for another one when the bar
     // was dragged far enough (the window applies it; the panel only reports).
-    CSplitView1(CSplitView& shared, ViewerServices& services, const QWidget& frame, std::function<int()> frameLayout,
-                std::function<void(int layout)> layoutChangeRequested, QWidget* parent = nullptr);
+    CSplitView1(CSplitView& shared, ViewerServices& services, const QWidget& frame,
+                std::function<int()> frameLayout, std::function<void(int layout)> layoutChangeRequested,
+                QWidget* parent = nullptr);
     ~CSplitView1() override;
 
     bool Initialized = false;

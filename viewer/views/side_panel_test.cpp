@@ -59,7 +59,9 @@ TEST_F(SidePanel, FileInformationTexts)
     struct SizeCase {
         qint64 bytes;
         const char* text;
-    } sizes[] = {{999, "Size: 999 bytes"}, {1000, "Size: 1,000 bytes"}, {1023, "Size: 1,023 bytes"},
+    } sizes[] = {{999, "Size: 999 bytes"},
+                 {1000, "Size: 1,000 bytes"},
+                 {1023, "Size: 1,023 bytes"},
                  {1024, "Size: 1.000 KB (1,024 bytes)"}};
     for (const SizeCase& c : sizes) {
         QFile file(path);
@@ -98,7 +100,8 @@ TEST_F(SidePanel, TheLongestFileFactsFitTheirLines)
         const QLabel* facts = panel->findChild<QLabel*>(QStringLiteral("c2053"));
         ASSERT_NE(facts, nullptr);
         const QString full = facts->toolTip().isEmpty() ? facts->text() : facts->toolTip();
-        EXPECT_TRUE(full.contains(QStringLiteral("12000")) && full.contains(QStringLiteral("24"))) << full.toStdString();
+        EXPECT_TRUE(full.contains(QStringLiteral("12000")) && full.contains(QStringLiteral("24")))
+            << full.toStdString();
     }
 }
 
@@ -153,7 +156,8 @@ TEST_F(SidePanel, FileNamesAreShownAsWritten)
     // What is drawn is as wide as the whole name, not as "&\"x.jpg".
     const QLabel* shown = panel->findChild<QLabel*>(QStringLiteral("c2052"));
     ASSERT_NE(shown, nullptr);
-    EXPECT_GE(shown->sizeHint().width(), shown->fontMetrics().horizontalAdvance(QStringLiteral("Name: ") + name));
+    EXPECT_GE(shown->sizeHint().width(),
+              shown->fontMetrics().horizontalAdvance(QStringLiteral("Name: ") + name));
 }
 
 TEST_F(SidePanel, MetadataGroupedByDirectoryWithTheFirstEntryFocused)
@@ -230,7 +234,8 @@ TEST_F(SidePanel, HistogramCountedWhenFirstDrawnIsThatOfTheCopyShown)
     };
     const auto sameCounts = [](const LumHistogram& a, const LumHistogram& b) {
         return std::equal(a.red, a.red + 256, b.red) && std::equal(a.green, a.green + 256, b.green) &&
-               std::equal(a.blue, a.blue + 256, b.blue) && std::equal(a.luminance, a.luminance + 256, b.luminance);
+               std::equal(a.blue, a.blue + 256, b.blue) &&
+               std::equal(a.luminance, a.luminance + 256, b.luminance);
     };
 
     ASSERT_EQ(show("busy.jpg"), 0);
@@ -273,8 +278,9 @@ TEST_F(SidePanel, EachStepLeavesTheScreenAsAFreshDrawingOfTheWindow)
         return frame->screen()->grabWindow(frame->winId()).toImage().convertToFormat(QImage::Format_RGB32);
     };
     const auto fresh = [this] { return frame->grab().toImage().convertToFormat(QImage::Format_RGB32); };
-    const QStringList steps = {"harbour-intel.jpg", "a.png", "b.bmp", "plain-no-exif.jpg", "meadow-motorola.jpg",
-                               "a.png", "harbour-intel.jpg"};
+    const QStringList steps = {
+        "harbour-intel.jpg", "a.png", "b.bmp", "plain-no-exif.jpg", "meadow-motorola.jpg", "a.png",
+        "harbour-intel.jpg"};
     for (int layout : {0, 1}) {
         ASSERT_TRUE(frame->runCommand(4052 + layout));
         for (const QString& name : steps) {
@@ -299,7 +305,8 @@ TEST_F(SidePanel, TheThirdStripSpansTheListInEachLayout)
     struct Case {
         int command, x;
         bool drawn;
-    } cases[] = {{4052, 345, true}, {4052, 355, false}, {4053, 345, true}, {4053, 600, true}, {4053, 699, true}};
+    } cases[] = {
+        {4052, 345, true}, {4052, 355, false}, {4053, 345, true}, {4053, 600, true}, {4053, 699, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.command) + " at " + std::to_string(c.x));
         ASSERT_TRUE(frame->runCommand(c.command));

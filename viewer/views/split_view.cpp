@@ -55,8 +55,8 @@ void CSplitView::Fit(const PictureRecord& picture, DisplayState& state, int zoom
     measure.angle = state.Rotation;
     measure.scaleX = zoom;
     measure.scaleY = zoom;
-    if (picture.Image != nullptr && lumora_.lum().lumCopy(0, LUM_COPY_MEASURE, &measure, picture.Image,
-                                                          nullptr, nullptr) >= 0) {
+    if (picture.Image != nullptr &&
+        lumora_.lum().lumCopy(0, LUM_COPY_MEASURE, &measure, picture.Image, nullptr, nullptr) >= 0) {
         state.DisplayWidth = measure.outWidth;
         state.DisplayHeight = measure.outHeight;
     } else {
