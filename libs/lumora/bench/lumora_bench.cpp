@@ -11,7 +11,7 @@
 #include <random>
 
 #include "../tests/test_support.h"
-#include "services.h"
+#include "model/services.h"
 
 namespace lumora::test {
 namespace {

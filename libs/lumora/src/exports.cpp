@@ -4,7 +4,7 @@
 #include <new>
 
 #include "lumora.h"
-#include "handle.h"
+#include "model/handle.h"
 #include "operations.h"
 #include "animation/player.h"
 #include "colour/colour_export.h"

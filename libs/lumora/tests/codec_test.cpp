@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "codecs/codec_table.h"
-#include "services.h"
+#include "model/services.h"
 #include "test_support.h"
 
 namespace lumora::test {

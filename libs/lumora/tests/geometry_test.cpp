@@ -7,7 +7,7 @@
 #include <random>
 #include <thread>
 
-#include "geometry.h"
+#include "geometry/geometry.h"
 #include "test_support.h"
 
 namespace lumora::test {

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "codecs/codec_table.h"
-#include "load_budget.h"
-#include "services.h"
+#include "load/load_budget.h"
+#include "model/services.h"
 #include "test_support.h"
 
 namespace lumora::test {

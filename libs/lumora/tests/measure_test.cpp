@@ -5,8 +5,8 @@
 #include <cstring>
 #include <numeric>
 
-#include "histogram_rows.h"
-#include "hue_scale.h"
+#include "histogram/histogram_rows.h"
+#include "histogram/hue_scale.h"
 #include "test_support.h"
 
 namespace lumora::test {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "orientation.h"
-#include "services.h"
+#include "load/orientation.h"
+#include "model/services.h"
 #include "test_support.h"
 
 namespace lumora::test {

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "codecs/codec_table.h"
-#include "services.h"
+#include "model/services.h"
 #include "test_support.h"
 
 namespace lumora::test {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "lumora.h"
-#include "picture.h"
+#include "model/picture.h"
 
 namespace lumora::test {
 

@@ -6,7 +6,7 @@
 
 #include "codecs/codec_table.h"
 #include "lumora.h"
-#include "services.h"
+#include "model/services.h"
 
 namespace lumora {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "picture.h"
+#include "model/picture.h"
 
 namespace lumora::codecs {
 

@@ -11,7 +11,7 @@
 
 #include "codecs/codec_table.h"
 #include "codecs/gif_reader.h"
-#include "load_budget.h"
+#include "load/load_budget.h"
 #include "lumora.h"
 
 namespace lumora::codecs {

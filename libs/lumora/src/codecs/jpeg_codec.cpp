@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "codecs/codec_table.h"
-#include "kept_helpers.h"
-#include "load_budget.h"
+#include "threads/kept_helpers.h"
+#include "load/load_budget.h"
 #include "lumora.h"
-#include "orientation.h"
+#include "load/orientation.h"
 
 namespace lumora::codecs {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "codecs/codec_table.h"
-#include "load_budget.h"
+#include "load/load_budget.h"
 #include "lumora.h"
 
 namespace lumora::codecs {

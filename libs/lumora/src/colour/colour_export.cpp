@@ -11,7 +11,7 @@
 
 #include "codecs/embedded_profile.h"
 #include "colour/colour_match.h"
-#include "handle.h"
+#include "model/handle.h"
 
 namespace lumora::colour {
 

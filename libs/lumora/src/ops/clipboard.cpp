@@ -16,9 +16,9 @@
 #include <cstring>
 #include <span>
 
-#include "../handle.h"
-#include "../operations.h"
-#include "../services.h"
+#include "model/handle.h"
+#include "operations.h"
+#include "model/services.h"
 #include "clipboard_block.h"
 
 namespace lumora {

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "../operations.h"
+#include "operations.h"
 #include "decolor_rules.h"
 #include "op_support.h"
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "../picture.h"
-#include "../progress.h"
+#include "model/picture.h"
+#include "model/progress.h"
 
 namespace lumora::depth {
 

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "../picture.h"
-#include "../rectangle.h"
+#include "model/picture.h"
+#include "model/rectangle.h"
 
 namespace lumora::filters {
 

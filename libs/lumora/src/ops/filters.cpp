@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "../operations.h"
+#include "operations.h"
 #include "filter_plan.h"
 #include "filter_window.h"
 #include "kernel_rows.h"

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "../picture.h"
-#include "../progress.h"
-#include "../rectangle.h"
+#include "model/picture.h"
+#include "model/progress.h"
+#include "model/rectangle.h"
 #include "pixel_io.h"
 
 namespace lumora::ops {

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "../picture.h"
+#include "model/picture.h"
 
 namespace lumora::pixels {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "../operations.h"
+#include "operations.h"
 #include "luminance_rows.h"
 #include "op_support.h"
 #include "tone_rules.h"

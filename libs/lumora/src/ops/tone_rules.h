@@ -9,7 +9,7 @@
 #include <numbers>
 #include <optional>
 
-#include "../colour.h"
+#include "ops/colour.h"
 #include "op_support.h"
 
 namespace lumora::tone {

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <unistd.h>
 
-#include "../handle.h"
-#include "../operations.h"
-#include "../services.h"
+#include "model/handle.h"
+#include "operations.h"
+#include "model/services.h"
 
 namespace lumora {
 

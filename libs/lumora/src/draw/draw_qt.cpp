@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "handle.h"
+#include "model/handle.h"
 #include "operations.h"
 #include "ops/wide_vectors.h"
 

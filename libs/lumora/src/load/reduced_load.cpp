@@ -22,13 +22,13 @@
 
 #include "codecs/codec_table.h"
 #include "codecs/raw_preview.h"
-#include "geometry.h"
-#include "handle.h"
-#include "kept_helpers.h"
-#include "load_budget.h"
+#include "geometry/geometry.h"
+#include "model/handle.h"
+#include "threads/kept_helpers.h"
+#include "load/load_budget.h"
 #include "operations.h"
-#include "orientation.h"
-#include "services.h"
+#include "load/orientation.h"
+#include "model/services.h"
 
 namespace lumora {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "hue_scale.h"
+#include "histogram/hue_scale.h"
 #include "ops/wide_vectors.h"
 
 #if defined(__x86_64__)

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "codecs/codec_table.h"
-#include "history.h"
+#include "model/history.h"
 #include "lumora.h"
-#include "picture.h"
+#include "model/picture.h"
 
 namespace lumora {
 

@@ -12,7 +12,7 @@
 // only the colour they leave behind is carried into the next column. Their
 // bilinear rows go through the row kernels of geometry_rows.h, and a large
 // copy shares its rows between threads (the rows do not depend on each other).
-#include "geometry.h"
+#include "geometry/geometry.h"
 
 #include <algorithm>
 #include <atomic>
@@ -23,9 +23,9 @@
 #include <thread>
 #include <vector>
 
-#include "geometry_rows.h"
-#include "kept_helpers.h"
-#include "orientation.h"
+#include "geometry/geometry_rows.h"
+#include "threads/kept_helpers.h"
+#include "load/orientation.h"
 
 namespace lumora {
 

@@ -12,10 +12,10 @@
 
 #include "codecs/codec_table.h"
 #include "file_version.h"
-#include "handle.h"
+#include "model/handle.h"
 #include "operations.h"
-#include "orientation.h"
-#include "services.h"
+#include "load/orientation.h"
+#include "model/services.h"
 
 namespace lumora {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <span>
 
-#include "picture.h"
+#include "model/picture.h"
 
 namespace lumora {
 

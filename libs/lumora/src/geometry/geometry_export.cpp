@@ -2,9 +2,9 @@
 // rotation, progress and undo around the geometric procedure.
 #include <cmath>
 
-#include "geometry.h"
-#include "handle.h"
-#include "history.h"
+#include "geometry/geometry.h"
+#include "model/handle.h"
+#include "model/history.h"
 #include "operations.h"
 
 namespace lumora {
