@@ -121,8 +121,8 @@ int32_t setClipboardImage(uint64_t, LumHandle* handle)
     if (file.size() < 14 || file[0] != 'B' || file[1] != 'M')
         return LUM_ERROR;
     auto* data = new QMimeData;
-    data->setData(kBitmapMime, QByteArray(reinterpret_cast<const char*>(file.data()),
-                                          qsizetype(file.size())));
+    data->setData(kBitmapMime,
+                  QByteArray(reinterpret_cast<const char*>(file.data()), qsizetype(file.size())));
     const QImage image = imageOf(*picture);
     if (!image.isNull())
         data->setImageData(image);

@@ -19,8 +19,12 @@ namespace lumora::ops {
 class LuminanceRows {
 public:
     explicit LuminanceRows(int32_t width)
-        : colors_(size_t(width)), source_(size_t(width)), y_(size_t(width)), cb_(size_t(width)),
-          cr_(size_t(width)), index_(size_t(width))
+        : colors_(size_t(width)),
+          source_(size_t(width)),
+          y_(size_t(width)),
+          cb_(size_t(width)),
+          cr_(size_t(width)),
+          index_(size_t(width))
     {
     }
 

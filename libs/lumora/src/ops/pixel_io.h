@@ -14,7 +14,10 @@
 
 namespace lumora::pixels {
 
-inline uint32_t widen5(uint32_t c) { return (c << 3) | (c >> 2); }
+inline uint32_t widen5(uint32_t c)
+{
+    return (c << 3) | (c >> 2);
+}
 
 inline uint32_t decode555(uint32_t word)
 {
