@@ -35,7 +35,8 @@ std::vector<uint8_t> rgbProfile(double rx, double ry, double gx, double gy, doub
     return out;
 }
 
-void matchDisplayCopy(benchmark::State& state, bool wideScreen, int depth, int width = 1920, int height = 1080)
+void matchDisplayCopy(benchmark::State& state, bool wideScreen, int depth, int width = 1920,
+                      int height = 1080)
 {
     const auto source = rgbProfile(0.64, 0.33, 0.21, 0.71, 2.2);
     const auto screen = wideScreen ? rgbProfile(0.68, 0.32, 0.265, 0.69, 1.8) : std::vector<uint8_t>{};
@@ -51,16 +52,29 @@ void matchDisplayCopy(benchmark::State& state, bool wideScreen, int depth, int w
         lumCopy(0, 0, &whole, picture.get(), copy.get(), nullptr);
         state.ResumeTiming();
         benchmark::DoNotOptimize(lumMatchColors(copy.get(), source.data(), uint32_t(source.size()),
-                                                screen.empty() ? nullptr : screen.data(), uint32_t(screen.size())));
+                                                screen.empty() ? nullptr : screen.data(),
+                                                uint32_t(screen.size())));
     }
 }
 
-void BM_MatchDisplayCopyToSrgb(benchmark::State& state) { matchDisplayCopy(state, false, 24); }
-void BM_MatchDisplayCopyToWideScreen(benchmark::State& state) { matchDisplayCopy(state, true, 24); }
-void BM_MatchDisplayCopy32Bit(benchmark::State& state) { matchDisplayCopy(state, false, 32); }
+void BM_MatchDisplayCopyToSrgb(benchmark::State& state)
+{
+    matchDisplayCopy(state, false, 24);
+}
+void BM_MatchDisplayCopyToWideScreen(benchmark::State& state)
+{
+    matchDisplayCopy(state, true, 24);
+}
+void BM_MatchDisplayCopy32Bit(benchmark::State& state)
+{
+    matchDisplayCopy(state, false, 32);
+}
 // A sixteenth of the pixels, all within the processor's second-level cache:
 // the kernel's own cost beside the memory traffic of a full copy.
-void BM_MatchCachedSixteenthCopy(benchmark::State& state) { matchDisplayCopy(state, false, 24, 480, 270); }
+void BM_MatchCachedSixteenthCopy(benchmark::State& state)
+{
+    matchDisplayCopy(state, false, 24, 480, 270);
+}
 
 // The first display of a picture whose profile is new: the transform built
 // and, for a camera's own sRGB profile on an sRGB screen, found to leave
@@ -82,7 +96,8 @@ void BM_FirstUseOfAnSrgbLookAlike(benchmark::State& state)
     size_t next = 0;
     for (auto _ : state) {
         const auto& profile = profiles[next++ % profiles.size()];
-        benchmark::DoNotOptimize(lumMatchColors(copy.get(), profile.data(), uint32_t(profile.size()), nullptr, 0));
+        benchmark::DoNotOptimize(
+            lumMatchColors(copy.get(), profile.data(), uint32_t(profile.size()), nullptr, 0));
     }
 }
 

@@ -11,7 +11,7 @@
 #include <random>
 
 #include "../tests/test_support.h"
-#include "services.h"
+#include "model/services.h"
 
 namespace lumora::test {
 namespace {
@@ -41,16 +41,30 @@ struct LargeJpeg {
                 auto jitter = [&] { return (float(random() % 2001) / 1000.0f - 1.0f) * amplitude; };
                 for (int y = half; y < size; y += step)
                     for (int x = half; x < size; x += step)
-                        at(x, y) = (at(x - half, y - half) + at(x + half, y - half) +
-                                    at(x - half, y + half) + at(x + half, y + half)) / 4 + jitter();
+                        at(x, y) = (at(x - half, y - half) + at(x + half, y - half) + at(x - half, y + half) +
+                                    at(x + half, y + half)) /
+                                       4 +
+                                   jitter();
                 for (int y = 0; y < size; y += half)
                     for (int x = (y / half % 2 == 0) ? half : 0; x < size; x += step) {
                         float total = 0;
                         int count = 0;
-                        if (x >= half) { total += at(x - half, y); ++count; }
-                        if (x + half < size) { total += at(x + half, y); ++count; }
-                        if (y >= half) { total += at(x, y - half); ++count; }
-                        if (y + half < size) { total += at(x, y + half); ++count; }
+                        if (x >= half) {
+                            total += at(x - half, y);
+                            ++count;
+                        }
+                        if (x + half < size) {
+                            total += at(x + half, y);
+                            ++count;
+                        }
+                        if (y >= half) {
+                            total += at(x, y - half);
+                            ++count;
+                        }
+                        if (y + half < size) {
+                            total += at(x, y + half);
+                            ++count;
+                        }
                         at(x, y) = total / float(count) + jitter();
                     }
             }
@@ -61,9 +75,9 @@ struct LargeJpeg {
             uint8_t* row = p.row(y);
             for (int32_t x = 0; x < kWidth; ++x)
                 for (int c = 0; c < 3; ++c) {
-                    const float v = plasma[c][size_t(y * (size - 1) / kHeight) * size +
-                                              size_t(x * (size - 1) / kWidth)] +
-                                    float(int(random() % 49) - 24);
+                    const float v =
+                        plasma[c][size_t(y * (size - 1) / kHeight) * size + size_t(x * (size - 1) / kWidth)] +
+                        float(int(random() % 49) - 24);
                     row[3 * x + c] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
                 }
         }
@@ -88,8 +102,8 @@ void TurboJpegDecode(benchmark::State& state)
     std::vector<uint8_t> out(size_t(kWidth) * 3 * kHeight);
     for (auto _ : state) {
         const auto bytes = readFile(jpeg.path); // the same file reading lumLoadImage does
-        tjDecompress2(tj, bytes.data(), (unsigned long)bytes.size(), out.data(), kWidth, kWidth * 3,
-                      kHeight, TJPF_BGR, 0);
+        tjDecompress2(tj, bytes.data(), (unsigned long)bytes.size(), out.data(), kWidth, kWidth * 3, kHeight,
+                      TJPF_BGR, 0);
         benchmark::DoNotOptimize(out.data());
     }
     tjDestroy(tj);
@@ -293,8 +307,8 @@ void LoadReducedPerDecode2MP(benchmark::State& state)
         auto decode = [&] {
             const auto start = Clock::now();
             const auto bytes = readFile(path); // the same file reading the load does
-            tjDecompress2(tj, bytes.data(), (unsigned long)bytes.size(), out.data(), kSmallWidth, kSmallWidth * 3,
-                          kSmallHeight, TJPF_BGR, 0);
+            tjDecompress2(tj, bytes.data(), (unsigned long)bytes.size(), out.data(), kSmallWidth,
+                          kSmallWidth * 3, kSmallHeight, TJPF_BGR, 0);
             decodeSeconds += std::chrono::duration<double>(Clock::now() - start).count();
         };
         auto load = [&] {

@@ -101,8 +101,14 @@ void Filter(benchmark::State& state, uint32_t mode)
     });
 }
 
-void Median3x3(benchmark::State& state) { Filter(state, 0x001); }
-void Blur5x5(benchmark::State& state) { Filter(state, 0x041); }
+void Median3x3(benchmark::State& state)
+{
+    Filter(state, 0x001);
+}
+void Blur5x5(benchmark::State& state)
+{
+    Filter(state, 0x041);
+}
 
 void MedianCut256(benchmark::State& state)
 {
@@ -117,7 +123,11 @@ void MedianCut256(benchmark::State& state)
 
 BENCHMARK(Gamma)->Args({1920, 1080})->Args({4000, 3000})->Unit(benchmark::kMillisecond);
 BENCHMARK(Saturation)->Args({1920, 1080})->Unit(benchmark::kMillisecond);
-BENCHMARK(Median3x3)->Args({1920, 1080})->Args({4000, 3000})->Args({6000, 4000})->Unit(benchmark::kMillisecond);
+BENCHMARK(Median3x3)
+    ->Args({1920, 1080})
+    ->Args({4000, 3000})
+    ->Args({6000, 4000})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(Blur5x5)->Args({1920, 1080})->Args({4000, 3000})->Args({6000, 4000})->Unit(benchmark::kMillisecond);
 BENCHMARK(MedianCut256)->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "ops/clipboard_block.h"
-#include "services.h"
+#include "model/services.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,5 +1,5 @@
 #include "codecs/codec_table.h"
-#include "load_budget.h"
+#include "load/load_budget.h"
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Inside the memory limits scripts/fuzz-smoke.sh gives this target.

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "codecs/codec_table.h"
-#include "geometry.h"
-#include "load_budget.h"
-#include "orientation.h"
-#include "services.h"
+#include "geometry/geometry.h"
+#include "load/load_budget.h"
+#include "load/orientation.h"
+#include "model/services.h"
 
 namespace {
 

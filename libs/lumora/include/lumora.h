@@ -36,13 +36,13 @@ extern "C" {
 
 /* Result codes of the int32 exports. */
 typedef enum LumResult {
-    LUM_OK = 0,                   /* the operation succeeded */
-    LUM_ERROR = -1,               /* invalid handle or argument, failed platform call, nothing done */
-    LUM_ERROR_DEPTH = -550,       /* lumDecolor: source and destination depths do not suit the mode */
-    LUM_ERROR_ENCODER = -551,     /* lumSaveImage: the encoder failed while writing */
-    LUM_ERROR_PALETTED = -552,    /* the operation is not available for paletted pictures */
-    LUM_ERROR_WORK_COPY = -553,   /* lumFilter: the working copy of the region could not be made */
-    LUM_ERROR_HISTORY = -554      /* undo history: a snapshot could not be stored or restored */
+    LUM_OK = 0,                 /* the operation succeeded */
+    LUM_ERROR = -1,             /* invalid handle or argument, failed platform call, nothing done */
+    LUM_ERROR_DEPTH = -550,     /* lumDecolor: source and destination depths do not suit the mode */
+    LUM_ERROR_ENCODER = -551,   /* lumSaveImage: the encoder failed while writing */
+    LUM_ERROR_PALETTED = -552,  /* the operation is not available for paletted pictures */
+    LUM_ERROR_WORK_COPY = -553, /* lumFilter: the working copy of the region could not be made */
+    LUM_ERROR_HISTORY = -554    /* undo history: a snapshot could not be stored or restored */
 } LumResult;
 
 /* Handle flag: keep an undo history for this picture. */
@@ -95,7 +95,7 @@ typedef struct LumProgress {
     int32_t total;   /* work items announced */
     int32_t current; /* work items done so far; equals total in the last report */
     int32_t reserved;
-    uint64_t user;   /* copied from LumCallback.user */
+    uint64_t user; /* copied from LumCallback.user */
 } LumProgress;
 
 typedef void (*LumProgressFn)(LumProgress* progress);
@@ -150,7 +150,7 @@ typedef struct LumFilterParams {
     int32_t kernel[25]; /* custom 5x5 coefficients, five rows of five */
     int32_t divisor;
     int32_t offset;
-    int32_t mirror;     /* non-zero: also apply the column-reversed kernel */
+    int32_t mirror; /* non-zero: also apply the column-reversed kernel */
 } LumFilterParams;
 
 /* lumCopy / lumRotate geometry. */
@@ -160,8 +160,8 @@ typedef struct LumTransform {
     int32_t angle;                    /* degrees */
     float scaleX;                     /* non-zero, at most 3.0; negative mirrors */
     float scaleY;
-    int32_t destX, destY;             /* offset of the result in the destination */
-    int32_t outWidth, outHeight;      /* written by the measuring call */
+    int32_t destX, destY;        /* offset of the result in the destination */
+    int32_t outWidth, outHeight; /* written by the measuring call */
 } LumTransform;
 
 /* lumGetHistogram result: the caller zeroes it; the export adds to the counts. */
@@ -172,7 +172,7 @@ typedef struct LumHistogram {
     uint32_t luminance[256];
     uint32_t hue[256];
     uint32_t chroma[256];
-    uint32_t peakBin[6];   /* red, green, blue, luminance, hue, chroma */
+    uint32_t peakBin[6]; /* red, green, blue, luminance, hue, chroma */
     uint32_t peakCount[6];
     uint32_t bitsPerPixel;
 } LumHistogram;
@@ -208,28 +208,28 @@ typedef enum LumFilterKind {
 
 /* Stretches luminance (or one channel) inside the rectangle. 0, LUM_ERROR,
  * LUM_ERROR_PALETTED (mode 2 on a paletted picture) or the undo result. */
-int32_t lumAdjustContrast(uint64_t window, uint32_t mode, LumContrastParams* params,
-                          LumHandle* handle, const LumCallback* callback);
+int32_t lumAdjustContrast(uint64_t window, uint32_t mode, LumContrastParams* params, LumHandle* handle,
+                          const LumCallback* callback);
 /* Applies a power curve. 0, LUM_ERROR or the undo result. */
-int32_t lumAdjustGamma(uint64_t window, uint32_t mode, LumGammaParams* params,
-                       LumHandle* handle, const LumCallback* callback);
+int32_t lumAdjustGamma(uint64_t window, uint32_t mode, LumGammaParams* params, LumHandle* handle,
+                       const LumCallback* callback);
 /* Applies the caller's 256-entry tone curve. 0, LUM_ERROR or the undo result. */
-int32_t lumAdjustGamma2(uint64_t window, uint32_t mode, LumToneCurveParams* params,
-                        LumHandle* handle, const LumCallback* callback);
+int32_t lumAdjustGamma2(uint64_t window, uint32_t mode, LumToneCurveParams* params, LumHandle* handle,
+                        const LumCallback* callback);
 /* Shifts hue, brightness and saturation; never rewrites the caller's record.
  * 0, LUM_ERROR or the undo result. */
-int32_t lumAdjustQuality(uint64_t window, uint32_t mode, const LumQualityParams* params,
-                         LumHandle* handle, const LumCallback* callback);
+int32_t lumAdjustQuality(uint64_t window, uint32_t mode, const LumQualityParams* params, LumHandle* handle,
+                         const LumCallback* callback);
 /* Runs a neighbourhood filter over the rectangle. 0, LUM_ERROR,
  * LUM_ERROR_PALETTED, LUM_ERROR_WORK_COPY or the undo result. */
-int32_t lumFilter(uint64_t window, uint32_t mode, LumFilterParams* params,
-                  LumHandle* handle, const LumCallback* callback);
+int32_t lumFilter(uint64_t window, uint32_t mode, LumFilterParams* params, LumHandle* handle,
+                  const LumCallback* callback);
 /* Maps the transform's source rectangle, scaled and rotated, onto the
  * destination (same depth) at destX/destY, or with mode LUM_COPY_MEASURE only
  * writes outWidth/outHeight (destination not read). 0, 1 when the geometry is
  * degenerate (nothing drawn), LUM_ERROR, or the undo result. */
-int32_t lumCopy(uint64_t window, uint32_t mode, LumTransform* transform,
-                LumHandle* source, LumHandle* destination, const LumCallback* callback);
+int32_t lumCopy(uint64_t window, uint32_t mode, LumTransform* transform, LumHandle* source,
+                LumHandle* destination, const LumCallback* callback);
 /* Changes colour depth or reduces colours from source into destination.
  * 0, LUM_ERROR, LUM_ERROR_DEPTH or the undo result. */
 int32_t lumDecolor(uint64_t window, uint32_t mode, LumHandle* source, LumHandle* destination,
@@ -244,8 +244,7 @@ int32_t lumGetHistogram(uint64_t window, LumHandle* handle, LumHistogram* histog
                         const LumCallback* callback);
 /* The number of distinct colours (palette colours for paletted pictures), or
  * LUM_ERROR for an invalid handle. */
-int32_t lumCountColor(uint64_t window, uint64_t reserved, LumHandle* handle,
-                      const LumCallback* callback);
+int32_t lumCountColor(uint64_t window, uint64_t reserved, LumHandle* handle, const LumCallback* callback);
 
 /* ---- Pictures ------------------------------------------------------------ */
 
@@ -290,8 +289,7 @@ LumHandle* lumAttachImage(uint32_t flags, void* packedBitmap);
  * LUM_SAVE_BY_FORMAT). With format ".jpg" the quality starts at 80 and
  * quality->function.quality may change it. 0, LUM_ERROR_ENCODER when the
  * encoder fails, LUM_ERROR for a bad handle, a null path or no encoder. */
-int32_t lumSaveImage(uint32_t flags, LumHandle* handle, const char* path,
-                     const LumCallback* quality);
+int32_t lumSaveImage(uint32_t flags, LumHandle* handle, const char* path, const LumCallback* quality);
 /* Frees the handle, its picture and its history. Always 0; NULL is allowed. */
 int32_t lumDestroyImage(LumHandle* handle);
 /* Raster operations of lumDrawImage. */
@@ -307,8 +305,7 @@ int32_t lumDestroyImage(LumHandle* handle);
  * (x, y) of the QPainter* carried in deviceContext, unscaled, with a raster
  * operation (LUM_ROP_*). Nonzero on success; 0 for a null painter or handle. */
 int32_t lumDrawImage(uint64_t deviceContext, int32_t x, int32_t y, int32_t width, int32_t height,
-                     int32_t sourceX, int32_t sourceY, uint32_t rasterOperation,
-                     LumHandle* handle);
+                     int32_t sourceX, int32_t sourceY, uint32_t rasterOperation, LumHandle* handle);
 /* Writes width, height and bits per pixel to the non-null pointers; nothing
  * for an invalid handle. */
 void lumGetImageData(LumHandle* handle, int32_t* width, int32_t* height, int32_t* bitsPerPixel);
@@ -354,7 +351,7 @@ typedef struct LumAnimation LumAnimation;
 typedef struct LumAnimationInfo {
     int32_t width, height; /* the canvas every frame is composed on */
     int32_t frameCount;
-    int32_t loopCount;     /* times the frames are played; 0 for ever */
+    int32_t loopCount; /* times the frames are played; 0 for ever */
 } LumAnimationInfo;
 
 /* Opens the file for playing. NULL (info zeroed) for a picture of one frame,

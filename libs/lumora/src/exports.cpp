@@ -4,7 +4,7 @@
 #include <new>
 
 #include "lumora.h"
-#include "handle.h"
+#include "model/handle.h"
 #include "operations.h"
 #include "animation/player.h"
 #include "colour/colour_export.h"
@@ -15,20 +15,20 @@ using pelora::platform::guarded;
 
 using namespace lumora;
 
-PELORA_EXPORT int32_t lumAdjustContrast(uint64_t, uint32_t mode, LumContrastParams* params,
-                                        LumHandle* handle, const LumCallback* callback)
+PELORA_EXPORT int32_t lumAdjustContrast(uint64_t, uint32_t mode, LumContrastParams* params, LumHandle* handle,
+                                        const LumCallback* callback)
 {
     return guarded(int32_t{LUM_ERROR}, [&] { return adjustContrast(mode, params, handle, callback); });
 }
 
-PELORA_EXPORT int32_t lumAdjustGamma(uint64_t, uint32_t mode, LumGammaParams* params,
-                                     LumHandle* handle, const LumCallback* callback)
+PELORA_EXPORT int32_t lumAdjustGamma(uint64_t, uint32_t mode, LumGammaParams* params, LumHandle* handle,
+                                     const LumCallback* callback)
 {
     return guarded(int32_t{LUM_ERROR}, [&] { return adjustGamma(mode, params, handle, callback); });
 }
 
-PELORA_EXPORT int32_t lumAdjustGamma2(uint64_t, uint32_t mode, LumToneCurveParams* params,
-                                      LumHandle* handle, const LumCallback* callback)
+PELORA_EXPORT int32_t lumAdjustGamma2(uint64_t, uint32_t mode, LumToneCurveParams* params, LumHandle* handle,
+                                      const LumCallback* callback)
 {
     return guarded(int32_t{LUM_ERROR}, [&] { return adjustGamma2(mode, params, handle, callback); });
 }
@@ -39,22 +39,20 @@ PELORA_EXPORT int32_t lumAdjustQuality(uint64_t, uint32_t mode, const LumQuality
     return guarded(int32_t{LUM_ERROR}, [&] { return adjustQuality(mode, params, handle, callback); });
 }
 
-PELORA_EXPORT int32_t lumFilter(uint64_t, uint32_t mode, LumFilterParams* params,
-                                LumHandle* handle, const LumCallback* callback)
+PELORA_EXPORT int32_t lumFilter(uint64_t, uint32_t mode, LumFilterParams* params, LumHandle* handle,
+                                const LumCallback* callback)
 {
     return guarded(int32_t{LUM_ERROR}, [&] { return filter(mode, params, handle, callback); });
 }
 
-PELORA_EXPORT int32_t lumCopy(uint64_t, uint32_t mode, LumTransform* transform,
-                              LumHandle* source, LumHandle* destination,
-                              const LumCallback* callback)
+PELORA_EXPORT int32_t lumCopy(uint64_t, uint32_t mode, LumTransform* transform, LumHandle* source,
+                              LumHandle* destination, const LumCallback* callback)
 {
-    return guarded(int32_t{LUM_ERROR},
-                   [&] { return copy(mode, transform, source, destination, callback); });
+    return guarded(int32_t{LUM_ERROR}, [&] { return copy(mode, transform, source, destination, callback); });
 }
 
-PELORA_EXPORT int32_t lumDecolor(uint64_t, uint32_t mode, LumHandle* source,
-                                 LumHandle* destination, const LumCallback* callback)
+PELORA_EXPORT int32_t lumDecolor(uint64_t, uint32_t mode, LumHandle* source, LumHandle* destination,
+                                 const LumCallback* callback)
 {
     return guarded(int32_t{LUM_ERROR}, [&] { return decolor(mode, source, destination, callback); });
 }
@@ -71,8 +69,7 @@ PELORA_EXPORT int32_t lumGetHistogram(uint64_t, LumHandle* handle, LumHistogram*
     return guarded(int32_t{LUM_ERROR}, [&] { return getHistogram(handle, histogram, callback); });
 }
 
-PELORA_EXPORT int32_t lumCountColor(uint64_t, uint64_t, LumHandle* handle,
-                                    const LumCallback* callback)
+PELORA_EXPORT int32_t lumCountColor(uint64_t, uint64_t, LumHandle* handle, const LumCallback* callback)
 {
     return guarded(int32_t{LUM_ERROR}, [&] { return countColor(handle, callback); });
 }
@@ -84,8 +81,7 @@ PELORA_EXPORT int32_t lumReverseAction(int32_t direction, LumHandle* handle)
 
 PELORA_EXPORT LumHandle* lumGetClipboardImage(uint32_t flags, uint64_t ownerWindow)
 {
-    return guarded(static_cast<LumHandle*>(nullptr),
-                   [&] { return getClipboardImage(flags, ownerWindow); });
+    return guarded(static_cast<LumHandle*>(nullptr), [&] { return getClipboardImage(flags, ownerWindow); });
 }
 
 PELORA_EXPORT int32_t lumSetClipboardImage(uint64_t ownerWindow, LumHandle* handle)
@@ -93,8 +89,8 @@ PELORA_EXPORT int32_t lumSetClipboardImage(uint64_t ownerWindow, LumHandle* hand
     return guarded(int32_t{LUM_ERROR}, [&] { return setClipboardImage(ownerWindow, handle); });
 }
 
-PELORA_EXPORT LumHandle* lumCreateImage(uint32_t flags, int32_t width, int32_t height,
-                                        int32_t bitsPerPixel, uint32_t options)
+PELORA_EXPORT LumHandle* lumCreateImage(uint32_t flags, int32_t width, int32_t height, int32_t bitsPerPixel,
+                                        uint32_t options)
 {
     return guarded(static_cast<LumHandle*>(nullptr),
                    [&] { return createImage(flags, width, height, bitsPerPixel, options); });
@@ -116,8 +112,7 @@ PELORA_EXPORT LumHandle* lumLoadReducedImage(uint32_t flags, const char* path, L
 
 PELORA_EXPORT LumHandle* lumAttachImage(uint32_t flags, void* packedBitmap)
 {
-    return guarded(static_cast<LumHandle*>(nullptr),
-                   [&] { return attachImage(flags, packedBitmap); });
+    return guarded(static_cast<LumHandle*>(nullptr), [&] { return attachImage(flags, packedBitmap); });
 }
 
 PELORA_EXPORT int32_t lumSaveImage(uint32_t flags, LumHandle* handle, const char* path,
@@ -135,17 +130,15 @@ PELORA_EXPORT int32_t lumDestroyImage(LumHandle* handle)
 }
 
 PELORA_EXPORT int32_t lumDrawImage(uint64_t deviceContext, int32_t x, int32_t y, int32_t width,
-                                   int32_t height, int32_t sourceX, int32_t sourceY,
-                                   uint32_t rasterOperation, LumHandle* handle)
+                                   int32_t height, int32_t sourceX, int32_t sourceY, uint32_t rasterOperation,
+                                   LumHandle* handle)
 {
     return guarded(int32_t{0}, [&] {
-        return drawImage(deviceContext, x, y, width, height, sourceX, sourceY, rasterOperation,
-                         handle);
+        return drawImage(deviceContext, x, y, width, height, sourceX, sourceY, rasterOperation, handle);
     });
 }
 
-PELORA_EXPORT void lumGetImageData(LumHandle* handle, int32_t* width, int32_t* height,
-                                   int32_t* bitsPerPixel)
+PELORA_EXPORT void lumGetImageData(LumHandle* handle, int32_t* width, int32_t* height, int32_t* bitsPerPixel)
 {
     const Picture* picture = pictureOf(handle);
     if (!picture)
@@ -163,11 +156,10 @@ PELORA_EXPORT uint32_t lumGetColor(LumHandle* handle, int32_t x, int32_t y)
     return guarded(uint32_t{0xFFFFFFFFu}, [&] { return getColor(handle, x, y); });
 }
 
-PELORA_EXPORT int32_t lumGetFileVersion(const char* path, uint32_t* major, uint32_t* minor,
-                                        uint32_t* build, uint32_t* revision)
+PELORA_EXPORT int32_t lumGetFileVersion(const char* path, uint32_t* major, uint32_t* minor, uint32_t* build,
+                                        uint32_t* revision)
 {
-    return guarded(int32_t{LUM_ERROR},
-                   [&] { return getFileVersion(path, major, minor, build, revision); });
+    return guarded(int32_t{LUM_ERROR}, [&] { return getFileVersion(path, major, minor, build, revision); });
 }
 
 PELORA_EXPORT int32_t lumGetCodecFilter(int32_t kind, char* buffer, uint32_t size)
@@ -183,8 +175,9 @@ PELORA_EXPORT int32_t lumGetColorProfile(const char* path, void* buffer, uint32_
 PELORA_EXPORT int32_t lumMatchColors(LumHandle* handle, const void* sourceProfile, uint32_t sourceSize,
                                      const void* targetProfile, uint32_t targetSize)
 {
-    return guarded(int32_t{LUM_ERROR},
-                   [&] { return colour::matchColors(handle, sourceProfile, sourceSize, targetProfile, targetSize); });
+    return guarded(int32_t{LUM_ERROR}, [&] {
+        return colour::matchColors(handle, sourceProfile, sourceSize, targetProfile, targetSize);
+    });
 }
 
 PELORA_EXPORT LumAnimation* lumOpenAnimation(const char* path, LumAnimationInfo* info)
@@ -196,7 +189,8 @@ PELORA_EXPORT LumAnimation* lumOpenAnimation(const char* path, LumAnimationInfo*
 
 PELORA_EXPORT LumHandle* lumNextAnimationFrame(LumAnimation* animation, int32_t* delay)
 {
-    return guarded(static_cast<LumHandle*>(nullptr), [&] { return animation::nextAnimationFrame(animation, delay); });
+    return guarded(static_cast<LumHandle*>(nullptr),
+                   [&] { return animation::nextAnimationFrame(animation, delay); });
 }
 
 PELORA_EXPORT void lumCloseAnimation(LumAnimation* animation)

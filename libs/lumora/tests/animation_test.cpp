@@ -30,7 +30,8 @@ struct GifFrame {
 // Palette: 0 black (the background), 1 red, 2 green, 3 blue. The top-left
 // pixel of each frame holds index 0, which frames with transparency 0 do
 // not draw.
-void writeGif(const std::string& path, int width, int height, const std::vector<GifFrame>& frames, int repeats)
+void writeGif(const std::string& path, int width, int height, const std::vector<GifFrame>& frames,
+              int repeats)
 {
     int error = 0;
     GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
@@ -85,10 +86,10 @@ std::string picture(LumHandle* frame)
 std::vector<GifFrame> disposalFrames()
 {
     return {
-        {0, 0, 4, 3, 1, 5, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR},  // all red (its corner black)
-        {1, 1, 2, 2, 2, 0, DISPOSE_BACKGROUND, 0},                 // green, corner kept red
-        {0, 0, 2, 2, 3, 100, DISPOSE_PREVIOUS, 0},                 // blue over the cleared area
-        {3, 2, 1, 1, 2, 3, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR},  // one black pixel (its corner)
+        {0, 0, 4, 3, 1, 5, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR}, // all red (its corner black)
+        {1, 1, 2, 2, 2, 0, DISPOSE_BACKGROUND, 0},                // green, corner kept red
+        {0, 0, 2, 2, 3, 100, DISPOSE_PREVIOUS, 0},                // blue over the cleared area
+        {3, 2, 1, 1, 2, 3, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR}, // one black pixel (its corner)
     };
 }
 
@@ -128,7 +129,8 @@ TEST(Animation, GifFramesAreComposedWithTheirDisposalAndDelays)
 TEST(Animation, StillAndDamagedFiles)
 {
     TempDir dir;
-    const std::string still = dir.file("still.gif"), forever = dir.file("forever.gif"), cut = dir.file("cut.gif");
+    const std::string still = dir.file("still.gif"), forever = dir.file("forever.gif"),
+                      cut = dir.file("cut.gif");
     writeGif(still, 4, 3, {disposalFrames()[0]}, -1);
     writeGif(forever, 4, 3, disposalFrames(), 0);
     LumAnimationInfo info{1, 1, 1, 1};

@@ -12,8 +12,16 @@ namespace {
 struct BmpBuilder {
     std::vector<uint8_t> bytes;
 
-    void u16(uint32_t v) { bytes.push_back(uint8_t(v)); bytes.push_back(uint8_t(v >> 8)); }
-    void u32(uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); }
+    void u16(uint32_t v)
+    {
+        bytes.push_back(uint8_t(v));
+        bytes.push_back(uint8_t(v >> 8));
+    }
+    void u32(uint32_t v)
+    {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    }
     void raw(std::initializer_list<uint8_t> v)
     {
         for (uint8_t b : v)
@@ -21,9 +29,15 @@ struct BmpBuilder {
     }
 
     // File header with the pixel offset patched in by finish().
-    void fileHeader() { raw({'B', 'M'}); u32(0); u32(0); u32(0); }
-    void infoHeader(uint32_t size, int32_t width, int32_t height, uint16_t bits,
-                    uint32_t compression, uint32_t colorsUsed = 0)
+    void fileHeader()
+    {
+        raw({'B', 'M'});
+        u32(0);
+        u32(0);
+        u32(0);
+    }
+    void infoHeader(uint32_t size, int32_t width, int32_t height, uint16_t bits, uint32_t compression,
+                    uint32_t colorsUsed = 0)
     {
         u32(size);
         u32(uint32_t(width));
@@ -52,7 +66,10 @@ struct BmpBuilder {
     void setU32(size_t at, uint32_t v) { std::memcpy(&bytes[at], &v, 4); }
 };
 
-std::unique_ptr<Picture> decode(const BmpBuilder& b) { return codecs::decodeBmp(b.bytes); }
+std::unique_ptr<Picture> decode(const BmpBuilder& b)
+{
+    return codecs::decodeBmp(b.bytes);
+}
 
 TEST(BmpReader, ReadsPalettedDepthsBottomUpAndTopDown)
 {
@@ -263,12 +280,18 @@ TEST(BmpReader, RefusesDamagedAndHostileHeaders)
         uint32_t value;
     };
     const Damage damages[] = {
-        {"header size 10", 14, 10},       {"header size 200", 14, 200},
-        {"width 0", 18, 0},               {"negative width", 18, 0xFFFFFFF0},
-        {"height 0", 22, 0},              {"height INT_MIN", 22, 0x80000000},
-        {"huge width", 18, 0x7FFFFFFF},   {"depth 7", 28, 7},
-        {"compression 9", 30, 9},         {"RLE8 with 24 bits", 30, 1},
-        {"pixels beyond file", 10, 1000}, {"offset overflow", 10, 0xFFFFFFF0},
+        {"header size 10", 14, 10},
+        {"header size 200", 14, 200},
+        {"width 0", 18, 0},
+        {"negative width", 18, 0xFFFFFFF0},
+        {"height 0", 22, 0},
+        {"height INT_MIN", 22, 0x80000000},
+        {"huge width", 18, 0x7FFFFFFF},
+        {"depth 7", 28, 7},
+        {"compression 9", 30, 9},
+        {"RLE8 with 24 bits", 30, 1},
+        {"pixels beyond file", 10, 1000},
+        {"offset overflow", 10, 0xFFFFFFF0},
     };
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.what);

@@ -102,8 +102,14 @@ const std::vector<uint8_t>& preview()
     return bytes;
 }
 
-Entry u16(uint16_t tag, uint32_t v) { return {tag, kShort, {v}}; }
-Entry u32(uint16_t tag, std::vector<uint32_t> v) { return {tag, kLong, std::move(v)}; }
+Entry u16(uint16_t tag, uint32_t v)
+{
+    return {tag, kShort, {v}};
+}
+Entry u32(uint16_t tag, std::vector<uint32_t> v)
+{
+    return {tag, kLong, std::move(v)};
+}
 const Entry kDngVersion{50706, kByte, {1, 4, 0, 0}};
 
 // A DNG as cameras and converters write it: a thumbnail in IFD0, the large
@@ -117,10 +123,10 @@ std::vector<uint8_t> dng()
     const std::vector<uint8_t> sensor = jpegOf(400, 300, 3);
     const uint32_t sensorAt = raw.blob(sensor);
     const uint32_t large = raw.blob(preview());
-    const uint32_t sensorIfd = raw.ifd({u16(259, 7), u16(262, 32803), u32(273, {sensorAt}),
-                                        u32(279, {uint32_t(sensor.size())})});
-    const uint32_t previewIfd = raw.ifd({u16(259, 7), u16(262, 6), u32(273, {large}),
-                                         u32(279, {uint32_t(preview().size())})});
+    const uint32_t sensorIfd =
+        raw.ifd({u16(259, 7), u16(262, 32803), u32(273, {sensorAt}), u32(279, {uint32_t(sensor.size())})});
+    const uint32_t previewIfd =
+        raw.ifd({u16(259, 7), u16(262, 6), u32(273, {large}), u32(279, {uint32_t(preview().size())})});
     raw.first(raw.ifd({u16(259, 1), u16(262, 2), u32(330, {sensorIfd, previewIfd}), u32(513, {thumb}),
                        u32(514, {uint32_t(thumbnail().size())}), kDngVersion}));
     return raw.bytes();
@@ -197,7 +203,8 @@ TEST(CameraRaw, PlainTiffsStayWithTheTiffCodec)
     // A TIFF that merely carries a JPEG thumbnail is no raw file either.
     RawBuilder tiff;
     const uint32_t thumb = tiff.blob(thumbnail());
-    tiff.first(tiff.ifd({u16(259, 1), u16(262, 2), u32(513, {thumb}), u32(514, {uint32_t(thumbnail().size())})}));
+    tiff.first(
+        tiff.ifd({u16(259, 1), u16(262, 2), u32(513, {thumb}), u32(514, {uint32_t(thumbnail().size())})}));
     EXPECT_FALSE(codecs::sniffRaw(tiff.bytes()));
 }
 
@@ -215,8 +222,8 @@ TEST(CameraRaw, DamagedTablesFailCleanlyOrFallBack)
         RawBuilder raw;
         const uint32_t large = raw.blob(preview());
         const uint32_t at = uint32_t(raw.bytes().size());
-        raw.first(raw.ifd({u32(330, {at}), u32(513, {large}), u32(514, {uint32_t(preview().size())}), kDngVersion},
-                          at));
+        raw.first(raw.ifd(
+            {u32(330, {at}), u32(513, {large}), u32(514, {uint32_t(preview().size())}), kDngVersion}, at));
         cases.push_back({"loop", raw.bytes(), 160});
     }
     { // the preview's offset and a SubIFD past the end of the file
@@ -243,7 +250,8 @@ TEST(CameraRaw, DamagedTablesFailCleanlyOrFallBack)
     { // the large preview cut by the end of the file: the whole thumbnail is shown
         RawBuilder raw;
         const uint32_t thumb = raw.blob(thumbnail());
-        const uint32_t ifd1 = raw.ifd({u32(513, {thumb}), u32(514, {uint32_t(thumbnail().size())}), kDngVersion});
+        const uint32_t ifd1 =
+            raw.ifd({u32(513, {thumb}), u32(514, {uint32_t(thumbnail().size())}), kDngVersion});
         const uint32_t large = uint32_t(raw.bytes().size()) + 2 + 3 * 12 + 4;
         raw.first(raw.ifd({u16(259, 7), u32(273, {large}), u32(279, {uint32_t(preview().size())})}, ifd1));
         auto& bytes = raw.bytes();
@@ -262,8 +270,9 @@ TEST(CameraRaw, ReducedLoadReducesThePreview)
     TempDir dir;
     writeFile(dir.file("photo.dng"), dng());
     LumLoadInfo info{};
-    Handle reduced(lumLoadReducedImage(0, dir.file("photo.dng").c_str(),
-                                       [](int32_t, int32_t, int32_t, uint64_t) { return 0.5f; }, 0, &info));
+    Handle reduced(lumLoadReducedImage(
+        0, dir.file("photo.dng").c_str(), [](int32_t, int32_t, int32_t, uint64_t) { return 0.5f; }, 0,
+        &info));
     ASSERT_NE(reduced, nullptr);
     EXPECT_EQ(info.width, 160);
     EXPECT_EQ(pictureIn(reduced.get()).width(), 80);

@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "codecs/codec_table.h"
-#include "services.h"
+#include "model/services.h"
 #include "test_support.h"
 
 namespace lumora::test {
@@ -29,13 +29,11 @@ struct RoundTrip {
 TEST(Codecs, LosslessFormatsGiveBackTheSamePixels)
 {
     const RoundTrip cases[] = {
-        {".bmp", 1, false, 1},   {".bmp", 4, false, 4},   {".bmp", 8, false, 8},
-        {".bmp", 16, false, 16}, {".bmp", 24, false, 24}, {".bmp", 32, false, 32},
-        {".png", 1, false, 1},   {".png", 4, false, 4},   {".png", 8, false, 8},
-        {".png", 24, false, 24}, {".png", 32, true, 32},  {".tif", 1, false, 1},
-        {".tif", 4, false, 4},   {".tif", 8, false, 8},   {".tif", 24, false, 24},
-        {".tif", 32, true, 32},  {".webp", 24, false, 24}, {".webp", 32, true, 32},
-        {".gif", 8, false, 8},
+        {".bmp", 1, false, 1},    {".bmp", 4, false, 4},   {".bmp", 8, false, 8},   {".bmp", 16, false, 16},
+        {".bmp", 24, false, 24},  {".bmp", 32, false, 32}, {".png", 1, false, 1},   {".png", 4, false, 4},
+        {".png", 8, false, 8},    {".png", 24, false, 24}, {".png", 32, true, 32},  {".tif", 1, false, 1},
+        {".tif", 4, false, 4},    {".tif", 8, false, 8},   {".tif", 24, false, 24}, {".tif", 32, true, 32},
+        {".webp", 24, false, 24}, {".webp", 32, true, 32}, {".gif", 8, false, 8},
     };
     TempDir dir;
     for (const RoundTrip& c : cases) {
@@ -202,9 +200,8 @@ TEST(Codecs, TruncatedAndDamagedFilesFailCleanly)
         const char* name;
         LumHandle* picture;
     };
-    const Format formats[] = {{"t.bmp", paletted.get()}, {"t.jpg", photo.get()},
-                              {"t.png", alpha.get()},    {"t.gif", paletted.get()},
-                              {"t.tif", photo.get()},    {"t.webp", photo.get()}};
+    const Format formats[] = {{"t.bmp", paletted.get()}, {"t.jpg", photo.get()}, {"t.png", alpha.get()},
+                              {"t.gif", paletted.get()}, {"t.tif", photo.get()}, {"t.webp", photo.get()}};
     for (const Format& f : formats) {
         SCOPED_TRACE(f.name);
         const std::string path = dir.file(f.name);
@@ -247,19 +244,22 @@ TEST(Codecs, RefusesPicturesBeyondTheSizeCap)
     // A 182-byte TIFF announcing 15113 x 17751 pixels for libtiff's general
     // reader, whose raster of words beside the picture would pass 1 GiB
     // (found by the fuzz target, which ran out of memory on it).
-    EXPECT_EQ(decodeBytes(readFile(std::string(LUMORA_CORPUS_DIR) + "/decode/tiff-huge-rgba-raster.tif")), nullptr);
+    EXPECT_EQ(decodeBytes(readFile(std::string(LUMORA_CORPUS_DIR) + "/decode/tiff-huge-rgba-raster.tif")),
+              nullptr);
 }
 
 TEST(CodecTable, FilterTextsListTheTableInOrder)
 {
     const std::string import = codecs::filterText(false);
-    EXPECT_EQ(import,
-              "BMP (*.BMP;*.DIB;*.RLE)|*.BMP;*.DIB;*.RLE|"
-              "JPEG (*.JPG;*.JPEG;*.JPE;*.JFIF)|*.JPG;*.JPEG;*.JPE;*.JFIF|"
-              "GIF (*.GIF)|*.GIF|TIFF (*.TIF;*.TIFF)|*.TIF;*.TIFF|PNG (*.PNG)|*.PNG|"
-              "WebP (*.WEBP)|*.WEBP|HEIF (*.HEIC;*.HEIF;*.AVIF)|*.HEIC;*.HEIF;*.AVIF|"
-              "JPEG XL (*.JXL)|*.JXL|"
-              "Camera raw (*.DNG;*.NEF;*.CR2;*.ARW;*.PEF;*.SRW;*.ORF;*.RW2)|*.DNG;*.NEF;*.CR2;*.ARW;*.PEF;*.SRW;*.ORF;*.RW2|");
+    EXPECT_EQ(
+        import,
+        "BMP (*.BMP;*.DIB;*.RLE)|*.BMP;*.DIB;*.RLE|"
+        "JPEG (*.JPG;*.JPEG;*.JPE;*.JFIF)|*.JPG;*.JPEG;*.JPE;*.JFIF|"
+        "GIF (*.GIF)|*.GIF|TIFF (*.TIF;*.TIFF)|*.TIF;*.TIFF|PNG (*.PNG)|*.PNG|"
+        "WebP (*.WEBP)|*.WEBP|HEIF (*.HEIC;*.HEIF;*.AVIF)|*.HEIC;*.HEIF;*.AVIF|"
+        "JPEG XL (*.JXL)|*.JXL|"
+        "Camera raw "
+        "(*.DNG;*.NEF;*.CR2;*.ARW;*.PEF;*.SRW;*.ORF;*.RW2)|*.DNG;*.NEF;*.CR2;*.ARW;*.PEF;*.SRW;*.ORF;*.RW2|");
     const std::string exported = codecs::filterText(true);
     EXPECT_EQ(exported.find("HEIF"), std::string::npos);
     EXPECT_NE(exported.find("WebP (*.WEBP)|*.WEBP|"), std::string::npos);

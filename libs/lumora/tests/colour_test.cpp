@@ -56,9 +56,15 @@ Bytes displayProfile()
     return out;
 }
 
-Bytes srgbProfile() { return saved(cmsCreate_sRGBProfile()); }
+Bytes srgbProfile()
+{
+    return saved(cmsCreate_sRGBProfile());
+}
 
-uint32_t bigEndian(const uint8_t* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+uint32_t bigEndian(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+}
 void putBigEndian(Bytes& out, uint32_t v)
 {
     for (int shift = 24; shift >= 0; shift -= 8)
@@ -331,7 +337,8 @@ TEST(ColourManagement, UntaggedAndUnusableProfilesLeaveThePictureAsStored)
 {
     TempDir dir;
     Handle original = photoPicture(16, 16, 9);
-    const std::string plain = dir.file("plain.png"), srgb = dir.file("srgb.png"), chunk = dir.file("chunk.jpg");
+    const std::string plain = dir.file("plain.png"), srgb = dir.file("srgb.png"),
+                      chunk = dir.file("chunk.jpg");
     for (const std::string& path : {plain, srgb})
         ASSERT_EQ(lumSaveImage(0, original.get(), path.c_str(), nullptr), 0);
     ASSERT_EQ(lumSaveImage(0, original.get(), chunk.c_str(), nullptr), 0);
@@ -375,7 +382,8 @@ TEST(ColourManagement, CameraSrgbProfilesOnAnSrgbScreenChangeNothing)
         EXPECT_EQ(lumMatchColors(picture.get(), profile.data(), uint32_t(profile.size()), nullptr, 0), 1);
         EXPECT_EQ(rowsOf(pictureIn(picture.get())), before);
         for (size_t i = 0; i < before.size(); ++i)
-            ASSERT_LE(std::abs(int(before[i]) - int(expected[i])), 1) << "byte " << i << " as Little CMS converts it";
+            ASSERT_LE(std::abs(int(before[i]) - int(expected[i])), 1)
+                << "byte " << i << " as Little CMS converts it";
     }
 }
 

@@ -22,7 +22,10 @@ QGuiApplication& application()
     return app;
 }
 
-uint64_t dc(QPainter& painter) { return reinterpret_cast<uint64_t>(&painter); }
+uint64_t dc(QPainter& painter)
+{
+    return reinterpret_cast<uint64_t>(&painter);
+}
 
 QImage canvas(int w, int h, QRgb fill)
 {
@@ -31,7 +34,10 @@ QImage canvas(int w, int h, QRgb fill)
     return image;
 }
 
-uint32_t asPacked(QRgb q) { return packColor(qRed(q), qGreen(q), qBlue(q)); }
+uint32_t asPacked(QRgb q)
+{
+    return packColor(qRed(q), qGreen(q), qBlue(q));
+}
 
 TEST(LumDrawImage, CopiesEveryDepthUnscaled)
 {
@@ -47,8 +53,8 @@ TEST(LumDrawImage, CopiesEveryDepthUnscaled)
         for (int y = 0; y < 30; ++y)
             for (int x = 0; x < 40; ++x) {
                 const bool inside = x >= 5 && x < 15 && y >= 6 && y < 13;
-                const uint32_t expected = inside ? lumGetColor(h.get(), x - 5 + 3, y - 6 + 2)
-                                                 : packColor(9, 9, 9);
+                const uint32_t expected =
+                    inside ? lumGetColor(h.get(), x - 5 + 3, y - 6 + 2) : packColor(9, 9, 9);
                 uint32_t got = asPacked(target.pixel(x, y));
                 if (depth == 16 && inside) {
                     // Qt widens 5-bit channels the same way; allow for rounding.
@@ -73,8 +79,8 @@ TEST(LumDrawImage, CombinesWithRasterOperationsAndClipsToThePicture)
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 12; ++x) {
             const uint32_t background = packColor(0x0F, 0xF0, 0x55);
-            const uint32_t expected = (x < 4 && y < 4) ? (lumGetColor(h.get(), x + 4, y + 4) ^ background)
-                                                      : background;
+            const uint32_t expected =
+                (x < 4 && y < 4) ? (lumGetColor(h.get(), x + 4, y + 4) ^ background) : background;
             ASSERT_EQ(asPacked(target.pixel(x, y)), expected) << x << "," << y;
         }
     QImage white = canvas(4, 4, qRgb(1, 2, 3));
@@ -101,10 +107,18 @@ TEST(LumDrawImage, WidensEveryDepthAsQtDoesInTallBlocks)
         const Picture& picture = pictureIn(h.get());
         QImage rows;
         switch (depth) {
-        case 24: rows = QImage(picture.pixels(), 37, 301, picture.stride(), QImage::Format_BGR888); break;
-        case 16: rows = QImage(picture.pixels(), 37, 301, picture.stride(), QImage::Format_RGB555); break;
-        case 8: rows = QImage(picture.pixels(), 37, 301, picture.stride(), QImage::Format_Indexed8); break;
-        case 1: rows = QImage(picture.pixels(), 37, 301, picture.stride(), QImage::Format_Mono); break;
+        case 24:
+            rows = QImage(picture.pixels(), 37, 301, picture.stride(), QImage::Format_BGR888);
+            break;
+        case 16:
+            rows = QImage(picture.pixels(), 37, 301, picture.stride(), QImage::Format_RGB555);
+            break;
+        case 8:
+            rows = QImage(picture.pixels(), 37, 301, picture.stride(), QImage::Format_Indexed8);
+            break;
+        case 1:
+            rows = QImage(picture.pixels(), 37, 301, picture.stride(), QImage::Format_Mono);
+            break;
         default:
             rows = QImage(37, 301, QImage::Format_Indexed8);
             for (int y = 0; y < 301; ++y)
@@ -114,7 +128,8 @@ TEST(LumDrawImage, WidensEveryDepthAsQtDoesInTallBlocks)
         if (depth <= 8) {
             QVector<QRgb> table;
             for (int i = 0; i < picture.paletteSize(); ++i)
-                table.append(qRgb(picture.palette()[i].red, picture.palette()[i].green, picture.palette()[i].blue));
+                table.append(
+                    qRgb(picture.palette()[i].red, picture.palette()[i].green, picture.palette()[i].blue));
             rows.setColorTable(table);
         }
         for (auto [operation, mode] : {std::pair{0xCC0020u, QPainter::CompositionMode_Source},
@@ -169,7 +184,8 @@ TEST(LumDrawImage, RendersAFittedPhotograph)
     QImage target = canvas(t.outWidth + tw + 30, std::max(t.outHeight, th) + 20, qRgb(40, 40, 48));
     {
         QPainter painter(&target);
-        ASSERT_NE(lumDrawImage(dc(painter), 10, 10, t.outWidth, t.outHeight, 0, 0, 0xCC0020, fitted.get()), 0);
+        ASSERT_NE(lumDrawImage(dc(painter), 10, 10, t.outWidth, t.outHeight, 0, 0, 0xCC0020, fitted.get()),
+                  0);
         ASSERT_NE(lumDrawImage(dc(painter), t.outWidth + 20, 10, tw, th, 0, 0, 0xCC0020, turned.get()), 0);
     }
     TempDir dir;

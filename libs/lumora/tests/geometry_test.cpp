@@ -7,7 +7,7 @@
 #include <random>
 #include <thread>
 
-#include "geometry.h"
+#include "geometry/geometry.h"
 #include "test_support.h"
 
 namespace lumora::test {
@@ -82,15 +82,23 @@ void referenceCopy(const Picture& source, Picture& destination, uint32_t mode, c
             const bool inside = destination.contains(dx, dy);
             const uint32_t existing = inside ? destination.colorAt(dx, dy) : 0;
             switch (mode & 0xFF) {
-            case 1: colour &= existing; break;
-            case 2: colour |= existing; break;
-            case 3: colour ^= existing; break;
-            default: break;
+            case 1:
+                colour &= existing;
+                break;
+            case 2:
+                colour |= existing;
+                break;
+            case 3:
+                colour ^= existing;
+                break;
+            default:
+                break;
             }
             if (mode & 0x400)
                 colour ^= 0xFFFFFF;
             if (mode & 0x800) {
-                const int yy = int(0.2989 * redOf(colour) + 0.5866 * greenOf(colour) + 0.1145 * blueOf(colour));
+                const int yy =
+                    int(0.2989 * redOf(colour) + 0.5866 * greenOf(colour) + 0.1145 * blueOf(colour));
                 colour = packColor(yy * 240 / 255, yy * 200 / 255, yy * 145 / 255);
             }
             if (inside)
@@ -248,10 +256,7 @@ TEST(LumRotate, FillsEmptyCornersWithTheColourReadLast)
 
 struct ProgressLog {
     std::vector<LumProgress> reports;
-    static void record(LumProgress* p)
-    {
-        reinterpret_cast<ProgressLog*>(p->user)->reports.push_back(*p);
-    }
+    static void record(LumProgress* p) { reinterpret_cast<ProgressLog*>(p->user)->reports.push_back(*p); }
 };
 
 TEST(LumCopy, ReportsProgressAsCopyAndRotateAsRotate)
@@ -290,8 +295,8 @@ TEST(GeometricCopy, MatchesThePlainRuleOnRandomPictures)
         const int32_t depth = trial % 3 == 0 ? 32 : 24;
         const int32_t w = 1 + int32_t(random() % 37), h = 1 + int32_t(random() % 29);
         Handle source = noisePicture(w, h, depth, uint32_t(trial));
-        LumTransform t = wholeTransform(source.get(), scales[random() % 9], scales[random() % 9],
-                                        angles[random() % 8]);
+        LumTransform t =
+            wholeTransform(source.get(), scales[random() % 9], scales[random() % 9], angles[random() % 8]);
         if (trial % 4 == 1) {
             // A source rectangle that starts inside and ends past the picture.
             t.left = int32_t(random() % uint32_t(w));
@@ -302,9 +307,9 @@ TEST(GeometricCopy, MatchesThePlainRuleOnRandomPictures)
         t.destX = int32_t(random() % 7) - 3;
         t.destY = int32_t(random() % 7) - 3;
         const uint32_t mode = modes[random() % 10];
-        SCOPED_TRACE(testing::Message() << "trial " << trial << " " << w << "x" << h << "x" << depth
-                                        << " scale " << t.scaleX << "," << t.scaleY << " angle "
-                                        << t.angle << " mode " << std::hex << mode);
+        SCOPED_TRACE(testing::Message()
+                     << "trial " << trial << " " << w << "x" << h << "x" << depth << " scale " << t.scaleX
+                     << "," << t.scaleY << " angle " << t.angle << " mode " << std::hex << mode);
         const auto geometry = measureGeometry(t);
         if (!geometry)
             continue;
@@ -332,17 +337,21 @@ TEST(GeometricCopy, LargeCopiesSplitIntoBandsMatchThePlainRule)
         uint32_t mode;
         int32_t destX, destY;
     } cases[] = {
-        {1500, 1100, 24, 0.3f, 0.3f, 0, 0, 0},        {1800, 1200, 24, 0.5556f, 0.5556f, 0, 0, 0},
-        {400, 300, 24, 2.5f, 1.7f, 0, -3, 5},          {900, 700, 32, 0.731f, 0.9f, 0x200, 0, 0},
-        {700, 500, 24, 0.9f, 0.9f, 0x403, 2, -1},      {600, 400, 32, 1.25f, 1.25f, 0x800, 0, 0},
+        {1500, 1100, 24, 0.3f, 0.3f, 0, 0, 0},
+        {1800, 1200, 24, 0.5556f, 0.5556f, 0, 0, 0},
+        {400, 300, 24, 2.5f, 1.7f, 0, -3, 5},
+        {900, 700, 32, 0.731f, 0.9f, 0x200, 0, 0},
+        {700, 500, 24, 0.9f, 0.9f, 0x403, 2, -1},
+        {600, 400, 32, 1.25f, 1.25f, 0x800, 0, 0},
         // Strong reductions, whose groups of eight columns reach past 128
         // source bytes (their pixels are gathered first), mirrored too.
-        {1500, 1100, 24, 0.12f, 0.15f, 0, 0, 0},       {900, 700, 32, -0.14f, 0.2f, 0, 0, 0},
+        {1500, 1100, 24, 0.12f, 0.15f, 0, 0, 0},
+        {900, 700, 32, -0.14f, 0.2f, 0, 0, 0},
         {1200, 300, 24, -0.4f, 0.6f, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "x" << c.depth << " scale " << c.scaleX
-                                        << "," << c.scaleY << " mode " << std::hex << c.mode);
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "x" << c.depth << " scale "
+                                        << c.scaleX << "," << c.scaleY << " mode " << std::hex << c.mode);
         Handle source = noisePicture(c.width, c.height, c.depth, uint32_t(c.width));
         LumTransform t = wholeTransform(source.get(), c.scaleX, c.scaleY);
         t.destX = c.destX;

@@ -145,8 +145,7 @@ TEST(LumSaveImage, ChoosesTheEncoderByFlagsOrExtension)
     }
     EXPECT_EQ(lumSaveImage(0, nullptr, dir.file("a.bmp").c_str(), nullptr), LUM_ERROR);
     EXPECT_EQ(lumSaveImage(0, h.get(), nullptr, nullptr), LUM_ERROR);
-    EXPECT_EQ(lumSaveImage(0, h.get(), dir.file("no/such/folder.bmp").c_str(), nullptr),
-              LUM_ERROR_ENCODER);
+    EXPECT_EQ(lumSaveImage(0, h.get(), dir.file("no/such/folder.bmp").c_str(), nullptr), LUM_ERROR_ENCODER);
 }
 
 int32_t g_qualityToSet = 0;

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "codecs/codec_table.h"
-#include "load_budget.h"
-#include "services.h"
+#include "load/load_budget.h"
+#include "model/services.h"
 #include "test_support.h"
 
 namespace lumora::test {
@@ -122,8 +122,8 @@ void writeRampPng(const std::string& path, uint32_t width, uint32_t height)
     png_init_io(png, file);
     png_set_compression_level(png, 1);
     png_set_filter(png, 0, PNG_FILTER_NONE);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     std::vector<uint8_t> row(size_t(width) * 3);
     for (uint32_t x = 0; x < width; ++x)
@@ -163,7 +163,8 @@ TEST(LoadBudget, APictureTooLargeToHoldComesReducedRowByRow)
     // The ramp survives the reduction: red rises left to right, green top
     // to bottom.
     const Picture& shown = pictureIn(fitted.get());
-    const uint32_t topLeft = shown.colorAt(0, 0), bottomRight = shown.colorAt(shown.width() - 1, shown.height() - 1);
+    const uint32_t topLeft = shown.colorAt(0, 0),
+                   bottomRight = shown.colorAt(shown.width() - 1, shown.height() - 1);
     EXPECT_LT(redOf(topLeft), 8);
     EXPECT_GT(redOf(bottomRight), 247);
     EXPECT_LT(greenOf(topLeft), 8);

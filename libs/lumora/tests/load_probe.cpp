@@ -63,7 +63,8 @@ int main(int argc, char** argv)
     const bool reduced = std::strcmp(argv[1], "reduced") == 0;
     const float scale = argc > 3 ? std::strtof(argv[3], nullptr) : 0.0f;
     if (argc > 4 && !kAddressSanitizer) {
-        const rlim_t limit = rlim_t(statusKb("VmSize:")) * 1024 + rlim_t(std::strtoul(argv[4], nullptr, 10)) * 1048576;
+        const rlim_t limit =
+            rlim_t(statusKb("VmSize:")) * 1024 + rlim_t(std::strtoul(argv[4], nullptr, 10)) * 1048576;
         const rlimit address{limit, limit};
         if (setrlimit(RLIMIT_AS, &address) != 0)
             return 3;
@@ -80,11 +81,13 @@ int main(int argc, char** argv)
         handle = lumLoadImage(0, argv[2]);
     }
     const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
     int32_t width = 0, height = 0;
     lumGetImageData(handle, &width, &height, nullptr);
-    std::printf("loaded=%d width=%d height=%d fileWidth=%d fileHeight=%d growthKb=%ld ms=%lld\n", handle ? 1 : 0,
-                width, height, info.width, info.height, statusKb("VmHWM:") - before, static_cast<long long>(ms));
+    std::printf("loaded=%d width=%d height=%d fileWidth=%d fileHeight=%d growthKb=%ld ms=%lld\n",
+                handle ? 1 : 0, width, height, info.width, info.height, statusKb("VmHWM:") - before,
+                static_cast<long long>(ms));
     lumDestroyImage(handle);
     return 0;
 }

@@ -5,14 +5,17 @@
 #include <cstring>
 #include <numeric>
 
-#include "histogram_rows.h"
-#include "hue_scale.h"
+#include "histogram/histogram_rows.h"
+#include "histogram/hue_scale.h"
 #include "test_support.h"
 
 namespace lumora::test {
 namespace {
 
-uint32_t sum(const uint32_t (&bins)[256]) { return std::accumulate(std::begin(bins), std::end(bins), 0u); }
+uint32_t sum(const uint32_t (&bins)[256])
+{
+    return std::accumulate(std::begin(bins), std::end(bins), 0u);
+}
 
 TEST(LumGetHistogram, CountsABlackPictureInBinZero)
 {
@@ -92,7 +95,8 @@ LumHistogram referenceHistogram(const Picture& p)
             const int lum = int(0.2989 * r + 0.5866 * g + 0.1145 * b);
             const double cb = 0.5 * b - (0.3312 * g + 0.1688 * r);
             const double cr = 0.5 * r - 0.4184 * g - 0.0816 * b;
-            const int hue = cb == 0 ? 0 : int((std::atan2(cr, cb) * 57.29577951308232 + 90) * 1.4166666666666667);
+            const int hue =
+                cb == 0 ? 0 : int((std::atan2(cr, cb) * 57.29577951308232 + 90) * 1.4166666666666667);
             const int chroma = int(std::sqrt(cr * cr + cb * cb) * 255);
             ++h.red[redOf(c)];
             ++h.green[greenOf(c)];
@@ -165,8 +169,8 @@ TEST(HistogramRows, CountsEveryColourByTheRule)
     } layouts[] = {{3, 1, 1}, {3, 4, 5}, {4, 8, 2}};
     constexpr int32_t kRowSamples = 4096;
     for (const Layout& layout : layouts) {
-        SCOPED_TRACE(testing::Message() << layout.pixelBytes << " bytes, step " << layout.step << ", runs of "
-                                        << layout.repeat);
+        SCOPED_TRACE(testing::Message()
+                     << layout.pixelBytes << " bytes, step " << layout.step << ", runs of " << layout.repeat);
         const int32_t advance = layout.pixelBytes * layout.step;
         std::vector<uint8_t> row(size_t(kRowSamples) * size_t(advance));
         HistogramCounts counts;
@@ -174,7 +178,8 @@ TEST(HistogramRows, CountsEveryColourByTheRule)
         uint32_t colour = 0;
         // The larger steps take every 7th colour, to keep the run short.
         const uint32_t stride = layout.step == 1 ? 1 : 7;
-        for (uint64_t next = 0; next < (uint64_t{1} << 24); next += uint64_t(kRowSamples) * stride / uint64_t(layout.repeat)) {
+        for (uint64_t next = 0; next < (uint64_t{1} << 24);
+             next += uint64_t(kRowSamples) * stride / uint64_t(layout.repeat)) {
             for (int32_t k = 0; k < kRowSamples; ++k) {
                 colour = uint32_t((next + uint64_t(k / layout.repeat) * stride) & 0xFFFFFF);
                 uint8_t* p = row.data() + size_t(k) * size_t(advance);

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "orientation.h"
-#include "services.h"
+#include "load/orientation.h"
+#include "model/services.h"
 #include "test_support.h"
 
 namespace lumora::test {
@@ -94,12 +94,14 @@ TEST(Orientation, EverySampleComesUprightLikeTheFirstOfItsSeries)
             // Reduced: the copy is turned, and the record tells the upright
             // size and what was applied.
             LumLoadInfo info{};
-            Handle reduced(lumLoadReducedImage(LUM_FLAG_UPRIGHT, path.c_str(), fixedScale, asUser(0.25f), &info));
+            Handle reduced(
+                lumLoadReducedImage(LUM_FLAG_UPRIGHT, path.c_str(), fixedScale, asUser(0.25f), &info));
             ASSERT_TRUE(reduced);
             EXPECT_EQ(info.width, expected.width());
             EXPECT_EQ(info.height, expected.height());
             EXPECT_EQ(info.orientation, orientation);
-            Handle reducedReference(lumLoadReducedImage(0, first.c_str(), fixedScale, asUser(0.25f), nullptr));
+            Handle reducedReference(
+                lumLoadReducedImage(0, first.c_str(), fixedScale, asUser(0.25f), nullptr));
             const Picture& small = pictureIn(reduced.get());
             const Picture& smallExpected = pictureIn(reducedReference.get());
             ASSERT_EQ(small.width(), smallExpected.width());
@@ -113,11 +115,12 @@ TEST(Orientation, AJpegKeptWholeIsTurnedWhileItDecodes)
 {
     // Turned as its rows come in (in two parts for the 3-megapixel camera
     // photo), it has the bytes of the decode turned afterwards.
-    const std::string camera = std::string(PELORA_SHARED_DIR) + "/data/exif-samples/jpg/hdr/canon_hdr_YES.jpg";
-    for (const std::string& path : {kOrientation + "landscape_2.jpg", kOrientation + "landscape_3.jpg",
-                                    kOrientation + "landscape_4.jpg", kOrientation + "portrait_5.jpg",
-                                    kOrientation + "portrait_6.jpg", kOrientation + "portrait_7.jpg",
-                                    kOrientation + "portrait_8.jpg", camera}) {
+    const std::string camera =
+        std::string(PELORA_SHARED_DIR) + "/data/exif-samples/jpg/hdr/canon_hdr_YES.jpg";
+    for (const std::string& path :
+         {kOrientation + "landscape_2.jpg", kOrientation + "landscape_3.jpg",
+          kOrientation + "landscape_4.jpg", kOrientation + "portrait_5.jpg", kOrientation + "portrait_6.jpg",
+          kOrientation + "portrait_7.jpg", kOrientation + "portrait_8.jpg", camera}) {
         SCOPED_TRACE(path);
         Handle turnedAfter(lumLoadImage(LUM_FLAG_UPRIGHT, path.c_str()));
         LumLoadInfo info{};
@@ -151,7 +154,8 @@ TEST(Orientation, AReducedCopyBlendedUprightHasTheBytesOfCopyingThenTurning)
         std::vector<int32_t> orientations; // empty: the file's own
         ReducedLoadTuning tuning;
     };
-    const std::string camera = std::string(PELORA_SHARED_DIR) + "/data/exif-samples/jpg/hdr/canon_hdr_YES.jpg";
+    const std::string camera =
+        std::string(PELORA_SHARED_DIR) + "/data/exif-samples/jpg/hdr/canon_hdr_YES.jpg";
     const ReducedLoadTuning oneThread{INT64_MAX, 0.0}, twoParts{1, 0.4};
     std::vector<Case> cases;
     for (const char* series : {"landscape", "portrait"})
@@ -167,13 +171,16 @@ TEST(Orientation, AReducedCopyBlendedUprightHasTheBytesOfCopyingThenTurning)
         const std::vector<int32_t> orientations =
             c.orientations.empty() ? std::vector<int32_t>{exifOrientation(stored)} : c.orientations;
         for (const int32_t orientation : orientations) {
-            const auto bytes = c.orientations.empty() ? stored : withOrientation(stored, uint8_t(orientation));
+            const auto bytes =
+                c.orientations.empty() ? stored : withOrientation(stored, uint8_t(orientation));
             ASSERT_EQ(exifOrientation(bytes), orientation);
             for (const float scale : {0.23f, 0.5f, 0.77f}) {
                 SCOPED_TRACE(c.path + " orientation " + std::to_string(orientation) + " scale " +
-                             std::to_string(scale) + " split from " + std::to_string(c.tuning.splitFromPixels));
+                             std::to_string(scale) + " split from " +
+                             std::to_string(c.tuning.splitFromPixels));
                 LumLoadInfo info{}, storedInfo{};
-                auto upright = decodeReducedBytes(bytes, fixedScale, asUser(scale), info, c.tuning, orientation);
+                auto upright =
+                    decodeReducedBytes(bytes, fixedScale, asUser(scale), info, c.tuning, orientation);
                 auto copied = decodeReducedBytes(bytes, fixedScale, asUser(scale), storedInfo, c.tuning, 1);
                 ASSERT_TRUE(upright && copied);
                 // Turned as it was made: the caller has nothing left to turn.

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "codecs/codec_table.h"
-#include "services.h"
+#include "model/services.h"
 #include "test_support.h"
 
 namespace lumora::test {
@@ -72,9 +72,11 @@ std::vector<uint8_t> turboDecode(const std::vector<uint8_t>& bytes)
     int width = 0, height = 0, subsampling = 0, colourspace = 0;
     std::vector<uint8_t> pixels;
     auto* data = const_cast<unsigned char*>(bytes.data());
-    if (tjDecompressHeader3(tj, data, (unsigned long)bytes.size(), &width, &height, &subsampling, &colourspace) == 0) {
+    if (tjDecompressHeader3(tj, data, (unsigned long)bytes.size(), &width, &height, &subsampling,
+                            &colourspace) == 0) {
         pixels.resize(size_t(width) * size_t(height) * 3);
-        if (tjDecompress2(tj, data, (unsigned long)bytes.size(), pixels.data(), width, 0, height, TJPF_BGR, 0) != 0 &&
+        if (tjDecompress2(tj, data, (unsigned long)bytes.size(), pixels.data(), width, 0, height, TJPF_BGR,
+                          0) != 0 &&
             tjGetErrorCode(tj) == TJERR_FATAL)
             pixels.clear();
     }
@@ -110,7 +112,8 @@ protected:
         QImageWriter progressive(QString::fromStdString(file("progressive.jpg")), "jpeg");
         progressive.setProgressiveScanWrite(true);
         ASSERT_TRUE(progressive.write(image));
-        ASSERT_TRUE(image.convertToFormat(QImage::Format_Grayscale8).save(QString::fromStdString(file("grey.jpg"))));
+        ASSERT_TRUE(
+            image.convertToFormat(QImage::Format_Grayscale8).save(QString::fromStdString(file("grey.jpg"))));
         // A file cut short: libjpeg pads it and warns of the early end.
         auto bytes = readFile(file("odd.jpg"));
         bytes.resize(bytes.size() * 2 / 3);
@@ -119,8 +122,9 @@ protected:
         // scan grey, then a fatal error after the last row, which TurboJPEG
         // counts as a warning and keeps the picture (found by the fuzz target).
         bytes = readFile(kPictures + "/harbour-intel.jpg");
-        const size_t scan = size_t(std::search(bytes.begin(), bytes.end(), std::begin(kScanStart),
-                                               std::end(kScanStart)) - bytes.begin());
+        const size_t scan =
+            size_t(std::search(bytes.begin(), bytes.end(), std::begin(kScanStart), std::end(kScanStart)) -
+                   bytes.begin());
         ASSERT_LT(scan, bytes.size());
         const size_t middle = scan + (bytes.size() - scan) / 2;
         bytes.insert(bytes.begin() + long(middle), {0xFF, 0x6C});
@@ -214,9 +218,13 @@ TEST_F(ReducedLoad, KeptBlenderGivesTheSameBytesOnOneProcessorAndOnMany)
 // splits, each split must still give load-then-copy's bytes and failures.
 TEST_F(ReducedLoad, TwoPartDecodeGivesTheSameBytes)
 {
-    std::vector<std::string> files = {file("odd.jpg"), file("cut.jpg"), file("stray-marker.jpg"),
-                                      file("progressive.jpg"), kPictures + "/damaged.jpg",
-                                      kPictures + "/large-6000x4000.jpg", kSamples + "/jpg/tests/42_IndexError.jpg"};
+    std::vector<std::string> files = {file("odd.jpg"),
+                                      file("cut.jpg"),
+                                      file("stray-marker.jpg"),
+                                      file("progressive.jpg"),
+                                      kPictures + "/damaged.jpg",
+                                      kPictures + "/large-6000x4000.jpg",
+                                      kSamples + "/jpg/tests/42_IndexError.jpg"};
     // Camera files from many makers: their encoders lay out scans, restart
     // intervals and subsampling each their own way.
     for (const auto& entry : std::filesystem::directory_iterator(kSamples + "/jpg"))
@@ -236,7 +244,9 @@ TEST_F(ReducedLoad, TwoPartDecodeGivesTheSameBytes)
             ASSERT_EQ(turbo.size(), size_t(parts->width()) * size_t(parts->height()) * 3);
             for (int32_t y = 0; y < parts->height(); ++y)
                 ASSERT_EQ(std::memcmp(parts->row(y), turbo.data() + size_t(y) * size_t(parts->width()) * 3,
-                                      size_t(parts->width()) * 3), 0) << "row " << y;
+                                      size_t(parts->width()) * 3),
+                          0)
+                    << "row " << y;
         }
         for (float scale : {0.3f, 0.739f}) {
             const Handle expected = loadThenCopy(path, scale);
@@ -266,16 +276,16 @@ TEST_F(ReducedLoad, FailsWhereLoadThenCopyFails)
     struct Case {
         std::string path;
         float scale;
-        bool decodes;   // info tells the file's size
-        bool damaged;   // shown for what it holds, where lumLoadImage refuses it
+        bool decodes; // info tells the file's size
+        bool damaged; // shown for what it holds, where lumLoadImage refuses it
     };
     const Case cases[] = {
-        {file("cut.jpg"), 0.3f, true, true},                  // early end
+        {file("cut.jpg"), 0.3f, true, true}, // early end
         {kPictures + "/damaged.jpg", 0.5f, true, true},
         {kSamples + "/jpg/corrupted.jpg", 0.25f, true, false}, // damaged camera file with warnings
         {file("missing.jpg"), 0.5f, false, false},
-        {file("odd.jpg"), 0.001f, true, false},               // the copy would be empty
-        {file("odd.jpg"), 3.5f, true, false},                 // beyond the copy's scale limit
+        {file("odd.jpg"), 0.001f, true, false}, // the copy would be empty
+        {file("odd.jpg"), 3.5f, true, false},   // beyond the copy's scale limit
         {file("odd.jpg"), -0.5f, true, false},
     };
     for (const Case& c : cases) {
@@ -322,7 +332,8 @@ TEST(DamagedFiles, AFileCutShortShowsTheRowsItHolds)
         const std::string text = kind == "cut.jpg" ? "\xFF\xDA" : kind == "cut.png" ? "IDAT" : ",";
         const std::vector<uint8_t> marker(text.begin(), text.end());
         const auto from = bytes.begin() + (kind == "cut.gif" ? 13 + 768 : 0);
-        const size_t dataStart = size_t(std::search(from, bytes.end(), marker.begin(), marker.end()) - bytes.begin());
+        const size_t dataStart =
+            size_t(std::search(from, bytes.end(), marker.begin(), marker.end()) - bytes.begin());
         ASSERT_LT(dataStart, bytes.size());
         bytes.resize(dataStart + (bytes.size() - dataStart) * 2 / 3);
         writeFile(path, bytes);

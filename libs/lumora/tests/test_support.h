@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "lumora.h"
-#include "picture.h"
+#include "model/picture.h"
 
 namespace lumora::test {
 
@@ -33,11 +33,13 @@ private:
     std::filesystem::path path_;
 };
 
-inline Picture& pictureIn(LumHandle* handle) { return *static_cast<Picture*>(handle->image); }
+inline Picture& pictureIn(LumHandle* handle)
+{
+    return *static_cast<Picture*>(handle->image);
+}
 
 // A picture of the given depth filled from a seeded generator (palette too).
-Handle noisePicture(int32_t width, int32_t height, int32_t bitsPerPixel, uint32_t seed,
-                    bool alpha = false);
+Handle noisePicture(int32_t width, int32_t height, int32_t bitsPerPixel, uint32_t seed, bool alpha = false);
 // Smooth colour gradients with a little noise, the kind of picture a camera gives.
 Handle photoPicture(int32_t width, int32_t height, uint32_t seed);
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "codecs/codec_table.h"
-#include "picture.h"
+#include "model/picture.h"
 
 namespace lumora::animation {
 

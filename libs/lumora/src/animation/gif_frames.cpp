@@ -19,7 +19,6 @@ namespace {
 // frame read, and a file of tiny frames could hold millions.
 constexpr int32_t kMaxFrames = 20000;
 
-
 struct Area {
     int32_t left = 0, top = 0, width = 0, height = 0;
 };
@@ -185,7 +184,8 @@ private:
         } else if (disposal_ == DISPOSE_PREVIOUS) {
             for (int32_t y = 0; y < saved_.height; ++y)
                 std::memcpy(canvas.row(saved_.top + y) + size_t(saved_.left) * 3,
-                            savedPixels_.data() + size_t(y) * size_t(saved_.width) * 3, size_t(saved_.width) * 3);
+                            savedPixels_.data() + size_t(y) * size_t(saved_.width) * 3,
+                            size_t(saved_.width) * 3);
         }
         disposal_ = DISPOSAL_UNSPECIFIED;
     }

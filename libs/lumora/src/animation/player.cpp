@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "animation/frame_source.h"
-#include "handle.h"
-#include "services.h"
+#include "model/handle.h"
+#include "model/services.h"
 
 struct LumAnimation {
     std::vector<uint8_t> bytes;

@@ -120,16 +120,23 @@ std::optional<Header> readHeader(const ByteReader& in)
 int32_t outputDepth(const Header& h)
 {
     switch (h.bitCount) {
-    case 1: case 4: case 8: return int32_t(h.bitCount);
-    case 2: return 4;
+    case 1:
+    case 4:
+    case 8:
+        return int32_t(h.bitCount);
+    case 2:
+        return 4;
     case 16:
-        if (!h.hasMasks || (h.redMask == 0x7C00 && h.greenMask == 0x03E0 && h.blueMask == 0x001F &&
-                            h.alphaMask == 0))
+        if (!h.hasMasks ||
+            (h.redMask == 0x7C00 && h.greenMask == 0x03E0 && h.blueMask == 0x001F && h.alphaMask == 0))
             return 16;
         return 32;
-    case 24: return 24;
-    case 32: return 32;
-    default: return 0;
+    case 24:
+        return 24;
+    case 32:
+        return 32;
+    default:
+        return 0;
     }
 }
 
@@ -219,16 +226,20 @@ void readRunLength(const ByteReader& in, const Header& h, Picture& picture)
             continue;
         }
         switch (value) {
-        case 0: x = 0; ++y; break;          // end of line
-        case 1: return;                      // end of bitmap
-        case 2:                              // delta
+        case 0:
+            x = 0;
+            ++y;
+            break; // end of line
+        case 1:
+            return; // end of bitmap
+        case 2:     // delta
             if (!in.has(pos, 2))
                 return;
             x = std::min(x + *in.at(pos), h.width);
             y += *in.at(pos + 1);
             pos += 2;
             break;
-        default: {                           // absolute run of value pixels
+        default: { // absolute run of value pixels
             const size_t bytes = four ? (size_t(value) + 1) / 2 : value;
             if (!in.has(pos, bytes))
                 return;
@@ -291,8 +302,9 @@ std::unique_ptr<Picture> decodeBmp(Bytes bytes)
                             picture->row(h.topDown ? row : h.height - 1 - row), h.width);
         return picture;
     }
-    if (depth != int32_t(h.bitCount) || (h.hasMasks && h.bitCount == 32 &&
-        !(h.redMask == 0xFF0000u && h.greenMask == 0xFF00u && h.blueMask == 0xFFu))) {
+    if (depth != int32_t(h.bitCount) ||
+        (h.hasMasks && h.bitCount == 32 &&
+         !(h.redMask == 0xFF0000u && h.greenMask == 0xFF00u && h.blueMask == 0xFFu))) {
         readMaskedRows(data, size_t(sourceStride), h, *picture);
     } else {
         // Same layout: rows are copied as they stand (our stride is the file's).

@@ -6,7 +6,7 @@
 
 #include "codecs/codec_table.h"
 #include "lumora.h"
-#include "services.h"
+#include "model/services.h"
 
 namespace lumora {
 
@@ -51,8 +51,8 @@ std::vector<uint8_t> encodeBitmapFile(const Picture& picture)
         std::memcpy(info + 40, picture.palette(), paletteBytes);
     uint8_t* rows = p + pixelOffset;
     for (int32_t y = 0; y < picture.height(); ++y)
-        std::memcpy(rows + size_t(picture.height() - 1 - y) * size_t(picture.stride()),
-                    picture.row(y), size_t(picture.stride()));
+        std::memcpy(rows + size_t(picture.height() - 1 - y) * size_t(picture.stride()), picture.row(y),
+                    size_t(picture.stride()));
     return file;
 }
 

@@ -31,8 +31,7 @@ constexpr std::array kTable{
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
@@ -40,7 +39,10 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
 
 } // namespace
 
-std::span<const Codec> codecTable() { return kTable; }
+std::span<const Codec> codecTable()
+{
+    return kTable;
+}
 
 const Codec* encoderForExtension(std::string_view extension)
 {
@@ -131,7 +133,9 @@ void rowAsBgr(const Picture& picture, int32_t y, uint8_t* out)
     const int32_t width = picture.width();
     const uint8_t* line = picture.row(y);
     switch (picture.bitsPerPixel()) {
-    case 24: std::copy(line, line + size_t(width) * 3, out); return;
+    case 24:
+        std::copy(line, line + size_t(width) * 3, out);
+        return;
     case 32:
         for (int32_t x = 0; x < width; ++x, out += 3) {
             out[0] = line[4 * x];

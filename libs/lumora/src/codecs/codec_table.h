@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "picture.h"
+#include "model/picture.h"
 
 namespace lumora::codecs {
 
@@ -26,9 +26,9 @@ struct Codec {
     const char* description; // "JPEG"
     const char* patterns;    // "*.JPG;*.JPEG;*.JPE;*.JFIF"
     SniffFn sniff;
-    DecodeFn decode;         // null: no decoder
-    EncodeFn encode;         // null: no encoder
-    int sniffRank;           // lower is tried first
+    DecodeFn decode; // null: no decoder
+    EncodeFn encode; // null: no encoder
+    int sniffRank;   // lower is tried first
 };
 
 std::span<const Codec> codecTable();

@@ -132,7 +132,8 @@ std::vector<uint8_t> pngProfile(Bytes bytes)
             break;
         if (std::memcmp(type, "iCCP", 4) == 0) {
             // A name of 1 to 79 bytes, its terminator, method 0 (zlib).
-            const uint8_t* end = static_cast<const uint8_t*>(std::memchr(body, 0, std::min<uint32_t>(length, 80)));
+            const uint8_t* end =
+                static_cast<const uint8_t*>(std::memchr(body, 0, std::min<uint32_t>(length, 80)));
             if (end == nullptr || end == body || size_t(end - body) + 2 > length || end[1] != 0)
                 return {};
             const size_t skip = size_t(end - body) + 2;
@@ -185,7 +186,10 @@ tmsize_t tiffRead(thandle_t h, void* out, tmsize_t length)
     f->position += n;
     return tmsize_t(n);
 }
-tmsize_t tiffWrite(thandle_t, void*, tmsize_t) { return 0; }
+tmsize_t tiffWrite(thandle_t, void*, tmsize_t)
+{
+    return 0;
+}
 toff_t tiffSeek(thandle_t h, toff_t offset, int whence)
 {
     auto* f = static_cast<TiffMemory*>(h);
@@ -195,9 +199,18 @@ toff_t tiffSeek(thandle_t h, toff_t offset, int whence)
     f->position = base + offset;
     return f->position;
 }
-int tiffClose(thandle_t) { return 0; }
-toff_t tiffSize(thandle_t h) { return static_cast<TiffMemory*>(h)->bytes.size(); }
-int tiffQuiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int tiffClose(thandle_t)
+{
+    return 0;
+}
+toff_t tiffSize(thandle_t h)
+{
+    return static_cast<TiffMemory*>(h)->bytes.size();
+}
+int tiffQuiet(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
 
 std::vector<uint8_t> tiffProfile(Bytes bytes)
 {
@@ -208,15 +221,16 @@ std::vector<uint8_t> tiffProfile(Bytes bytes)
     TIFFOpenOptionsSetWarningHandlerExtR(options, tiffQuiet, nullptr);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(kMaxProfileBytes));
     TiffMemory file{bytes};
-    TIFF* tiff = TIFFClientOpenExt("memory", "rm", &file, tiffRead, tiffWrite, tiffSeek, tiffClose,
-                                   tiffSize, nullptr, nullptr, options);
+    TIFF* tiff = TIFFClientOpenExt("memory", "rm", &file, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize,
+                                   nullptr, nullptr, options);
     TIFFOpenOptionsFree(options);
     if (!tiff)
         return {};
     std::vector<uint8_t> profile;
     uint32_t count = 0;
     void* data = nullptr;
-    if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &count, &data) && data && count > 0 && count <= kMaxProfileBytes) {
+    if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &count, &data) && data && count > 0 &&
+        count <= kMaxProfileBytes) {
         const auto* p = static_cast<const uint8_t*>(data);
         profile.assign(p, p + count);
     }

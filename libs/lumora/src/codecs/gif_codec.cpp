@@ -11,7 +11,7 @@
 
 #include "codecs/codec_table.h"
 #include "codecs/gif_reader.h"
-#include "load_budget.h"
+#include "load/load_budget.h"
 #include "lumora.h"
 
 namespace lumora::codecs {
@@ -27,8 +27,7 @@ bool readFrame(GifFileType* gif, Picture& picture, bool* cut = nullptr)
     if (!map || map->ColorCount < 1 || map->ColorCount > 256)
         return false;
     for (int i = 0; i < map->ColorCount; ++i)
-        picture.palette()[i] = PaletteEntry{map->Colors[i].Blue, map->Colors[i].Green,
-                                            map->Colors[i].Red, 0};
+        picture.palette()[i] = PaletteEntry{map->Colors[i].Blue, map->Colors[i].Green, map->Colors[i].Red, 0};
     if (desc.Width <= 0 || desc.Height <= 0)
         return false;
     std::vector<GifPixelType> line(static_cast<size_t>(desc.Width));
@@ -133,8 +132,8 @@ int32_t encodeGif(const Picture& picture, const char* path, int32_t)
                                               picture.palette()[i].blue};
         } else {
             for (int i = 0; i < 216; ++i)
-                map->Colors[i] = GifColorType{uint8_t(i / 36 * 51), uint8_t(i / 6 % 6 * 51),
-                                              uint8_t(i % 6 * 51)};
+                map->Colors[i] =
+                    GifColorType{uint8_t(i / 36 * 51), uint8_t(i / 6 % 6 * 51), uint8_t(i % 6 * 51)};
         }
         EGifSetGifVersion(gif, true);
         ok = EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK &&

@@ -28,7 +28,7 @@ bool sniffHeif(Bytes bytes)
     if (bytes.size() < 12 || std::memcmp(bytes.data() + 4, "ftyp", 4) != 0)
         return false;
     return heif_check_filetype(bytes.data(), int(std::min<size_t>(bytes.size(), 64))) ==
-               heif_filetype_yes_supported;
+           heif_filetype_yes_supported;
 }
 
 std::unique_ptr<Picture> decodeHeif(Bytes bytes)
@@ -36,8 +36,8 @@ std::unique_ptr<Picture> decodeHeif(Bytes bytes)
     std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());
     if (!context)
         return nullptr;
-    if (heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(),
-                                                   nullptr).code != heif_error_Ok)
+    if (heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(), nullptr).code !=
+        heif_error_Ok)
         return nullptr;
     heif_image_handle* rawHandle = nullptr;
     if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
@@ -51,8 +51,8 @@ std::unique_ptr<Picture> decodeHeif(Bytes bytes)
         return nullptr;
     heif_image* rawImage = nullptr;
     if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
-                          alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
-                          nullptr).code != heif_error_Ok)
+                          alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr)
+            .code != heif_error_Ok)
         return nullptr;
     std::unique_ptr<heif_image, ImageDeleter> image(rawImage);
     int sourceStride = 0;

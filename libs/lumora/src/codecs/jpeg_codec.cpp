@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "codecs/codec_table.h"
-#include "kept_helpers.h"
-#include "load_budget.h"
+#include "threads/kept_helpers.h"
+#include "load/load_budget.h"
 #include "lumora.h"
-#include "orientation.h"
+#include "load/orientation.h"
 
 namespace lumora::codecs {
 
@@ -155,7 +155,7 @@ struct Demands {
 // Kept apart from any object with a destructor, like decodeRows.
 Demands readDemands(const uint8_t* data, unsigned long size)
 {
-    jpeg_decompress_struct info {};
+    jpeg_decompress_struct info{};
     RowErrors errors;
     Demands demands;
     info.err = jpeg_std_error(&errors.manager);
@@ -190,7 +190,7 @@ Demands readDemands(const uint8_t* data, unsigned long size)
 JpegRows decodeRows(const uint8_t* data, unsigned long size, int32_t width, int32_t height, int32_t firstRow,
                     JpegRowSink& sink)
 {
-    jpeg_decompress_struct info {};
+    jpeg_decompress_struct info{};
     RowErrors errors;
     info.err = jpeg_std_error(&errors.manager);
     errors.manager.error_exit = onFatalError;
@@ -354,9 +354,16 @@ namespace {
 // picture's rows rather than one pixel per row.
 class UprightRows final : public JpegRowSink {
 public:
-    UprightRows(Picture& upright, int32_t orientation, int32_t width, int32_t height, int32_t first, int32_t last)
-        : upright_(upright), orientation_(orientation), width_(width), height_(height), last_(last),
-          blockStart_(first), stride_(int32_t(columnFriendlyStride(width))), block_(size_t(kBlockRows) * size_t(stride_))
+    UprightRows(Picture& upright, int32_t orientation, int32_t width, int32_t height, int32_t first,
+                int32_t last)
+        : upright_(upright),
+          orientation_(orientation),
+          width_(width),
+          height_(height),
+          last_(last),
+          blockStart_(first),
+          stride_(int32_t(columnFriendlyStride(width))),
+          block_(size_t(kBlockRows) * size_t(stride_))
     {
     }
     int32_t reserve(int32_t y, uint8_t** rows) override
@@ -403,15 +410,16 @@ std::unique_ptr<Picture> decodeJpegUpright(Bytes bytes, int32_t orientation)
     if (!picture)
         return nullptr;
     if (int64_t(width) * height >= kTwoPartFromPixels && secondDecoderWanted() && jpegIsBaseline(bytes)) {
-        const int32_t split =
-            std::clamp(int32_t(double(height) * jpegTopShare(bytes.size(), int64_t(width) * height)), 1, height - 1);
+        const int32_t split = std::clamp(
+            int32_t(double(height) * jpegTopShare(bytes.size(), int64_t(width) * height)), 1, height - 1);
         UprightRows parts[2] = {{*picture, orientation, width, height, 0, split},
                                 {*picture, orientation, width, height, split, height}};
         JpegRows decoded[2] = {JpegRows::Undecided, JpegRows::Undecided};
         runOnKeptHelpers(2, [&](int32_t part) {
             decoded[part] = decodeJpegRows(bytes, width, height, parts[part], part == 0 ? 0 : split);
         });
-        return decoded[0] == JpegRows::Stopped && decoded[1] == JpegRows::Decoded ? std::move(picture) : nullptr;
+        return decoded[0] == JpegRows::Stopped && decoded[1] == JpegRows::Decoded ? std::move(picture)
+                                                                                  : nullptr;
     }
     UprightRows rows(*picture, orientation, width, height, 0, height);
     return decodeJpegRows(bytes, width, height, rows) == JpegRows::Decoded ? std::move(picture) : nullptr;
@@ -452,8 +460,8 @@ std::unique_ptr<Picture> decodeJpegWhole(Bytes bytes, bool* cut)
         if (!picture)
             return nullptr;
         setGreyPalette(*picture);
-        if (failed(tjDecompress2(tj.get(), data, size, picture->pixels(), width, picture->stride(),
-                          height, TJPF_GRAY, 0)))
+        if (failed(tjDecompress2(tj.get(), data, size, picture->pixels(), width, picture->stride(), height,
+                                 TJPF_GRAY, 0)))
             return nullptr;
         return picture;
     }
@@ -463,13 +471,11 @@ std::unique_ptr<Picture> decodeJpegWhole(Bytes bytes, bool* cut)
             return nullptr;
         // The CMYK samples are as large as the picture itself.
         std::vector<uint8_t> cmyk(size_t(width) * 4 * size_t(height));
-        if (failed(tjDecompress2(tj.get(), data, size, cmyk.data(), width, width * 4, height,
-                          TJPF_CMYK, 0)))
+        if (failed(tjDecompress2(tj.get(), data, size, cmyk.data(), width, width * 4, height, TJPF_CMYK, 0)))
             return nullptr;
         const bool inverted = hasAdobeMarker(bytes);
         for (int y = 0; y < height; ++y)
-            cmykRowToBgrx(cmyk.data() + size_t(y) * size_t(width) * 4, picture->row(y), width,
-                          inverted);
+            cmykRowToBgrx(cmyk.data() + size_t(y) * size_t(width) * 4, picture->row(y), width, inverted);
         return picture;
     }
     if (!cut && int64_t(width) * height >= kTwoPartFromPixels && secondDecoderWanted())
@@ -479,7 +485,7 @@ std::unique_ptr<Picture> decodeJpegWhole(Bytes bytes, bool* cut)
     if (!picture)
         return nullptr;
     if (failed(tjDecompress2(tj.get(), data, size, picture->pixels(), width, picture->stride(), height,
-                      TJPF_BGR, 0)))
+                             TJPF_BGR, 0)))
         return nullptr;
     return picture;
 }
@@ -519,8 +525,8 @@ int32_t encodeJpeg(const Picture& picture, const char* path, int32_t quality)
     }
     unsigned char* jpeg = nullptr;
     unsigned long jpegSize = 0;
-    if (tjCompress2(tj.get(), source, width, pitch, height, format, &jpeg, &jpegSize, TJSAMP_420,
-                    quality, 0) != 0) {
+    if (tjCompress2(tj.get(), source, width, pitch, height, format, &jpeg, &jpegSize, TJSAMP_420, quality,
+                    0) != 0) {
         tjFree(jpeg);
         return LUM_ERROR_ENCODER;
     }

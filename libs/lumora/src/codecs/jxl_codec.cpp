@@ -24,7 +24,8 @@ std::unique_ptr<Picture> decodeJxl(Bytes bytes)
 {
     JxlDecoderPtr decoder = JxlDecoderMake(nullptr);
     if (!decoder ||
-        JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO | JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS ||
+        JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO | JXL_DEC_FULL_IMAGE) !=
+            JXL_DEC_SUCCESS ||
         JxlDecoderSetInput(decoder.get(), bytes.data(), bytes.size()) != JXL_DEC_SUCCESS)
         return nullptr;
     JxlDecoderCloseInput(decoder.get());
@@ -42,8 +43,8 @@ std::unique_ptr<Picture> decodeJxl(Bytes bytes)
             const bool alpha = info.alpha_bits > 0;
             format.num_channels = alpha ? 4 : 3;
             const uint64_t pixels = uint64_t(info.xsize) * info.ysize;
-            if (info.xsize == 0 || info.ysize == 0 || info.xsize > INT32_MAX / 32 || info.ysize > INT32_MAX / 32 ||
-                pixels * format.num_channels > kMaxPixelBytes)
+            if (info.xsize == 0 || info.ysize == 0 || info.xsize > INT32_MAX / 32 ||
+                info.ysize > INT32_MAX / 32 || pixels * format.num_channels > kMaxPixelBytes)
                 return nullptr;
             picture = Picture::create(int32_t(info.xsize), int32_t(info.ysize), alpha ? 32 : 24);
             if (!picture)
@@ -53,9 +54,11 @@ std::unique_ptr<Picture> decodeJxl(Bytes bytes)
         }
         case JXL_DEC_NEED_IMAGE_OUT_BUFFER: {
             size_t needed = 0;
-            if (!picture || JxlDecoderImageOutBufferSize(decoder.get(), &format, &needed) != JXL_DEC_SUCCESS ||
+            if (!picture ||
+                JxlDecoderImageOutBufferSize(decoder.get(), &format, &needed) != JXL_DEC_SUCCESS ||
                 needed > picture->byteSize() ||
-                JxlDecoderSetImageOutBuffer(decoder.get(), &format, picture->pixels(), needed) != JXL_DEC_SUCCESS)
+                JxlDecoderSetImageOutBuffer(decoder.get(), &format, picture->pixels(), needed) !=
+                    JXL_DEC_SUCCESS)
                 return nullptr;
             break;
         }
@@ -69,7 +72,8 @@ std::unique_ptr<Picture> decodeJxl(Bytes bytes)
             }
             return picture; // the first frame of an animation
         }
-        default: return nullptr; // an error, or input that ends before the picture
+        default:
+            return nullptr; // an error, or input that ends before the picture
         }
     }
 }

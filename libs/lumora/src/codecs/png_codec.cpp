@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "codecs/codec_table.h"
-#include "load_budget.h"
+#include "load/load_budget.h"
 #include "lumora.h"
 
 namespace lumora::codecs {
@@ -50,7 +50,10 @@ void readFromMemory(png_structp png, png_bytep out, png_size_t length)
 }
 
 void quietWarning(png_structp, png_const_charp) {}
-void failError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void failError(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
 
 enum class Layout { Indexed, Grey, Bgr, Bgra, Bgrx };
 
@@ -70,7 +73,7 @@ struct DecodeState {
     png_structp png = nullptr;
     png_infop info = nullptr;
     Picture* picture = nullptr;
-    uint8_t* scratch = nullptr;   // rows of 2-bit indices before widening
+    uint8_t* scratch = nullptr; // rows of 2-bit indices before widening
     png_bytep* rows = nullptr;
     // Rows of a non-interlaced file read so far: a file cut short keeps them.
     png_uint_32 rowsDone = 0;
@@ -199,7 +202,8 @@ bool runRowDecode(RowState& s, MemoryInput& input)
     png_read_info(s.png, s.info);
     const png_uint_32 height = png_get_image_height(s.png, s.info);
     if (png_get_image_width(s.png, s.info) > 0x7FFFFFFF || height > 0x7FFFFFFF ||
-        png_get_interlace_type(s.png, s.info) != PNG_INTERLACE_NONE || !pngAffordable(s.png, s.info, input.size, 0))
+        png_get_interlace_type(s.png, s.info) != PNG_INTERLACE_NONE ||
+        !pngAffordable(s.png, s.info, input.size, 0))
         return false;
     png_set_expand(s.png);
     png_set_strip_16(s.png);
@@ -232,7 +236,8 @@ bool pngRowsSize(Bytes bytes, int32_t& width, int32_t& height)
     if (!sniffPng(bytes) || bytes.size() < 33 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0)
         return false;
     const auto word = [&](size_t at) {
-        return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 |
+               bytes[at + 3];
     };
     const uint32_t w = word(16), h = word(20);
     if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF || bytes[28] != 0)
@@ -323,13 +328,12 @@ bool runEncode(EncodeState& s, const Picture& picture, FILE* file)
     const bool alpha = picture.bitsPerPixel() == 32 && picture.hasAlpha();
     png_set_IHDR(s.png, s.info, uint32_t(width), uint32_t(picture.height()),
                  paletted ? picture.bitsPerPixel() : 8,
-                 paletted ? PNG_COLOR_TYPE_PALETTE
-                          : (alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB),
+                 paletted ? PNG_COLOR_TYPE_PALETTE : (alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB),
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (paletted) {
         for (int i = 0; i < picture.paletteSize(); ++i)
-            s.palette[i] = png_color{picture.palette()[i].red, picture.palette()[i].green,
-                                     picture.palette()[i].blue};
+            s.palette[i] =
+                png_color{picture.palette()[i].red, picture.palette()[i].green, picture.palette()[i].blue};
         png_set_PLTE(s.png, s.info, s.palette, picture.paletteSize());
     }
     png_write_info(s.png, s.info);

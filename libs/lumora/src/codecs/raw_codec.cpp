@@ -56,13 +56,15 @@ public:
         else
             return Magic::None;
         switch (u16(2)) {
-        case 42: return Magic::Tiff;
+        case 42:
+            return Magic::Tiff;
         case 0x4F52: // "IIRO" / "MMOR"
         case 0x5352: // "IIRS"
             return Magic::Orf;
         case 0x0055: // "IIU\0"
             return little_ ? Magic::Rw2 : Magic::None;
-        default: return Magic::None;
+        default:
+            return Magic::None;
         }
     }
 
@@ -112,13 +114,29 @@ private:
             if (size == 0 || !fits(entry.valueAt, size))
                 continue; // an unknown type or a value outside the file
             switch (entry.tag) {
-            case kTagCompression: compression = item(entry, 0); break;
-            case kTagPhotometric: photometric = item(entry, 0); break;
-            case kTagStripOffsets: stripOffsets = entry; break;
-            case kTagStripByteCounts: stripCounts = entry; break;
-            case kTagJpegOffset: jpegOffset = item(entry, 0); haveJpegOffset = true; break;
-            case kTagJpegLength: jpegLength = item(entry, 0); haveJpegLength = true; break;
-            case kTagDngVersion: hasDngVersion = true; break;
+            case kTagCompression:
+                compression = item(entry, 0);
+                break;
+            case kTagPhotometric:
+                photometric = item(entry, 0);
+                break;
+            case kTagStripOffsets:
+                stripOffsets = entry;
+                break;
+            case kTagStripByteCounts:
+                stripCounts = entry;
+                break;
+            case kTagJpegOffset:
+                jpegOffset = item(entry, 0);
+                haveJpegOffset = true;
+                break;
+            case kTagJpegLength:
+                jpegLength = item(entry, 0);
+                haveJpegLength = true;
+                break;
+            case kTagDngVersion:
+                hasDngVersion = true;
+                break;
             case kTagRw2JpgFromRaw:
                 if (magicRw2_ && entry.type == 7)
                     addPreview(entry.valueAt, entry.count);
@@ -128,7 +146,8 @@ private:
                     for (uint32_t k = 0; k < entry.count && k < kMaxIfds; ++k)
                         pending.push_back(item(entry, k));
                 break;
-            default: break;
+            default:
+                break;
             }
         }
         const bool raw = photometric == kPhotometricCfa || photometric == kPhotometricLinearRaw;
@@ -137,7 +156,8 @@ private:
             addPreview(jpegOffset, jpegLength);
         // A JPEG-compressed image that is not the sensor data, in one strip:
         // a DNG or NEF preview.
-        if ((compression == 6 || compression == 7) && !raw && stripOffsets.count == 1 && stripCounts.count == 1)
+        if ((compression == 6 || compression == 7) && !raw && stripOffsets.count == 1 &&
+            stripCounts.count == 1)
             addPreview(item(stripOffsets, 0), item(stripCounts, 0));
         const uint32_t next = u32(uint64_t(offset) + 2 + uint64_t(count) * 12);
         pending.insert(pending.begin(), next); // chained IFDs after the SubIFDs
@@ -162,10 +182,19 @@ private:
         if (index >= entry.count)
             return 0;
         switch (entry.type) {
-        case 1: case 6: case 7: return bytes_[entry.valueAt + index];
-        case 3: case 8: return u16(entry.valueAt + uint64_t(index) * 2);
-        case 4: case 9: case 13: return u32(entry.valueAt + uint64_t(index) * 4);
-        default: return 0;
+        case 1:
+        case 6:
+        case 7:
+            return bytes_[entry.valueAt + index];
+        case 3:
+        case 8:
+            return u16(entry.valueAt + uint64_t(index) * 2);
+        case 4:
+        case 9:
+        case 13:
+            return u32(entry.valueAt + uint64_t(index) * 4);
+        default:
+            return 0;
         }
     }
 
@@ -178,7 +207,8 @@ private:
     {
         if (!fits(at, 2))
             return 0;
-        return little_ ? uint16_t(bytes_[at] | bytes_[at + 1] << 8) : uint16_t(bytes_[at] << 8 | bytes_[at + 1]);
+        return little_ ? uint16_t(bytes_[at] | bytes_[at + 1] << 8)
+                       : uint16_t(bytes_[at] << 8 | bytes_[at + 1]);
     }
 
     uint32_t u32(uint64_t at) const
@@ -236,7 +266,8 @@ std::vector<Bytes> previewsLargestFirst(Bytes bytes)
         if (const int64_t area = previewArea(jpeg); area > 0)
             sized.emplace_back(area, jpeg);
     }
-    std::stable_sort(sized.begin(), sized.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(sized.begin(), sized.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<Bytes> ordered;
     for (const auto& [area, jpeg] : sized)
         ordered.push_back(jpeg);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "codecs/codec_table.h"
-#include "load_budget.h"
+#include "load/load_budget.h"
 #include "lumora.h"
 
 namespace lumora::codecs {
@@ -33,7 +33,10 @@ tmsize_t readProc(thandle_t h, void* out, tmsize_t length)
     f->position += n;
     return tmsize_t(n);
 }
-tmsize_t writeProc(thandle_t, void*, tmsize_t) { return 0; }
+tmsize_t writeProc(thandle_t, void*, tmsize_t)
+{
+    return 0;
+}
 toff_t seekProc(thandle_t h, toff_t offset, int whence)
 {
     auto* f = static_cast<MemoryFile*>(h);
@@ -44,9 +47,18 @@ toff_t seekProc(thandle_t h, toff_t offset, int whence)
     f->position = base + offset;
     return f->position;
 }
-int closeProc(thandle_t) { return 0; }
-toff_t sizeProc(thandle_t h) { return static_cast<MemoryFile*>(h)->size; }
-int quietHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int closeProc(thandle_t)
+{
+    return 0;
+}
+toff_t sizeProc(thandle_t h)
+{
+    return static_cast<MemoryFile*>(h)->size;
+}
+int quietHandler(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
 
 struct TiffCloser {
     void operator()(TIFF* tiff) const { TIFFClose(tiff); }
@@ -115,20 +127,25 @@ bool readRgbRows(TIFF* tiff, Picture& picture, uint16_t samples)
 uint64_t maxExpansion(uint16_t compression)
 {
     switch (compression) {
-    case COMPRESSION_NONE: return 1;
-    case COMPRESSION_LZW: return 4096 * 8 / 9 + 1;
+    case COMPRESSION_NONE:
+        return 1;
+    case COMPRESSION_LZW:
+        return 4096 * 8 / 9 + 1;
     case COMPRESSION_ADOBE_DEFLATE:
-    case COMPRESSION_DEFLATE: return 1032;
-    case COMPRESSION_PACKBITS: return 64;
-    default: return 0;
+    case COMPRESSION_DEFLATE:
+        return 1032;
+    case COMPRESSION_PACKBITS:
+        return 64;
+    default:
+        return 0;
     }
 }
 
 // Whether the picture the directory declares can come out of the file's
 // bytes, and whether decoding it (peakBytes held at once) stays within the
 // load budget.
-bool affordable(TIFF* tiff, uint64_t fileBytes, uint32_t width, uint32_t height, uint16_t bits, uint16_t samples,
-                uint64_t peakBytes)
+bool affordable(TIFF* tiff, uint64_t fileBytes, uint32_t width, uint32_t height, uint16_t bits,
+                uint16_t samples, uint64_t peakBytes)
 {
     uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
@@ -141,8 +158,7 @@ bool affordable(TIFF* tiff, uint64_t fileBytes, uint32_t width, uint32_t height,
 
 // libtiff's general reader: premultiplied ABGR words, bottom row first
 // unless asked otherwise. Alpha is taken back out of the colours.
-std::unique_ptr<Picture> readThroughRgba(TIFF* tiff, int32_t width, int32_t height, int32_t depth,
-                                         bool alpha)
+std::unique_ptr<Picture> readThroughRgba(TIFF* tiff, int32_t width, int32_t height, int32_t depth, bool alpha)
 {
     // The reader holds the whole raster of words beside the picture, so the
     // two together stay within the size one picture may take: a small file
@@ -203,8 +219,8 @@ std::unique_ptr<Picture> decodeTiff(Bytes bytes)
     Options options;
     if (!options.options)
         return nullptr;
-    TiffFile tiff(TIFFClientOpenExt("memory", "rm", &file, readProc, writeProc, seekProc, closeProc,
-                                    sizeProc, nullptr, nullptr, options.options));
+    TiffFile tiff(TIFFClientOpenExt("memory", "rm", &file, readProc, writeProc, seekProc, closeProc, sizeProc,
+                                    nullptr, nullptr, options.options));
     if (!tiff)
         return nullptr;
     uint32_t width = 0, height = 0;
@@ -229,9 +245,9 @@ std::unique_ptr<Picture> decodeTiff(Bytes bytes)
         return nullptr;
     const bool strips = !TIFFIsTiled(tiff.get()) && planar == PLANARCONFIG_CONTIG;
     const bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
-    const bool hasAlpha = extraCount > 0 && extraTypes &&
-                          (extraTypes[0] == EXTRASAMPLE_ASSOCALPHA ||
-                           extraTypes[0] == EXTRASAMPLE_UNASSALPHA);
+    const bool hasAlpha =
+        extraCount > 0 && extraTypes &&
+        (extraTypes[0] == EXTRASAMPLE_ASSOCALPHA || extraTypes[0] == EXTRASAMPLE_UNASSALPHA);
 
     if (strips && samples == 1 && (photometric == PHOTOMETRIC_PALETTE || (grey && bits == 1)) &&
         (bits == 1 || bits == 2 || bits == 4 || bits == 8)) {
@@ -250,14 +266,13 @@ std::unique_ptr<Picture> decodeTiff(Bytes bytes)
                     eightBit = false;
             const int shift = eightBit ? 0 : 8;
             for (int i = 0; i < count; ++i)
-                picture->palette()[i] = PaletteEntry{uint8_t(blue[i] >> shift),
-                                                     uint8_t(green[i] >> shift),
+                picture->palette()[i] = PaletteEntry{uint8_t(blue[i] >> shift), uint8_t(green[i] >> shift),
                                                      uint8_t(red[i] >> shift), 0};
         } else {
             const uint8_t zero = photometric == PHOTOMETRIC_MINISWHITE ? 255 : 0;
             picture->palette()[0] = PaletteEntry{zero, zero, zero, 0};
-            picture->palette()[1] = PaletteEntry{uint8_t(255 - zero), uint8_t(255 - zero),
-                                                 uint8_t(255 - zero), 0};
+            picture->palette()[1] =
+                PaletteEntry{uint8_t(255 - zero), uint8_t(255 - zero), uint8_t(255 - zero), 0};
         }
         if (readIndexedRows(tiff.get(), *picture, bits))
             return picture;
@@ -296,18 +311,19 @@ bool openRows(Bytes bytes, RowFile& rows)
     if (!sniffTiff(bytes) || !rows.options.options)
         return false;
     rows.file = MemoryFile{bytes.data(), toff_t(bytes.size()), 0};
-    rows.tiff.reset(TIFFClientOpenExt("memory", "rm", &rows.file, readProc, writeProc, seekProc, closeProc, sizeProc,
-                                      nullptr, nullptr, rows.options.options));
+    rows.tiff.reset(TIFFClientOpenExt("memory", "rm", &rows.file, readProc, writeProc, seekProc, closeProc,
+                                      sizeProc, nullptr, nullptr, rows.options.options));
     TIFF* tiff = rows.tiff.get();
     uint16_t bits = 1, planar = PLANARCONFIG_CONTIG;
     if (!tiff || !TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &rows.width) ||
-        !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &rows.height) || !TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &rows.photometric))
+        !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &rows.height) ||
+        !TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &rows.photometric))
         return false;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &rows.samples);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
-    if (rows.width == 0 || rows.height == 0 || rows.width > 0x7FFFFFFF || rows.height > 0x7FFFFFFF || bits != 8 ||
-        TIFFIsTiled(tiff) || planar != PLANARCONFIG_CONTIG)
+    if (rows.width == 0 || rows.height == 0 || rows.width > 0x7FFFFFFF || rows.height > 0x7FFFFFFF ||
+        bits != 8 || TIFFIsTiled(tiff) || planar != PLANARCONFIG_CONTIG)
         return false;
     if (rows.photometric == PHOTOMETRIC_RGB && rows.samples >= 3)
         rows.wholeDepth = rows.samples == 3 ? 24 : 32;
@@ -351,7 +367,8 @@ JpegRows decodeTiffRows(Bytes bytes, JpegRowSink& sink)
             eightBit = eightBit && red[i] <= 255 && green[i] <= 255 && blue[i] <= 255;
         const int shift = eightBit ? 0 : 8;
         for (int i = 0; i < 256; ++i)
-            palette[i] = PaletteEntry{uint8_t(blue[i] >> shift), uint8_t(green[i] >> shift), uint8_t(red[i] >> shift), 0};
+            palette[i] = PaletteEntry{uint8_t(blue[i] >> shift), uint8_t(green[i] >> shift),
+                                      uint8_t(red[i] >> shift), 0};
     } else {
         for (int i = 0; i < 256; ++i)
             palette[i] = PaletteEntry{uint8_t(i), uint8_t(i), uint8_t(i), 0};

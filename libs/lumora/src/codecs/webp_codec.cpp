@@ -33,11 +33,10 @@ std::unique_ptr<Picture> decodeWebp(Bytes bytes)
     auto picture = Picture::create(features.width, features.height, alpha ? 32 : 24);
     if (!picture)
         return nullptr;
-    const bool ok =
-        alpha ? WebPDecodeBGRAInto(bytes.data(), bytes.size(), picture->pixels(),
-                                   picture->byteSize(), picture->stride()) != nullptr
-              : WebPDecodeBGRInto(bytes.data(), bytes.size(), picture->pixels(),
-                                  picture->byteSize(), picture->stride()) != nullptr;
+    const bool ok = alpha ? WebPDecodeBGRAInto(bytes.data(), bytes.size(), picture->pixels(),
+                                               picture->byteSize(), picture->stride()) != nullptr
+                          : WebPDecodeBGRInto(bytes.data(), bytes.size(), picture->pixels(),
+                                              picture->byteSize(), picture->stride()) != nullptr;
     if (!ok)
         return nullptr;
     picture->setAlpha(alpha);
@@ -76,8 +75,8 @@ int32_t encodeWebp(const Picture& picture, const char* path, int32_t)
     target.custom_ptr = &writer;
     const bool imported = alpha ? WebPPictureImportBGRA(&target, pixels.data(), width * 4)
                                 : WebPPictureImportBGR(&target, pixels.data(), width * 3);
-    const bool ok = imported && WebPEncode(&config, &target) &&
-                    writeWholeFile(path, {writer.mem, writer.size});
+    const bool ok =
+        imported && WebPEncode(&config, &target) && writeWholeFile(path, {writer.mem, writer.size});
     WebPPictureFree(&target);
     WebPMemoryWriterClear(&writer);
     return ok ? LUM_OK : LUM_ERROR_ENCODER;

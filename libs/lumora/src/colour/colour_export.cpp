@@ -11,7 +11,7 @@
 
 #include "codecs/embedded_profile.h"
 #include "colour/colour_match.h"
-#include "handle.h"
+#include "model/handle.h"
 
 namespace lumora::colour {
 
@@ -71,8 +71,8 @@ int32_t getColorProfile(const char* path, void* buffer, uint32_t size)
     return int32_t(profile.size());
 }
 
-int32_t matchColors(LumHandle* handle, const void* sourceProfile, uint32_t sourceSize, const void* targetProfile,
-                    uint32_t targetSize)
+int32_t matchColors(LumHandle* handle, const void* sourceProfile, uint32_t sourceSize,
+                    const void* targetProfile, uint32_t targetSize)
 {
     Picture* picture = pictureOf(handle);
     if (!picture)
@@ -80,9 +80,12 @@ int32_t matchColors(LumHandle* handle, const void* sourceProfile, uint32_t sourc
     const ProfileBytes source(static_cast<const uint8_t*>(sourceProfile), sourceProfile ? sourceSize : 0);
     const ProfileBytes target(static_cast<const uint8_t*>(targetProfile), targetProfile ? targetSize : 0);
     switch (matchColours(*picture, source, target)) {
-    case MatchResult::Converted: return 0;
-    case MatchResult::Unchanged: return 1;
-    case MatchResult::BadProfile: break;
+    case MatchResult::Converted:
+        return 0;
+    case MatchResult::Unchanged:
+        return 1;
+    case MatchResult::BadProfile:
+        break;
     }
     return LUM_ERROR;
 }

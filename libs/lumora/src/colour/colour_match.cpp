@@ -211,7 +211,8 @@ std::unique_ptr<MatrixShaperTables> matrixShaperTables(cmsHPROFILE source, cmsHP
         for (int c = 0; c < 3; ++c) {
             uint64_t most = 0;
             for (int v = 0; v < 256; ++v)
-                most = std::max(most, (tables->contribution[c][v] >> (lane * kLaneBits)) & ((1u << kLaneBits) - 1));
+                most = std::max(most,
+                                (tables->contribution[c][v] >> (lane * kLaneBits)) & ((1u << kLaneBits) - 1));
             laneMost[lane] += most;
         }
     for (uint64_t most : laneMost)
@@ -299,8 +300,8 @@ std::unique_ptr<Transform> buildTransform(ProfileBytes sourceBytes, ProfileBytes
         return transform;
     }
     if (!transform->tables) {
-        transform->bgr = cmsCreateTransform(source.get(), TYPE_BGR_8, target.get(), TYPE_BGR_8,
-                                            INTENT_PERCEPTUAL, 0);
+        transform->bgr =
+            cmsCreateTransform(source.get(), TYPE_BGR_8, target.get(), TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
         transform->bgra = cmsCreateTransform(source.get(), TYPE_BGRA_8, target.get(), TYPE_BGRA_8,
                                              INTENT_PERCEPTUAL, cmsFLAGS_COPY_ALPHA);
         if (!transform->bgr || !transform->bgra)
@@ -402,7 +403,8 @@ void convertRows(const Transform& transform, Picture& picture)
         if (transform.tables)
             matchRow(*transform.tables, row, picture.width(), bytes);
         else
-            cmsDoTransform(bytes == 4 ? transform.bgra : transform.bgr, row, row, cmsUInt32Number(picture.width()));
+            cmsDoTransform(bytes == 4 ? transform.bgra : transform.bgr, row, row,
+                           cmsUInt32Number(picture.width()));
     }
 }
 

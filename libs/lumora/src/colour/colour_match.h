@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "picture.h"
+#include "model/picture.h"
 
 namespace lumora::colour {
 

@@ -16,9 +16,9 @@
 #include <cstring>
 #include <span>
 
-#include "../handle.h"
-#include "../operations.h"
-#include "../services.h"
+#include "model/handle.h"
+#include "operations.h"
+#include "model/services.h"
 #include "clipboard_block.h"
 
 namespace lumora {
@@ -121,8 +121,8 @@ int32_t setClipboardImage(uint64_t, LumHandle* handle)
     if (file.size() < 14 || file[0] != 'B' || file[1] != 'M')
         return LUM_ERROR;
     auto* data = new QMimeData;
-    data->setData(kBitmapMime, QByteArray(reinterpret_cast<const char*>(file.data()),
-                                          qsizetype(file.size())));
+    data->setData(kBitmapMime,
+                  QByteArray(reinterpret_cast<const char*>(file.data()), qsizetype(file.size())));
     const QImage image = imageOf(*picture);
     if (!image.isNull())
         data->setImageData(image);

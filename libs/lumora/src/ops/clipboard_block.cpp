@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "../little_endian.h"
-#include "../packed_layout.h"
-#include "../picture.h"
+#include "model/little_endian.h"
+#include "model/packed_layout.h"
+#include "model/picture.h"
 
 namespace lumora::clipboard {
 

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "../operations.h"
+#include "operations.h"
 #include "decolor_rules.h"
 #include "op_support.h"
 
@@ -16,11 +16,15 @@ namespace depth {
 bool depthsSuit(uint32_t conversion, int32_t s, int32_t d)
 {
     switch (conversion) {
-    case kDeeperCopy: return s <= 24 && d >= 4 && s < d;
+    case kDeeperCopy:
+        return s <= 24 && d >= 4 && s < d;
     case kPosterize:
-    case kMedianCut: return s <= 24 && d >= 4 && d <= 8 && s > d;
-    case kBlackAndWhite: return s <= 24 && d == 1;
-    default: return false;
+    case kMedianCut:
+        return s <= 24 && d >= 4 && d <= 8 && s > d;
+    case kBlackAndWhite:
+        return s <= 24 && d == 1;
+    default:
+        return false;
     }
 }
 
@@ -51,14 +55,16 @@ namespace {
 
 struct PosterPlan {
     double levels[3] = {2.3, 2.3, 2.3}; // red, green, blue
-    std::vector<uint32_t> prefill;     // palette entries placed before any pixel
+    std::vector<uint32_t> prefill;      // palette entries placed before any pixel
 };
 
 PosterPlan posterPlan(uint32_t mode, int32_t destinationBits)
 {
     PosterPlan plan;
     const uint32_t channel = mode & kChannelMask;
-    auto set = [&](double red, double green, double blue) { plan.levels[0] = red, plan.levels[1] = green, plan.levels[2] = blue; };
+    auto set = [&](double red, double green, double blue) {
+        plan.levels[0] = red, plan.levels[1] = green, plan.levels[2] = blue;
+    };
     if (destinationBits == 4) {
         if (mode & kGrey) {
             set(15, 15, 15);
@@ -106,10 +112,7 @@ PosterPlan posterPlan(uint32_t mode, int32_t destinationBits)
 struct Ladder {
     double step = 1;
     uint32_t rise = 0;
-    explicit Ladder(double levels)
-        : step(255.0 / levels), rise(uint32_t(255.0 / (levels - 1)))
-    {
-    }
+    explicit Ladder(double levels) : step(255.0 / levels), rise(uint32_t(255.0 / (levels - 1))) {}
     uint32_t operator()(uint32_t value) const
     {
         return std::min<uint32_t>(255, uint32_t(value / step) * rise);
@@ -174,8 +177,7 @@ private:
 
 } // namespace
 
-void posterize(const Picture& source, Picture& destination, uint32_t mode,
-               ProgressReporter& progress)
+void posterize(const Picture& source, Picture& destination, uint32_t mode, ProgressReporter& progress)
 {
     const PosterPlan plan = posterPlan(mode, destination.bitsPerPixel());
     const Ladder red(plan.levels[0]), green(plan.levels[1]), blue(plan.levels[2]);
@@ -206,10 +208,14 @@ void posterize(const Picture& source, Picture& destination, uint32_t mode,
 uint32_t greyForThreshold(uint32_t color, uint32_t channelCode)
 {
     switch (channelCode) {
-    case kChannelRed: return redOf(color);
-    case kChannelGreen: return greenOf(color);
-    case kChannelBlue: return blueOf(color);
-    default: return ops::greyOf(color);
+    case kChannelRed:
+        return redOf(color);
+    case kChannelGreen:
+        return greenOf(color);
+    case kChannelBlue:
+        return blueOf(color);
+    default:
+        return ops::greyOf(color);
     }
 }
 
@@ -272,8 +278,7 @@ int32_t automaticThreshold(const uint64_t histogram[256], uint64_t pixelCount)
     return threshold;
 }
 
-void blackAndWhite(const Picture& source, Picture& destination, uint32_t mode,
-                   ProgressReporter& progress)
+void blackAndWhite(const Picture& source, Picture& destination, uint32_t mode, ProgressReporter& progress)
 {
     const uint32_t channel = mode & kChannelMask;
     const bool speckle = (mode & kSpeckle) != 0;
@@ -307,8 +312,7 @@ void blackAndWhite(const Picture& source, Picture& destination, uint32_t mode,
 
 } // namespace depth
 
-int32_t decolor(uint32_t mode, LumHandle* source, LumHandle* destination,
-                const LumCallback* callback)
+int32_t decolor(uint32_t mode, LumHandle* source, LumHandle* destination, const LumCallback* callback)
 {
     const Picture* from = pictureOf(source);
     Picture* to = pictureOf(destination);
@@ -319,14 +323,21 @@ int32_t decolor(uint32_t mode, LumHandle* source, LumHandle* destination,
         return LUM_ERROR_DEPTH;
     if (from->width() != to->width() || from->height() != to->height())
         return LUM_ERROR;
-    ProgressReporter progress(callback, LUM_PROGRESS_DECOLOR,
-                              int64_t(from->width()) * from->height(), true);
+    ProgressReporter progress(callback, LUM_PROGRESS_DECOLOR, int64_t(from->width()) * from->height(), true);
     progress.advance();
     switch (conversion) {
-    case depth::kDeeperCopy: depth::deeperCopy(*from, *to, progress); break;
-    case depth::kPosterize: depth::posterize(*from, *to, mode, progress); break;
-    case depth::kMedianCut: depth::medianCut(*from, *to, mode, progress); break;
-    default: depth::blackAndWhite(*from, *to, mode, progress); break;
+    case depth::kDeeperCopy:
+        depth::deeperCopy(*from, *to, progress);
+        break;
+    case depth::kPosterize:
+        depth::posterize(*from, *to, mode, progress);
+        break;
+    case depth::kMedianCut:
+        depth::medianCut(*from, *to, mode, progress);
+        break;
+    default:
+        depth::blackAndWhite(*from, *to, mode, progress);
+        break;
     }
     progress.finish();
     return ops::finishChange(destination, mode, UndoAction::Decolor);

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "../picture.h"
-#include "../progress.h"
+#include "model/picture.h"
+#include "model/progress.h"
 
 namespace lumora::depth {
 
@@ -18,22 +18,19 @@ constexpr uint32_t kChannelMask = 0xF0000;
 constexpr uint32_t kChannelRed = 0x10000;
 constexpr uint32_t kChannelGreen = 0x20000;
 constexpr uint32_t kChannelBlue = 0x30000;
-constexpr uint32_t kSpeckle = 0x100000;     // black and white; posterize 256: levels 4/8/8
-constexpr uint32_t kLevels766 = 0x200000;   // posterize 256: levels 7/6/6
-constexpr uint32_t kGrey = 0x400000;        // posterize 16: grey
+constexpr uint32_t kSpeckle = 0x100000;   // black and white; posterize 256: levels 4/8/8
+constexpr uint32_t kLevels766 = 0x200000; // posterize 256: levels 7/6/6
+constexpr uint32_t kGrey = 0x400000;      // posterize 16: grey
 
 // Does the conversion accept these depths?
 bool depthsSuit(uint32_t conversion, int32_t sourceBits, int32_t destinationBits);
 
 // Each reports one work item per pixel.
 void deeperCopy(const Picture& source, Picture& destination, ProgressReporter& progress);
-void posterize(const Picture& source, Picture& destination, uint32_t mode,
-               ProgressReporter& progress);
-void blackAndWhite(const Picture& source, Picture& destination, uint32_t mode,
-                   ProgressReporter& progress);
+void posterize(const Picture& source, Picture& destination, uint32_t mode, ProgressReporter& progress);
+void blackAndWhite(const Picture& source, Picture& destination, uint32_t mode, ProgressReporter& progress);
 // Median cut into a palette of 2^depth colours (median_cut.cpp).
-void medianCut(const Picture& source, Picture& destination, uint32_t mode,
-               ProgressReporter& progress);
+void medianCut(const Picture& source, Picture& destination, uint32_t mode, ProgressReporter& progress);
 
 // The grey value black and white compares: one channel, or trunc(Y).
 uint32_t greyForThreshold(uint32_t color, uint32_t channelCode);

@@ -6,14 +6,22 @@ namespace lumora::filters {
 
 namespace {
 
-constexpr Kernel kEdgeA = {{0, 0, 0, 0, 0}, {0, 1, 0, -1, 0}, {0, 1, 0, -1, 0}, {0, 1, 0, -1, 0}, {0, 0, 0, 0, 0}};
-constexpr Kernel kEdgeB = {{0, 0, 0, 0, 0}, {0, 1, 1, 1, 0}, {0, 0, 0, 0, 0}, {0, -1, -1, -1, 0}, {0, 0, 0, 0, 0}};
-constexpr Kernel kEdgeC = {{0, 0, 0, 0, 0}, {0, 1, 0, -1, 0}, {0, 2, 0, -2, 0}, {0, 1, 0, -1, 0}, {0, 0, 0, 0, 0}};
-constexpr Kernel kEdgeD = {{0, 0, 0, 0, 0}, {0, 1, 2, 1, 0}, {0, 0, 0, 0, 0}, {0, -1, -2, -1, 0}, {0, 0, 0, 0, 0}};
-constexpr Kernel kBlur3 = {{0, 0, 0, 0, 0}, {0, 1, 2, 1, 0}, {0, 2, 2, 2, 0}, {0, 1, 2, 1, 0}, {0, 0, 0, 0, 0}};
-constexpr Kernel kBlur5a = {{0, 1, 0, 1, 0}, {1, 1, 2, 1, 1}, {0, 2, 2, 2, 0}, {1, 1, 2, 1, 1}, {0, 1, 0, 1, 0}};
-constexpr Kernel kBlur5b = {{1, 0, 1, 0, 1}, {0, 1, 2, 1, 0}, {1, 2, 2, 2, 1}, {0, 1, 2, 1, 0}, {1, 0, 1, 0, 1}};
-constexpr Kernel kBlur5c = {{1, 1, 1, 1, 1}, {1, 1, 2, 1, 1}, {1, 2, 2, 2, 1}, {1, 1, 2, 1, 1}, {1, 1, 1, 1, 1}};
+constexpr Kernel kEdgeA = {
+    {0, 0, 0, 0, 0}, {0, 1, 0, -1, 0}, {0, 1, 0, -1, 0}, {0, 1, 0, -1, 0}, {0, 0, 0, 0, 0}};
+constexpr Kernel kEdgeB = {
+    {0, 0, 0, 0, 0}, {0, 1, 1, 1, 0}, {0, 0, 0, 0, 0}, {0, -1, -1, -1, 0}, {0, 0, 0, 0, 0}};
+constexpr Kernel kEdgeC = {
+    {0, 0, 0, 0, 0}, {0, 1, 0, -1, 0}, {0, 2, 0, -2, 0}, {0, 1, 0, -1, 0}, {0, 0, 0, 0, 0}};
+constexpr Kernel kEdgeD = {
+    {0, 0, 0, 0, 0}, {0, 1, 2, 1, 0}, {0, 0, 0, 0, 0}, {0, -1, -2, -1, 0}, {0, 0, 0, 0, 0}};
+constexpr Kernel kBlur3 = {
+    {0, 0, 0, 0, 0}, {0, 1, 2, 1, 0}, {0, 2, 2, 2, 0}, {0, 1, 2, 1, 0}, {0, 0, 0, 0, 0}};
+constexpr Kernel kBlur5a = {
+    {0, 1, 0, 1, 0}, {1, 1, 2, 1, 1}, {0, 2, 2, 2, 0}, {1, 1, 2, 1, 1}, {0, 1, 0, 1, 0}};
+constexpr Kernel kBlur5b = {
+    {1, 0, 1, 0, 1}, {0, 1, 2, 1, 0}, {1, 2, 2, 2, 1}, {0, 1, 2, 1, 0}, {1, 0, 1, 0, 1}};
+constexpr Kernel kBlur5c = {
+    {1, 1, 1, 1, 1}, {1, 1, 2, 1, 1}, {1, 2, 2, 2, 1}, {1, 1, 2, 1, 1}, {1, 1, 1, 1, 1}};
 
 void use(FilterPlan& plan, const Kernel& first, int32_t divisor)
 {
@@ -51,7 +59,8 @@ int32_t thresholdOf(uint32_t mode)
     static constexpr struct {
         uint32_t bit;
         int32_t level;
-    } kLevels[] = {{0x4000, 32}, {0x8000, 64}, {0x10000, 128}, {0x20000, 160}, {0x40000, 192}, {0x80000, 224}};
+    } kLevels[] = {{0x4000, 32},   {0x8000, 64},   {0x10000, 128},
+                   {0x20000, 160}, {0x40000, 192}, {0x80000, 224}};
     for (const auto& entry : kLevels)
         if (mode & entry.bit)
             return entry.level;
@@ -71,31 +80,61 @@ bool planFilter(uint32_t mode, const LumFilterParams& params, FilterPlan& plan)
         // Median and blurs smooth colour as it is: grey, threshold and invert
         // do not apply to them.
         switch (kind) {
-        case 0x001: plan.median = true; return true;
-        case 0x011: use(plan, kBlur3, 14); return true;
-        case 0x021: use(plan, kBlur5a, 22); return true;
-        case 0x031: use(plan, kBlur5b, 22); return true;
-        case 0x041: use(plan, kBlur5c, 30); return true;
-        default: return useSharpen(plan, 5);
+        case 0x001:
+            plan.median = true;
+            return true;
+        case 0x011:
+            use(plan, kBlur3, 14);
+            return true;
+        case 0x021:
+            use(plan, kBlur5a, 22);
+            return true;
+        case 0x031:
+            use(plan, kBlur5b, 22);
+            return true;
+        case 0x041:
+            use(plan, kBlur5c, 30);
+            return true;
+        default:
+            return useSharpen(plan, 5);
         }
     }
     plan.grey = (mode & 0x2000u) != 0;
     plan.invert = (mode & 0x1000u) != 0;
     plan.threshold = thresholdOf(mode);
     switch (kind) {
-    case 0x000: use(plan, kEdgeA, 1); return true;
-    case 0x010: use(plan, kEdgeB, 1); return true;
-    case 0x020: useTwo(plan, kEdgeA, kEdgeB); return true;
-    case 0x030: use(plan, kEdgeC, 1); return true;
-    case 0x040: use(plan, kEdgeD, 1); return true;
-    case 0x050: useTwo(plan, kEdgeC, kEdgeD); return true;
-    case 0x070: return useSharpen(plan, 6);
-    case 0x080: return useSharpen(plan, 7);
-    case 0x090: return useSharpen(plan, 8);
-    case 0x0A0: return useSharpen(plan, 11);
-    case 0x0B0: return useSharpen(plan, 15);
-    case 0x0C0: return useSharpen(plan, 19);
-    case 0x0D0: return useSharpen(plan, 23);
+    case 0x000:
+        use(plan, kEdgeA, 1);
+        return true;
+    case 0x010:
+        use(plan, kEdgeB, 1);
+        return true;
+    case 0x020:
+        useTwo(plan, kEdgeA, kEdgeB);
+        return true;
+    case 0x030:
+        use(plan, kEdgeC, 1);
+        return true;
+    case 0x040:
+        use(plan, kEdgeD, 1);
+        return true;
+    case 0x050:
+        useTwo(plan, kEdgeC, kEdgeD);
+        return true;
+    case 0x070:
+        return useSharpen(plan, 6);
+    case 0x080:
+        return useSharpen(plan, 7);
+    case 0x090:
+        return useSharpen(plan, 8);
+    case 0x0A0:
+        return useSharpen(plan, 11);
+    case 0x0B0:
+        return useSharpen(plan, 15);
+    case 0x0C0:
+        return useSharpen(plan, 19);
+    case 0x0D0:
+        return useSharpen(plan, 23);
     case 0xFF0: {
         if (params.divisor == 0)
             return false;
@@ -113,7 +152,8 @@ bool planFilter(uint32_t mode, const LumFilterParams& params, FilterPlan& plan)
         }
         return true;
     }
-    default: return useSharpen(plan, 5);
+    default:
+        return useSharpen(plan, 5);
     }
 }
 

@@ -15,13 +15,13 @@ namespace lumora::filters {
 using Kernel = int32_t[5][5];
 
 struct FilterPlan {
-    bool median = false;     // 3 x 3 median, no kernels
-    int kernelCount = 1;     // 1, or 2 for the edge magnitudes and mirrored custom kernels
+    bool median = false; // 3 x 3 median, no kernels
+    int kernelCount = 1; // 1, or 2 for the edge magnitudes and mirrored custom kernels
     Kernel kernels[2] = {};
     int32_t divisor = 1;
     int32_t offset = 0;
-    bool grey = false;       // filter trunc(Y) instead of the three channels
-    int32_t threshold = -1;  // black and white above/below this grey level, -1 none
+    bool grey = false;      // filter trunc(Y) instead of the three channels
+    int32_t threshold = -1; // black and white above/below this grey level, -1 none
     bool invert = false;
     int halfSize() const { return median ? 1 : 2; }
 };

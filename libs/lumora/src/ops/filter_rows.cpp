@@ -8,7 +8,10 @@ namespace lumora::filters {
 
 namespace {
 
-LUMORA_ROW_KERNEL(columnSumsRow, (const uint8_t* const* rows, const int16_t* weights, int32_t count, int16_t* __restrict out), (rows, weights, count, out))
+LUMORA_ROW_KERNEL(columnSumsRow,
+                  (const uint8_t* const* rows, const int16_t* weights, int32_t count,
+                   int16_t* __restrict out),
+                  (rows, weights, count, out))
 {
     const uint8_t* __restrict a = rows[0];
     const uint8_t* __restrict b = rows[1];
@@ -25,10 +28,11 @@ LUMORA_ROW_KERNEL(columnSumsRow, (const uint8_t* const* rows, const int16_t* wei
 // sharpen) weigh the sums of rows 0 and 4 and of rows 1 and 3: three products
 // a filter, and the rows are read once for up to three filters.
 template <int Filters>
-inline __attribute__((always_inline)) void mirroredColumnSums(
-    const uint8_t* __restrict a, const uint8_t* __restrict b, const uint8_t* __restrict c,
-    const uint8_t* __restrict d, const uint8_t* __restrict e, const int16_t (*weights)[5], int32_t count,
-    int16_t* __restrict first, int16_t* __restrict second, int16_t* __restrict third)
+inline __attribute__((always_inline)) void
+mirroredColumnSums(const uint8_t* __restrict a, const uint8_t* __restrict b, const uint8_t* __restrict c,
+                   const uint8_t* __restrict d, const uint8_t* __restrict e, const int16_t (*weights)[5],
+                   int32_t count, int16_t* __restrict first, int16_t* __restrict second,
+                   int16_t* __restrict third)
 {
     int16_t outer[3] = {}, inner[3] = {}, centre[3] = {};
     for (int f = 0; f < Filters; ++f)
@@ -43,7 +47,10 @@ inline __attribute__((always_inline)) void mirroredColumnSums(
     }
 }
 
-LUMORA_ROW_KERNEL(mirroredSumsRow, (const uint8_t* const* rows, const int16_t (*weights)[5], int filters, int32_t count, int16_t* const* out), (rows, weights, filters, count, out))
+LUMORA_ROW_KERNEL(mirroredSumsRow,
+                  (const uint8_t* const* rows, const int16_t (*weights)[5], int filters, int32_t count,
+                   int16_t* const* out),
+                  (rows, weights, filters, count, out))
 {
     const uint8_t *a = rows[0], *b = rows[1], *c = rows[2], *d = rows[3], *e = rows[4];
     if (filters == 1)
@@ -54,7 +61,8 @@ LUMORA_ROW_KERNEL(mirroredSumsRow, (const uint8_t* const* rows, const int16_t (*
         mirroredColumnSums<3>(a, b, c, d, e, weights, count, out[0], out[1], out[2]);
 }
 
-LUMORA_ROW_KERNEL(kernelSumsRow, (const RowTaps& taps, int32_t count, int16_t* __restrict sums), (taps, count, sums))
+LUMORA_ROW_KERNEL(kernelSumsRow, (const RowTaps& taps, int32_t count, int16_t* __restrict sums),
+                  (taps, count, sums))
 {
     const int16_t* __restrict a = taps.sources[0];
     const int16_t* __restrict b = taps.sources[1];
@@ -71,7 +79,10 @@ LUMORA_ROW_KERNEL(kernelSumsRow, (const RowTaps& taps, int32_t count, int16_t* _
 // so a quotient that is not a whole number lies at least 1/512 from one, far
 // beyond the rounding of a float near 2^15 (2^-9 / 2), and truncation gives
 // the integer quotient.
-LUMORA_ROW_KERNEL(narrowQuotientsRow, (const int16_t* __restrict sums, int32_t count, float divisor, int32_t offset, const uint8_t* __restrict prior, uint8_t* __restrict out), (sums, count, divisor, offset, prior, out))
+LUMORA_ROW_KERNEL(narrowQuotientsRow,
+                  (const int16_t* __restrict sums, int32_t count, float divisor, int32_t offset,
+                   const uint8_t* __restrict prior, uint8_t* __restrict out),
+                  (sums, count, divisor, offset, prior, out))
 {
     for (int32_t x = 0; x < count; ++x) {
         int32_t v = int32_t(float(sums[x]) / divisor) + offset;
@@ -86,7 +97,10 @@ inline uint8_t median3(uint8_t a, uint8_t b, uint8_t c)
     return std::max(std::min(a, b), std::min(std::max(a, b), c));
 }
 
-LUMORA_ROW_KERNEL(medianColumnsRow, (const uint8_t* __restrict a, const uint8_t* __restrict b, const uint8_t* __restrict c, int32_t count, uint8_t* __restrict low, uint8_t* __restrict mid, uint8_t* __restrict high), (a, b, c, count, low, mid, high))
+LUMORA_ROW_KERNEL(medianColumnsRow,
+                  (const uint8_t* __restrict a, const uint8_t* __restrict b, const uint8_t* __restrict c,
+                   int32_t count, uint8_t* __restrict low, uint8_t* __restrict mid, uint8_t* __restrict high),
+                  (a, b, c, count, low, mid, high))
 {
     for (int32_t x = 0; x < count; ++x) {
         const uint8_t lo = std::min(a[x], b[x]), hi = std::max(a[x], b[x]);
@@ -98,7 +112,10 @@ LUMORA_ROW_KERNEL(medianColumnsRow, (const uint8_t* __restrict a, const uint8_t*
 
 // The median of nine is the median of (largest column minimum, median of the
 // column medians, smallest column maximum).
-LUMORA_ROW_KERNEL(medianAcrossRow, (const uint8_t* __restrict low, const uint8_t* __restrict mid, const uint8_t* __restrict high, int32_t stride, int32_t count, uint8_t* __restrict out), (low, mid, high, stride, count, out))
+LUMORA_ROW_KERNEL(medianAcrossRow,
+                  (const uint8_t* __restrict low, const uint8_t* __restrict mid,
+                   const uint8_t* __restrict high, int32_t stride, int32_t count, uint8_t* __restrict out),
+                  (low, mid, high, stride, count, out))
 {
     const uint8_t* __restrict low1 = low + stride;
     const uint8_t* __restrict low2 = low + 2 * stride;
@@ -120,16 +137,17 @@ LUMORA_ROW_KERNEL(medianAcrossRow, (const uint8_t* __restrict low, const uint8_t
 // five. A shift below 16 (as every ExactQuotient's is) lets the
 // compiler keep the shifts in 16-bit lanes too.
 template <bool Identity, bool Mirrored>
-inline __attribute__((always_inline)) void tapQuotients(
-    const int16_t* __restrict a, const int16_t* __restrict b, const int16_t* __restrict c,
-    const int16_t* __restrict d, const int16_t* __restrict e, const int16_t* factors, int32_t count,
-    uint16_t multiplier, int shift, const uint8_t* __restrict prior, uint8_t* __restrict out)
+inline __attribute__((always_inline)) void
+tapQuotients(const int16_t* __restrict a, const int16_t* __restrict b, const int16_t* __restrict c,
+             const int16_t* __restrict d, const int16_t* __restrict e, const int16_t* factors, int32_t count,
+             uint16_t multiplier, int shift, const uint8_t* __restrict prior, uint8_t* __restrict out)
 {
     const int16_t fa = factors[0], fb = factors[1], fc = factors[2], fd = factors[3], fe = factors[4];
     shift &= 15;
     for (int32_t x = 0; x < count; ++x) {
-        const int16_t s = Mirrored ? int16_t(fa * int16_t(a[x] + e[x]) + fb * int16_t(b[x] + d[x]) + fc * c[x])
-                                   : int16_t(fa * a[x] + fb * b[x] + fc * c[x] + fd * d[x] + fe * e[x]);
+        const int16_t s = Mirrored
+                              ? int16_t(fa * int16_t(a[x] + e[x]) + fb * int16_t(b[x] + d[x]) + fc * c[x])
+                              : int16_t(fa * a[x] + fb * b[x] + fc * c[x] + fd * d[x] + fe * e[x]);
         const uint16_t magnitude = uint16_t(s < 0 ? -s : s);
         const uint16_t quotient =
             Identity ? magnitude : uint16_t(uint16_t((uint32_t(magnitude) * multiplier) >> 16) >> shift);
@@ -138,7 +156,10 @@ inline __attribute__((always_inline)) void tapQuotients(
     }
 }
 
-LUMORA_ROW_KERNEL(kernelQuotientsRow, (const RowTaps& taps, int32_t count, const ExactQuotient& q, const uint8_t* prior, uint8_t* out), (taps, count, q, prior, out))
+LUMORA_ROW_KERNEL(kernelQuotientsRow,
+                  (const RowTaps& taps, int32_t count, const ExactQuotient& q, const uint8_t* prior,
+                   uint8_t* out),
+                  (taps, count, q, prior, out))
 {
     const int16_t* const* s = taps.sources;
     const int16_t* f = taps.factors;
@@ -153,7 +174,8 @@ LUMORA_ROW_KERNEL(kernelQuotientsRow, (const RowTaps& taps, int32_t count, const
 
 } // namespace
 
-void columnSums(const uint8_t* const rows[5], const ColumnFilters& split, int32_t count, int16_t* const out[5])
+void columnSums(const uint8_t* const rows[5], const ColumnFilters& split, int32_t count,
+                int16_t* const out[5])
 {
     for (int f = 0; f < split.count;) {
         int group = 0;
@@ -179,10 +201,13 @@ void kernelQuotients(const RowTaps& taps, int32_t count, const ExactQuotient& q,
     kernelQuotientsRow(taps, count, q, prior, out);
 }
 
-void kernelSums(const RowTaps& taps, int32_t count, int16_t* sums) { kernelSumsRow(taps, count, sums); }
+void kernelSums(const RowTaps& taps, int32_t count, int16_t* sums)
+{
+    kernelSumsRow(taps, count, sums);
+}
 
-void narrowQuotients(const int16_t* sums, int32_t count, int32_t divisor, int32_t offset, const uint8_t* prior,
-                     uint8_t* out)
+void narrowQuotients(const int16_t* sums, int32_t count, int32_t divisor, int32_t offset,
+                     const uint8_t* prior, uint8_t* out)
 {
     narrowQuotientsRow(sums, count, float(divisor), offset, prior, out);
 }

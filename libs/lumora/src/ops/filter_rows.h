@@ -14,7 +14,8 @@ namespace lumora::filters {
 
 // out[f][t] = sum of split.weights[f][j] x rows[j][t], j = 0 ... 4, t < count,
 // for every filter f of split.
-void columnSums(const uint8_t* const rows[5], const ColumnFilters& split, int32_t count, int16_t* const out[5]);
+void columnSums(const uint8_t* const rows[5], const ColumnFilters& split, int32_t count,
+                int16_t* const out[5]);
 
 // The horizontal half of a split kernel: sum of factors[i] x sources[i][e]
 // (sources already offset by the column of tap i; a factor 0 adds nothing).
@@ -33,8 +34,8 @@ void kernelSums(const RowTaps& taps, int32_t count, int16_t* sums);
 
 // min(255, prior[e] + min(255, |trunc(s / divisor) + offset|)) of 16-bit sums
 // for any divisor with |divisor| < 512 and any offset.
-void narrowQuotients(const int16_t* sums, int32_t count, int32_t divisor, int32_t offset, const uint8_t* prior,
-                     uint8_t* out);
+void narrowQuotients(const int16_t* sums, int32_t count, int32_t divisor, int32_t offset,
+                     const uint8_t* prior, uint8_t* out);
 
 // The 3 x 3 median in two steps: each column of three rows sorted into low,
 // mid and high (count elements), then for element e the median of its three

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "../picture.h"
-#include "../rectangle.h"
+#include "model/picture.h"
+#include "model/rectangle.h"
 
 namespace lumora::filters {
 
@@ -46,10 +46,10 @@ private:
     bool direct_ = false;
     int32_t channels_ = 3;
     int32_t ringRows_ = 1;
-    int32_t rowValues_ = 0;          // (region width + 2h) x channels
-    int32_t firstX_ = 0, endX_ = 0;  // picture columns the widened row covers
+    int32_t rowValues_ = 0;         // (region width + 2h) x channels
+    int32_t firstX_ = 0, endX_ = 0; // picture columns the widened row covers
     std::vector<uint8_t> rows_;
-    std::vector<uint32_t> colors_;   // one picture row's colours when not direct
+    std::vector<uint32_t> colors_; // one picture row's colours when not direct
 };
 
 } // namespace lumora::filters

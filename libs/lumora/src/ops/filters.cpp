@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "../operations.h"
+#include "operations.h"
 #include "filter_plan.h"
 #include "filter_window.h"
 #include "kernel_rows.h"
@@ -36,7 +36,8 @@ uint32_t finishColor(uint32_t color, const FilterPlan& plan)
 
 // The colours of one row of results: grey levels become red, green and blue
 // alike; otherwise values are blue, green, red [, fourth byte] per pixel.
-void packResults(const uint8_t* values, int32_t channels, int32_t width, const FilterPlan& plan, uint32_t* colors)
+void packResults(const uint8_t* values, int32_t channels, int32_t width, const FilterPlan& plan,
+                 uint32_t* colors)
 {
     const bool finishing = plan.threshold >= 0 || plan.invert;
     for (int32_t x = 0; x < width; ++x) {
@@ -88,8 +89,7 @@ void runFilter(Picture& picture, const Rect& region, const FilterPlan& plan, Fil
 
 } // namespace
 
-int32_t filter(uint32_t mode, LumFilterParams* params, LumHandle* handle,
-               const LumCallback* callback)
+int32_t filter(uint32_t mode, LumFilterParams* params, LumHandle* handle, const LumCallback* callback)
 {
     Picture* picture = pictureOf(handle);
     if (!picture)
@@ -98,8 +98,8 @@ int32_t filter(uint32_t mode, LumFilterParams* params, LumHandle* handle,
         return LUM_ERROR_PALETTED;
     if (!params)
         return LUM_ERROR;
-    if (!normaliseRect(params->left, params->top, params->right, params->bottom,
-                       picture->width(), picture->height()))
+    if (!normaliseRect(params->left, params->top, params->right, params->bottom, picture->width(),
+                       picture->height()))
         return LUM_ERROR;
     FilterPlan plan;
     if (!filters::planFilter(mode, *params, plan))
@@ -108,8 +108,7 @@ int32_t filter(uint32_t mode, LumFilterParams* params, LumHandle* handle,
     FilterWindow window;
     if (!window.prepare(*picture, region, plan.halfSize(), plan.grey))
         return LUM_ERROR_WORK_COPY;
-    ProgressReporter progress(callback, LUM_PROGRESS_FILTER,
-                              int64_t(region.width()) * region.height());
+    ProgressReporter progress(callback, LUM_PROGRESS_FILTER, int64_t(region.width()) * region.height());
     runFilter(*picture, region, plan, window, progress);
     progress.finish();
     return ops::finishChange(handle, mode, UndoAction::Filter);

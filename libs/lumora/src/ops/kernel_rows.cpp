@@ -31,8 +31,11 @@ int64_t absoluteWeight(const Kernel& kernel)
 } // namespace
 
 MedianRows::MedianRows(int32_t channels, int32_t count)
-    : channels_(channels), count_(count),
-      low_(size_t(kChunk + 2 * channels)), mid_(low_.size()), high_(low_.size())
+    : channels_(channels),
+      count_(count),
+      low_(size_t(kChunk + 2 * channels)),
+      mid_(low_.size()),
+      high_(low_.size())
 {
 }
 
@@ -43,7 +46,8 @@ void MedianRows::run(const FilterWindow& window, int32_t row, uint8_t* out)
     const uint8_t* bottom = window.row(row + 2);
     for (int32_t x = 0; x < count_; x += kChunk) {
         const int32_t n = std::min(kChunk, count_ - x);
-        medianColumns(top + x, middle + x, bottom + x, n + 2 * channels_, low_.data(), mid_.data(), high_.data());
+        medianColumns(top + x, middle + x, bottom + x, n + 2 * channels_, low_.data(), mid_.data(),
+                      high_.data());
         medianAcross(low_.data(), mid_.data(), high_.data(), channels_, n, out + x);
     }
 }
@@ -113,9 +117,15 @@ void KernelRows::run(const FilterWindow& window, int32_t row, uint8_t* out)
             const uint8_t* prior = k ? first_.data() : nullptr;
             uint8_t* to = k + 1 < plan_.kernelCount ? first_.data() : out + x;
             switch (width_) {
-            case Width::Narrow: narrowChunk(k, at, n, prior, to); break;
-            case Width::Wide: directChunk(k, at, n, prior, to, sums32_.data()); break;
-            case Width::Widest: directChunk(k, at, n, prior, to, sums64_.data()); break;
+            case Width::Narrow:
+                narrowChunk(k, at, n, prior, to);
+                break;
+            case Width::Wide:
+                directChunk(k, at, n, prior, to, sums32_.data());
+                break;
+            case Width::Widest:
+                directChunk(k, at, n, prior, to, sums64_.data());
+                break;
             }
         }
     }
@@ -132,7 +142,8 @@ void KernelRows::narrowChunk(int k, const uint8_t* const rows[5], int32_t count,
     RowTaps taps;
     for (int i = 0; i < 5; ++i) {
         const ColumnFilters::Tap& tap = split.taps[i];
-        taps.sources[i] = tap.filter < 0 ? columns_[k][0].data() : columns_[k][tap.filter].data() + i * channels_;
+        taps.sources[i] =
+            tap.filter < 0 ? columns_[k][0].data() : columns_[k][tap.filter].data() + i * channels_;
         taps.factors[i] = tap.filter < 0 ? int16_t{0} : tap.factor;
     }
     if (quotient_) {

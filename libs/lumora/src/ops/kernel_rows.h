@@ -53,13 +53,13 @@ private:
     int32_t channels_, count_;
     Width width_ = Width::Narrow;
     ColumnFilters splits_[2];
-    std::optional<ExactQuotient> quotient_;       // narrow sums with offset 0
-    std::vector<int16_t> columns_[2][5];          // column filter sums of one chunk
+    std::optional<ExactQuotient> quotient_; // narrow sums with offset 0
+    std::vector<int16_t> columns_[2][5];    // column filter sums of one chunk
     std::vector<int16_t> sums16_;
     std::vector<int32_t> sums32_;
     std::vector<int64_t> sums64_;
-    ResultTable tables_[2];                       // wide sums
-    std::vector<uint8_t> first_;                  // the first kernel's results of a pair
+    ResultTable tables_[2];      // wide sums
+    std::vector<uint8_t> first_; // the first kernel's results of a pair
 };
 
 } // namespace lumora::filters

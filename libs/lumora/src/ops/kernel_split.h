@@ -20,21 +20,21 @@
 namespace lumora::filters {
 
 struct ColumnFilters {
-    int count = 0;               // distinct vertical filters, 0 ... 5
-    int16_t weights[5][5] = {};  // filter f: weights of source rows y - 2 ... y + 2
+    int count = 0;              // distinct vertical filters, 0 ... 5
+    int16_t weights[5][5] = {}; // filter f: weights of source rows y - 2 ... y + 2
     struct Tap {
-        int filter = -1;         // -1: kernel row i is all zero
-        int16_t factor = 0;      // kernel row i = factor x weights[filter]
-    } taps[5];                   // per kernel row i, source column x + i - 2
+        int filter = -1;    // -1: kernel row i is all zero
+        int16_t factor = 0; // kernel row i = factor x weights[filter]
+    } taps[5];              // per kernel row i, source column x + i - 2
 };
 
 // The kernel as column filters; every coefficient must fit 16 bits.
 ColumnFilters splitIntoColumns(const Kernel& kernel);
 
 struct ExactQuotient {
-    bool identity = false;       // |divisor| 1: the quotient is |s|
+    bool identity = false; // |divisor| 1: the quotient is |s|
     uint16_t multiplier = 0;
-    int shift = 0;               // quotient = ((|s| x multiplier) >> 16) >> shift
+    int shift = 0; // quotient = ((|s| x multiplier) >> 16) >> shift
 };
 
 // A multiplier and shift giving |s| / |divisor| exactly for 0 <= |s| <=

@@ -8,7 +8,7 @@ namespace {
 
 // Y, Cb and Cr of one pixel, exactly as toYCbCr computes them.
 inline __attribute__((always_inline)) void toTriple(double red, double green, double blue, double& y,
-                                                     double& cb, double& cr)
+                                                    double& cb, double& cr)
 {
     y = 0.2989 * red + 0.5866 * green + 0.1145 * blue;
     cb = 0.5 * blue - (0.1688 * red + 0.3312 * green);
@@ -20,7 +20,7 @@ inline __attribute__((always_inline)) void toTriple(double red, double green, do
 // by m = min(0, R, G, B) always is the same thing, since m = 0 leaves Y as it
 // is, and keeps the loop free of branches. Then clamp to 0 ... 255 and truncate.
 inline __attribute__((always_inline)) void fromTriple(double y, double cb, double cr, uint32_t& red,
-                                                       uint32_t& green, uint32_t& blue)
+                                                      uint32_t& green, uint32_t& blue)
 {
     double r = 0.999859 * y + 1.14265e-5 * cb + 1.402087703 * cr;
     double g = 0.999864 * y - 0.344102 * cb - 0.714225835 * cr;
@@ -37,19 +37,28 @@ inline __attribute__((always_inline)) void fromTriple(double y, double cb, doubl
     blue = uint32_t(int32_t(b > 0.0 ? (b < 255.0 ? b : 255.0) : 0.0));
 }
 
-LUMORA_ROW_KERNEL(splitBytes3Row, (const uint8_t* __restrict pixels, double* __restrict y, double* __restrict cb, double* __restrict cr, int32_t width), (pixels, y, cb, cr, width))
+LUMORA_ROW_KERNEL(splitBytes3Row,
+                  (const uint8_t* __restrict pixels, double* __restrict y, double* __restrict cb,
+                   double* __restrict cr, int32_t width),
+                  (pixels, y, cb, cr, width))
 {
     for (int32_t x = 0; x < width; ++x)
         toTriple(pixels[3 * x + 2], pixels[3 * x + 1], pixels[3 * x], y[x], cb[x], cr[x]);
 }
 
-LUMORA_ROW_KERNEL(splitBytes4Row, (const uint8_t* __restrict pixels, double* __restrict y, double* __restrict cb, double* __restrict cr, int32_t width), (pixels, y, cb, cr, width))
+LUMORA_ROW_KERNEL(splitBytes4Row,
+                  (const uint8_t* __restrict pixels, double* __restrict y, double* __restrict cb,
+                   double* __restrict cr, int32_t width),
+                  (pixels, y, cb, cr, width))
 {
     for (int32_t x = 0; x < width; ++x)
         toTriple(pixels[4 * x + 2], pixels[4 * x + 1], pixels[4 * x], y[x], cb[x], cr[x]);
 }
 
-LUMORA_ROW_KERNEL(joinBytes3Row, (uint8_t* __restrict pixels, const double* __restrict y, const double* __restrict cb, const double* __restrict cr, int32_t width), (pixels, y, cb, cr, width))
+LUMORA_ROW_KERNEL(joinBytes3Row,
+                  (uint8_t* __restrict pixels, const double* __restrict y, const double* __restrict cb,
+                   const double* __restrict cr, int32_t width),
+                  (pixels, y, cb, cr, width))
 {
     for (int32_t x = 0; x < width; ++x) {
         uint32_t red, green, blue;
@@ -61,7 +70,10 @@ LUMORA_ROW_KERNEL(joinBytes3Row, (uint8_t* __restrict pixels, const double* __re
 }
 
 // The fourth byte of a 32-bit pixel is left as it is.
-LUMORA_ROW_KERNEL(joinBytes4Row, (uint8_t* __restrict pixels, const double* __restrict y, const double* __restrict cb, const double* __restrict cr, int32_t width), (pixels, y, cb, cr, width))
+LUMORA_ROW_KERNEL(joinBytes4Row,
+                  (uint8_t* __restrict pixels, const double* __restrict y, const double* __restrict cb,
+                   const double* __restrict cr, int32_t width),
+                  (pixels, y, cb, cr, width))
 {
     for (int32_t x = 0; x < width; ++x) {
         uint32_t red, green, blue;
@@ -72,7 +84,10 @@ LUMORA_ROW_KERNEL(joinBytes4Row, (uint8_t* __restrict pixels, const double* __re
     }
 }
 
-LUMORA_ROW_KERNEL(splitColorsRow, (const uint32_t* __restrict colors, uint32_t* __restrict source, double* __restrict y, double* __restrict cb, double* __restrict cr, int32_t width), (colors, source, y, cb, cr, width))
+LUMORA_ROW_KERNEL(splitColorsRow,
+                  (const uint32_t* __restrict colors, uint32_t* __restrict source, double* __restrict y,
+                   double* __restrict cb, double* __restrict cr, int32_t width),
+                  (colors, source, y, cb, cr, width))
 {
     for (int32_t x = 0; x < width; ++x) {
         const uint32_t c = colors[x];
@@ -81,7 +96,10 @@ LUMORA_ROW_KERNEL(splitColorsRow, (const uint32_t* __restrict colors, uint32_t* 
     }
 }
 
-LUMORA_ROW_KERNEL(joinColorsRow, (uint32_t* __restrict colors, const double* __restrict y, const double* __restrict cb, const double* __restrict cr, int32_t width), (colors, y, cb, cr, width))
+LUMORA_ROW_KERNEL(joinColorsRow,
+                  (uint32_t* __restrict colors, const double* __restrict y, const double* __restrict cb,
+                   const double* __restrict cr, int32_t width),
+                  (colors, y, cb, cr, width))
 {
     for (int32_t x = 0; x < width; ++x) {
         uint32_t red, green, blue;
@@ -90,13 +108,15 @@ LUMORA_ROW_KERNEL(joinColorsRow, (uint32_t* __restrict colors, const double* __r
     }
 }
 
-LUMORA_ROW_KERNEL(curveIndexRow, (const double* __restrict y, int32_t* __restrict index, int32_t count), (y, index, count))
+LUMORA_ROW_KERNEL(curveIndexRow, (const double* __restrict y, int32_t* __restrict index, int32_t count),
+                  (y, index, count))
 {
     for (int32_t x = 0; x < count; ++x)
         index[x] = int32_t(y[x] > 0.0 ? (y[x] < 255.0 ? y[x] : 255.0) : 0.0);
 }
 
-LUMORA_ROW_KERNEL(stretchRow, (double* __restrict y, double low, double range, int32_t count), (y, low, range, count))
+LUMORA_ROW_KERNEL(stretchRow, (double* __restrict y, double low, double range, int32_t count),
+                  (y, low, range, count))
 {
     for (int32_t x = 0; x < count; ++x)
         y[x] = (y[x] - low) * 255.0 / range;
@@ -104,12 +124,30 @@ LUMORA_ROW_KERNEL(stretchRow, (double* __restrict y, double low, double range, i
 
 } // namespace
 
-void LuminanceRows::splitBytes3(const uint8_t* pixels, int32_t width) { splitBytes3Row(pixels, y_.data(), cb_.data(), cr_.data(), width); }
-void LuminanceRows::splitBytes4(const uint8_t* pixels, int32_t width) { splitBytes4Row(pixels, y_.data(), cb_.data(), cr_.data(), width); }
-void LuminanceRows::joinBytes3(uint8_t* pixels, int32_t width) { joinBytes3Row(pixels, y_.data(), cb_.data(), cr_.data(), width); }
-void LuminanceRows::joinBytes4(uint8_t* pixels, int32_t width) { joinBytes4Row(pixels, y_.data(), cb_.data(), cr_.data(), width); }
-void LuminanceRows::split(int32_t width) { splitColorsRow(colors_.data(), source_.data(), y_.data(), cb_.data(), cr_.data(), width); }
-void LuminanceRows::join(int32_t width) { joinColorsRow(colors_.data(), y_.data(), cb_.data(), cr_.data(), width); }
+void LuminanceRows::splitBytes3(const uint8_t* pixels, int32_t width)
+{
+    splitBytes3Row(pixels, y_.data(), cb_.data(), cr_.data(), width);
+}
+void LuminanceRows::splitBytes4(const uint8_t* pixels, int32_t width)
+{
+    splitBytes4Row(pixels, y_.data(), cb_.data(), cr_.data(), width);
+}
+void LuminanceRows::joinBytes3(uint8_t* pixels, int32_t width)
+{
+    joinBytes3Row(pixels, y_.data(), cb_.data(), cr_.data(), width);
+}
+void LuminanceRows::joinBytes4(uint8_t* pixels, int32_t width)
+{
+    joinBytes4Row(pixels, y_.data(), cb_.data(), cr_.data(), width);
+}
+void LuminanceRows::split(int32_t width)
+{
+    splitColorsRow(colors_.data(), source_.data(), y_.data(), cb_.data(), cr_.data(), width);
+}
+void LuminanceRows::join(int32_t width)
+{
+    joinColorsRow(colors_.data(), y_.data(), cb_.data(), cr_.data(), width);
+}
 
 LuminanceRows::Curve LuminanceRows::curve(const uint8_t table[256])
 {
@@ -127,7 +165,10 @@ void LuminanceRows::Curve::operator()(double* y, int32_t count) const
         y[x] = levels[index[x]];
 }
 
-void LuminanceRows::Stretch::operator()(double* y, int32_t count) const { stretchRow(y, low, range, count); }
+void LuminanceRows::Stretch::operator()(double* y, int32_t count) const
+{
+    stretchRow(y, low, range, count);
+}
 
 void LuminanceRows::keepOtherChannels(int32_t width, int32_t channel)
 {

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "../picture.h"
-#include "../progress.h"
-#include "../rectangle.h"
+#include "model/picture.h"
+#include "model/progress.h"
+#include "model/rectangle.h"
 #include "pixel_io.h"
 
 namespace lumora::ops {
@@ -19,8 +19,12 @@ namespace lumora::ops {
 class LuminanceRows {
 public:
     explicit LuminanceRows(int32_t width)
-        : colors_(size_t(width)), source_(size_t(width)), y_(size_t(width)), cb_(size_t(width)),
-          cr_(size_t(width)), index_(size_t(width))
+        : colors_(size_t(width)),
+          source_(size_t(width)),
+          y_(size_t(width)),
+          cb_(size_t(width)),
+          cr_(size_t(width)),
+          index_(size_t(width))
     {
     }
 

@@ -36,10 +36,14 @@ Masks masksFor(const Picture& source, uint32_t channel)
     if (source.bitsPerPixel() != 24)
         return Masks{0xFF, 0xFF, 0xFF};
     switch (channel) {
-    case kChannelRed: return Masks{0xF8, 0xF8, 0xFC};
-    case kChannelGreen: return Masks{0xF8, 0xFC, 0xF8};
-    case kChannelBlue: return Masks{0xFC, 0xF8, 0xF8};
-    default: return Masks{};
+    case kChannelRed:
+        return Masks{0xF8, 0xF8, 0xFC};
+    case kChannelGreen:
+        return Masks{0xF8, 0xFC, 0xF8};
+    case kChannelBlue:
+        return Masks{0xFC, 0xF8, 0xF8};
+    default:
+        return Masks{};
     }
 }
 
@@ -150,8 +154,8 @@ void splitBoxes(std::vector<CensusColor>& colors, std::vector<Box>& boxes, size_
 }
 
 // Entry i is the count-weighted mean of box i; entries past the boxes stay black.
-std::vector<uint32_t> paletteOf(const std::vector<CensusColor>& colors,
-                                const std::vector<Box>& boxes, size_t size)
+std::vector<uint32_t> paletteOf(const std::vector<CensusColor>& colors, const std::vector<Box>& boxes,
+                                size_t size)
 {
     std::vector<uint32_t> palette(size, 0);
     for (size_t b = 0; b < boxes.size() && b < size; ++b) {
@@ -195,8 +199,7 @@ uint32_t nearestEntry(const std::vector<uint32_t>& palette, uint32_t color, bool
 
 } // namespace
 
-void medianCut(const Picture& source, Picture& destination, uint32_t mode,
-               ProgressReporter& progress)
+void medianCut(const Picture& source, Picture& destination, uint32_t mode, ProgressReporter& progress)
 {
     const size_t target = size_t(destination.paletteSize());
     const Masks masks = masksFor(source, mode & kChannelMask);
@@ -219,8 +222,8 @@ void medianCut(const Picture& source, Picture& destination, uint32_t mode,
         for (int32_t x = 0; x < width; ++x) {
             const uint32_t color = masks.apply(row[size_t(x)]);
             const bool downward = ((first + uint64_t(x) * uint64_t(height) + uint64_t(y)) & 1u) != 0;
-            const uint32_t index = memo[downward].get(
-                color, [&](uint32_t c) { return nearestEntry(palette, c, downward); });
+            const uint32_t index =
+                memo[downward].get(color, [&](uint32_t c) { return nearestEntry(palette, c, downward); });
             destination.setIndexAt(x, y, index);
         }
         progress.advanceBy(width);

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "../colour.h"
-#include "../handle.h"
-#include "../history.h"
-#include "../progress.h"
-#include "../rectangle.h"
+#include "ops/colour.h"
+#include "model/handle.h"
+#include "model/history.h"
+#include "model/progress.h"
+#include "model/rectangle.h"
 #include "pixel_io.h"
 
 namespace lumora::ops {
@@ -22,7 +22,10 @@ inline double luminanceOf(uint32_t color)
 
 // trunc(Y): the grey level of filters, thresholds and curves (Y never leaves
 // 0 ... 255 by more than rounding, and clampTruncate keeps it inside).
-inline uint32_t greyOf(uint32_t color) { return clampTruncate(luminanceOf(color)); }
+inline uint32_t greyOf(uint32_t color)
+{
+    return clampTruncate(luminanceOf(color));
+}
 
 // What every operation does once its change is made: record the new state
 // unless the caller asked not to or the handle keeps no history.
@@ -71,8 +74,7 @@ private:
 // Replaces every pixel of the region by transform(its colour), memoised per
 // colour, reporting one work item per pixel.
 template <typename Transform>
-void mapRegion(Picture& picture, const Rect& region, ProgressReporter& progress,
-               Transform&& transform)
+void mapRegion(Picture& picture, const Rect& region, ProgressReporter& progress, Transform&& transform)
 {
     ColorMemo memo(int64_t(region.width()) * region.height());
     std::vector<uint32_t> row(size_t(region.width()));

@@ -10,11 +10,14 @@
 
 #include <cstdint>
 
-#include "../picture.h"
+#include "model/picture.h"
 
 namespace lumora::pixels {
 
-inline uint32_t widen5(uint32_t c) { return (c << 3) | (c >> 2); }
+inline uint32_t widen5(uint32_t c)
+{
+    return (c << 3) | (c >> 2);
+}
 
 inline uint32_t decode555(uint32_t word)
 {

@@ -2,7 +2,7 @@
 // chrominance plane, optionally sparing the colours near a reference colour.
 #include <cstdint>
 
-#include "../operations.h"
+#include "operations.h"
 #include "op_support.h"
 #include "quality_rows.h"
 #include "tone_rules.h"
@@ -13,7 +13,10 @@ namespace {
 
 constexpr uint32_t kSelective = 0x100;
 
-bool within(int32_t value, int32_t limit) { return value >= -limit && value <= limit; }
+bool within(int32_t value, int32_t limit)
+{
+    return value >= -limit && value <= limit;
+}
 
 } // namespace
 
@@ -32,8 +35,7 @@ int32_t adjustQuality(uint32_t mode, const LumQualityParams* params, LumHandle* 
     // high bit set (bit 31 included) any threshold is taken as it is.
     if ((mode & 0xFFFFFF00u) == kSelective && (own.threshold < 0 || own.threshold > 65536))
         return LUM_ERROR;
-    if (!normaliseRect(own.left, own.top, own.right, own.bottom, picture->width(),
-                       picture->height()))
+    if (!normaliseRect(own.left, own.top, own.right, own.bottom, picture->width(), picture->height()))
         return LUM_ERROR;
 
     const bool selective = (mode & kSelective) != 0;
@@ -53,8 +55,7 @@ int32_t adjustQuality(uint32_t mode, const LumQualityParams* params, LumHandle* 
         progress.finish();
     } else {
         const Rect region{own.left, own.top, own.right, own.bottom};
-        ProgressReporter progress(callback, LUM_PROGRESS_QUALITY,
-                                  int64_t(region.width()) * region.height());
+        ProgressReporter progress(callback, LUM_PROGRESS_QUALITY, int64_t(region.width()) * region.height());
         const int32_t width = region.width();
         ops::QualityRows rows(shift, width);
         std::vector<uint32_t> source(static_cast<size_t>(width)), result(static_cast<size_t>(width));

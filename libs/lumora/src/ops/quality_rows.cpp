@@ -10,8 +10,11 @@ namespace lumora::ops {
 QualityRows::QualityRows(const tone::QualityShift& shift, int32_t width)
     : factor_(1.0 + shift.saturation / 100.0),
       cosHue_(std::cos(shift.hue * std::numbers::pi / 180.0)),
-      sinHue_(std::sin(shift.hue * std::numbers::pi / 180.0)), brightness_(shift.brightness),
-      y_(size_t(width)), cb_(size_t(width)), cr_(size_t(width))
+      sinHue_(std::sin(shift.hue * std::numbers::pi / 180.0)),
+      brightness_(shift.brightness),
+      y_(size_t(width)),
+      cb_(size_t(width)),
+      cr_(size_t(width))
 {
 }
 
@@ -30,9 +33,15 @@ inline int nearStep(double v)
     return int(inside) & (int(fraction < margin) | int(fraction > 1.0 - margin));
 }
 
-inline uint32_t byteOf(double v) { return uint32_t(int32_t(v > 0.0 ? (v < 255.0 ? v : 255.0) : 0.0)); }
+inline uint32_t byteOf(double v)
+{
+    return uint32_t(int32_t(v > 0.0 ? (v < 255.0 ? v : 255.0) : 0.0));
+}
 
-LUMORA_ROW_KERNEL(shiftRow, (uint32_t* __restrict colors, uint8_t* __restrict doubtful, int32_t count, double f, double ch, double sh, double bright), (colors, doubtful, count, f, ch, sh, bright))
+LUMORA_ROW_KERNEL(shiftRow,
+                  (uint32_t* __restrict colors, uint8_t* __restrict doubtful, int32_t count, double f,
+                   double ch, double sh, double bright),
+                  (colors, doubtful, count, f, ch, sh, bright))
 {
     constexpr double margin = tone::FastQualityShift::kMargin;
     for (int32_t x = 0; x < count; ++x) {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "../operations.h"
+#include "operations.h"
 #include "luminance_rows.h"
 #include "op_support.h"
 #include "tone_rules.h"
@@ -27,8 +27,7 @@ struct ToneRange {
 // Samples the rectangle in a checkerboard (column x contributes the rows
 // top + (x mod 2), + 2, ...), which halves the work and still sees every
 // region of the picture.
-ToneRange measureRegion(const Picture& picture, const Rect& region, uint32_t stretch,
-                        int32_t amount)
+ToneRange measureRegion(const Picture& picture, const Rect& region, uint32_t stretch, int32_t amount)
 {
     std::vector<uint32_t> row(size_t(region.width()));
     uint64_t bins[256] = {};
@@ -101,8 +100,7 @@ Rect rectOf(int32_t left, int32_t top, int32_t right, int32_t bottom)
 }
 
 int32_t applyCurve(uint32_t mode, const uint8_t* curve, int32_t channel, const Rect& region,
-                   LumHandle* handle, const LumCallback* callback, int32_t kind,
-                   UndoAction action)
+                   LumHandle* handle, const LumCallback* callback, int32_t kind, UndoAction action)
 {
     Picture& picture = *pictureOf(handle);
     auto transform = [&](uint32_t color) { return tone::curveColor(color, curve, channel); };
@@ -139,8 +137,8 @@ int32_t adjustContrast(uint32_t mode, LumContrastParams* params, LumHandle* hand
         if (params->amount == 0)
             return LUM_OK; // nothing to stretch: not even the rectangle is looked at
     }
-    if (!normaliseRect(params->left, params->top, params->right, params->bottom,
-                       picture->width(), picture->height()))
+    if (!normaliseRect(params->left, params->top, params->right, params->bottom, picture->width(),
+                       picture->height()))
         return LUM_ERROR;
     const Rect region = rectOf(params->left, params->top, params->right, params->bottom);
     const int32_t channel = params->channel;
@@ -159,20 +157,17 @@ int32_t adjustContrast(uint32_t mode, LumContrastParams* params, LumHandle* hand
 
     const ToneRange range = measureRegion(*picture, region, stretch, params->amount);
     // Mode 2 measures in the rectangle but stretches the whole picture.
-    const Rect target = stretch == kStretchWholeImage
-                            ? Rect{0, 0, picture->width(), picture->height()}
-                            : region;
-    ProgressReporter progress(callback, LUM_PROGRESS_CONTRAST,
-                              int64_t(target.width()) * target.height(), true);
+    const Rect target =
+        stretch == kStretchWholeImage ? Rect{0, 0, picture->width(), picture->height()} : region;
+    ProgressReporter progress(callback, LUM_PROGRESS_CONTRAST, int64_t(target.width()) * target.height(),
+                              true);
     ops::LuminanceRows rows(target.width());
-    rows.run(*picture, target, progress, channel,
-             ops::LuminanceRows::Stretch{range.low, range.range});
+    rows.run(*picture, target, progress, channel, ops::LuminanceRows::Stretch{range.low, range.range});
     progress.finish();
     return ops::finishChange(handle, mode, UndoAction::Contrast);
 }
 
-int32_t adjustGamma(uint32_t mode, LumGammaParams* params, LumHandle* handle,
-                    const LumCallback* callback)
+int32_t adjustGamma(uint32_t mode, LumGammaParams* params, LumHandle* handle, const LumCallback* callback)
 {
     Picture* picture = pictureOf(handle);
     if (!picture || !params)
@@ -182,14 +177,14 @@ int32_t adjustGamma(uint32_t mode, LumGammaParams* params, LumHandle* handle,
         return LUM_ERROR;
     if (params->gamma > 0.999 && params->gamma < 1.009)
         return LUM_OK; // close enough to the identity to change nothing
-    if (!normaliseRect(params->left, params->top, params->right, params->bottom,
-                       picture->width(), picture->height()))
+    if (!normaliseRect(params->left, params->top, params->right, params->bottom, picture->width(),
+                       picture->height()))
         return LUM_ERROR;
     uint8_t curve[256];
     tone::gammaCurve(params->gamma, curve);
     return applyCurve(mode, curve, params->channel,
-                      rectOf(params->left, params->top, params->right, params->bottom), handle,
-                      callback, LUM_PROGRESS_GAMMA, UndoAction::Gamma);
+                      rectOf(params->left, params->top, params->right, params->bottom), handle, callback,
+                      LUM_PROGRESS_GAMMA, UndoAction::Gamma);
 }
 
 int32_t adjustGamma2(uint32_t mode, LumToneCurveParams* params, LumHandle* handle,
@@ -198,12 +193,12 @@ int32_t adjustGamma2(uint32_t mode, LumToneCurveParams* params, LumHandle* handl
     Picture* picture = pictureOf(handle);
     if (!picture || !params)
         return LUM_ERROR;
-    if (!normaliseRect(params->left, params->top, params->right, params->bottom,
-                       picture->width(), picture->height()))
+    if (!normaliseRect(params->left, params->top, params->right, params->bottom, picture->width(),
+                       picture->height()))
         return LUM_ERROR;
     return applyCurve(mode, params->curve, params->channel,
-                      rectOf(params->left, params->top, params->right, params->bottom), handle,
-                      callback, LUM_PROGRESS_TONE_CURVE, UndoAction::ToneCurve);
+                      rectOf(params->left, params->top, params->right, params->bottom), handle, callback,
+                      LUM_PROGRESS_TONE_CURVE, UndoAction::ToneCurve);
 }
 
 } // namespace lumora

@@ -9,7 +9,7 @@
 #include <numbers>
 #include <optional>
 
-#include "../colour.h"
+#include "ops/colour.h"
 #include "op_support.h"
 
 namespace lumora::tone {
@@ -26,10 +26,14 @@ inline void gammaCurve(double gamma, uint8_t curve[256])
 inline uint32_t limitToChannel(uint32_t source, uint32_t result, int32_t channel)
 {
     switch (channel) {
-    case 1: return packColor(redOf(result), greenOf(source), blueOf(source));
-    case 2: return packColor(redOf(source), greenOf(result), blueOf(source));
-    case 3: return packColor(redOf(source), greenOf(source), blueOf(result));
-    default: return result;
+    case 1:
+        return packColor(redOf(result), greenOf(source), blueOf(source));
+    case 2:
+        return packColor(redOf(source), greenOf(result), blueOf(source));
+    case 3:
+        return packColor(redOf(source), greenOf(source), blueOf(result));
+    default:
+        return result;
     }
 }
 
@@ -60,8 +64,7 @@ inline uint32_t curveColor(uint32_t color, const uint8_t curve[256], int32_t cha
         const double source = std::trunc(ops::luminanceOf(color));
         const double weight = which == 1 ? 0.2989 : which == 2 ? 0.5866 : 0.1145;
         const double rest = which == 1 ? 0.7011 : which == 2 ? 0.4134 : 0.8855;
-        const uint32_t other =
-            clampTruncate(std::min(255.0, std::max(0.0, source - weight * value) / rest));
+        const uint32_t other = clampTruncate(std::min(255.0, std::max(0.0, source - weight * value) / rest));
         if (which != 1)
             red = other;
         if (which != 2)

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <unistd.h>
 
-#include "../handle.h"
-#include "../operations.h"
-#include "../services.h"
+#include "model/handle.h"
+#include "operations.h"
+#include "model/services.h"
 
 namespace lumora {
 
@@ -50,7 +50,10 @@ Snapshot::~Snapshot()
 
 namespace {
 
-int32_t wrap(int32_t slot) { return (slot % UndoRecord::kCapacity + UndoRecord::kCapacity) % UndoRecord::kCapacity; }
+int32_t wrap(int32_t slot)
+{
+    return (slot % UndoRecord::kCapacity + UndoRecord::kCapacity) % UndoRecord::kCapacity;
+}
 
 // A snapshot of the picture, or nullptr when none could be made; nothing is
 // left behind then (a half-written file is deleted with the snapshot).
@@ -105,7 +108,7 @@ int32_t UndoRecord::record(const Picture& picture, UndoAction action)
     if (!snapshot)
         return LUM_ERROR_HISTORY;
     if (count_ != 0 && bottom_ == top_)
-        bottom_ = wrap(bottom_ + 1); // full: the oldest state goes
+        bottom_ = wrap(bottom_ + 1);            // full: the oldest state goes
     slots_[size_t(top_)] = std::move(snapshot); // releases a redo state or the oldest
     if (count_ < kCapacity)
         ++count_;
@@ -206,9 +209,12 @@ int32_t reverseAction(int32_t direction, LumHandle* handle)
         return LUM_ERROR;
     auto* record = static_cast<history::UndoRecord*>(handle->undo);
     switch (direction) {
-    case 1: return record->undo(*picture);
-    case 2: return record->redo(*picture);
-    default: return LUM_ERROR;
+    case 1:
+        return record->undo(*picture);
+    case 2:
+        return record->redo(*picture);
+    default:
+        return LUM_ERROR;
     }
 }
 

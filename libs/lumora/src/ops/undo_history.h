@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "../history.h"
-#include "../picture.h"
+#include "model/history.h"
+#include "model/picture.h"
 
 namespace lumora::history {
 

@@ -35,27 +35,30 @@ inline int vectorLevel()
 } // namespace lumora::ops
 
 #if defined(__x86_64__)
-#define LUMORA_ROW_KERNEL(name, parameters, arguments)                                   \
-    static inline __attribute__((always_inline)) void name##Body parameters;             \
-    __attribute__((target("avx512bw"))) static void name##Widest parameters              \
-    {                                                                                    \
-        name##Body arguments;                                                            \
-    }                                                                                    \
-    __attribute__((target("avx2"))) static void name##Wide parameters                    \
-    {                                                                                    \
-        name##Body arguments;                                                            \
-    }                                                                                    \
-    static void name##Plain parameters { name##Body arguments; }                         \
-    static void name parameters                                                          \
-    {                                                                                    \
-        const int level = ::lumora::ops::vectorLevel();                                  \
-        if (level >= 2)                                                                  \
-            name##Widest arguments;                                                      \
-        else if (level == 1)                                                             \
-            name##Wide arguments;                                                        \
-        else                                                                             \
-            name##Plain arguments;                                                       \
-    }                                                                                    \
+#define LUMORA_ROW_KERNEL(name, parameters, arguments)                                                       \
+    static inline __attribute__((always_inline)) void name##Body parameters;                                 \
+    __attribute__((target("avx512bw"))) static void name##Widest parameters                                  \
+    {                                                                                                        \
+        name##Body arguments;                                                                                \
+    }                                                                                                        \
+    __attribute__((target("avx2"))) static void name##Wide parameters                                        \
+    {                                                                                                        \
+        name##Body arguments;                                                                                \
+    }                                                                                                        \
+    static void name##Plain parameters                                                                       \
+    {                                                                                                        \
+        name##Body arguments;                                                                                \
+    }                                                                                                        \
+    static void name parameters                                                                              \
+    {                                                                                                        \
+        const int level = ::lumora::ops::vectorLevel();                                                      \
+        if (level >= 2)                                                                                      \
+            name##Widest arguments;                                                                          \
+        else if (level == 1)                                                                                 \
+            name##Wide arguments;                                                                            \
+        else                                                                                                 \
+            name##Plain arguments;                                                                           \
+    }                                                                                                        \
     static inline __attribute__((always_inline)) void name##Body parameters
 #else
 #define LUMORA_ROW_KERNEL(name, parameters, arguments) static inline void name parameters

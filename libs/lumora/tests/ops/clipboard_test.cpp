@@ -15,8 +15,8 @@
 namespace lumora {
 namespace {
 
-using test::Handle;
 using test::colours;
+using test::Handle;
 using test::noisePicture;
 using test::pictureIn;
 
@@ -59,7 +59,8 @@ TEST(Clipboard, CopyPutsABitmapFileAndAnImage)
     const QImage image = clipboard()->image();
     ASSERT_EQ(image.size(), QSize(3, 2));
     EXPECT_EQ(image.pixel(2, 1) & 0xFFFFFFu,
-              QColor(p.colorAt(2, 1) & 0xFF, (p.colorAt(2, 1) >> 8) & 0xFF, p.colorAt(2, 1) >> 16).rgb() & 0xFFFFFFu);
+              QColor(p.colorAt(2, 1) & 0xFF, (p.colorAt(2, 1) >> 8) & 0xFF, p.colorAt(2, 1) >> 16).rgb() &
+                  0xFFFFFFu);
 
     Handle paletted = noisePicture(5, 3, 8, 2);
     ASSERT_EQ(lumSetClipboardImage(0, paletted.get()), 0);
@@ -102,7 +103,8 @@ TEST(Clipboard, PasteRefusesTextAndForeignHeaders)
     std::vector<uint8_t> file = bitmapOnClipboard();
     file[14] = 124;
     auto* data = new QMimeData;
-    data->setData("image/bmp", QByteArray(reinterpret_cast<const char*>(file.data()), qsizetype(file.size())));
+    data->setData("image/bmp",
+                  QByteArray(reinterpret_cast<const char*>(file.data()), qsizetype(file.size())));
     clipboard()->setMimeData(data);
     EXPECT_EQ(lumGetClipboardImage(0, 0), nullptr);
 }
@@ -155,7 +157,7 @@ TEST(PackedBitmapBlock, SizesComeFromTheHeaderAndAreChecked)
     struct Case {
         const char* what;
         std::vector<uint8_t> head;
-        size_t extra;           // bytes after the header in the block
+        size_t extra; // bytes after the header in the block
         std::optional<size_t> fileSize;
         uint32_t offBits = 0;
     } cases[] = {
@@ -163,7 +165,8 @@ TEST(PackedBitmapBlock, SizesComeFromTheHeaderAndAreChecked)
         {"8-bit with its table", header(40, 2, 2, 8), 1024 + 8, 14 + 40 + 1032, 14 + 40 + 1024},
         {"colours used", header(40, 2, 2, 8, 0, 0, 3), 12 + 8, 14 + 40 + 20, 14 + 40 + 12},
         {"bit fields carry masks", header(40, 2, 1, 32, 3), 12 + 8, 14 + 40 + 20, 14 + 40 + 12},
-        {"run length uses size-of-image", header(40, 4, 4, 8, 1, 10), 1024 + 10, 14 + 40 + 1034, 14 + 40 + 1024},
+        {"run length uses size-of-image", header(40, 4, 4, 8, 1, 10), 1024 + 10, 14 + 40 + 1034,
+         14 + 40 + 1024},
         {"top-down rows", header(40, 3, -2, 24), 24, 78, 54},
         {"short block", header(40, 3, 2, 24), 23, std::nullopt},
         {"124-byte header", header(124, 3, 2, 24), 24 + 84, std::nullopt},

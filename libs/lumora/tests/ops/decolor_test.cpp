@@ -8,12 +8,15 @@
 namespace lumora {
 namespace {
 
-using test::Handle;
 using test::colours;
+using test::Handle;
 using test::noisePicture;
 using test::pictureIn;
 
-Handle blank(int32_t w, int32_t h, int32_t bits) { return Handle(lumCreateImage(0, w, h, bits, 0)); }
+Handle blank(int32_t w, int32_t h, int32_t bits)
+{
+    return Handle(lumCreateImage(0, w, h, bits, 0));
+}
 
 uint32_t entry(const Picture& p, uint32_t index)
 {
@@ -34,7 +37,8 @@ TEST(Decolor, DepthAndSizeRules)
         {0x100, 1, 4, 0},      {0x100, 24, 32, 0},  {0x000, 24, 8, -550}, {0x500, 24, 1, -550},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::hex << c.mode << std::dec << " " << c.source << "->" << c.destination);
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << c.mode << std::dec << " " << c.source << "->" << c.destination);
         Handle from = noisePicture(5, 4, c.source, 3);
         Handle to = blank(5, 4, c.destination);
         EXPECT_EQ(lumDecolor(0, c.mode, from.get(), to.get(), nullptr), c.result);
@@ -84,8 +88,8 @@ TEST(Decolor, PosterizeSixteenColoursFavouringRed)
     // Black and white are prefilled; new colours follow in column order.
     EXPECT_EQ(entry(p, 0), 0u);
     EXPECT_EQ(entry(p, 1), 0xFFFFFFu);
-    EXPECT_EQ(entry(p, 2), packColor(0, 0, 255));      // (0, 0) first
-    EXPECT_EQ(entry(p, 3), packColor(0, 255, 0));      // (0, 1) next
+    EXPECT_EQ(entry(p, 2), packColor(0, 0, 255)); // (0, 0) first
+    EXPECT_EQ(entry(p, 3), packColor(0, 255, 0)); // (0, 1) next
     EXPECT_EQ(p.indexAt(0, 0), 2u);
     EXPECT_EQ(p.indexAt(0, 1), 3u);
 }
@@ -316,7 +320,8 @@ TEST(MedianCut, ScanDirectionAlternatesAcrossCalls)
         ASSERT_EQ(lumDecolor(0, 0x300, from.get(), to.get(), nullptr), 0);
         seen.push_back(pictureIn(to.get()).indexAt(0, 0));
     }
-    EXPECT_TRUE(seen == (std::vector<uint32_t>{0, 15, 0, 15}) || seen == (std::vector<uint32_t>{15, 0, 15, 0}));
+    EXPECT_TRUE(seen == (std::vector<uint32_t>{0, 15, 0, 15}) ||
+                seen == (std::vector<uint32_t>{15, 0, 15, 0}));
     // Within one picture, pixel after pixel column by column.
     Handle column = blank(1, 3, 24);
     Handle to = blank(1, 3, 4);

@@ -6,8 +6,8 @@ namespace lumora {
 namespace {
 
 using reference::Rgb;
-using test::Handle;
 using test::colours;
+using test::Handle;
 using test::noisePicture;
 using test::pictureIn;
 
@@ -37,7 +37,8 @@ struct FilterRule {
     int threshold = -1;
 };
 
-std::vector<uint32_t> referenceFilter(const Picture& p, const FilterRule& s, int left, int top, int right, int bottom)
+std::vector<uint32_t> referenceFilter(const Picture& p, const FilterRule& s, int left, int top, int right,
+                                      int bottom)
 {
     const std::vector<uint32_t> before = colours(p);
     const int W = p.width(), H = p.height(), h = s.median ? 1 : 2;
@@ -50,7 +51,9 @@ std::vector<uint32_t> referenceFilter(const Picture& p, const FilterRule& s, int
         for (int y = top; y < bottom; ++y) {
             int v[3];
             for (int ch = 0; ch < (s.grey ? 1 : 3); ++ch) {
-                auto value = [&](int i, int j) { return int64_t((copyAt(x + i - h, y + j - h) >> (8 * ch)) & 0xFF); };
+                auto value = [&](int i, int j) {
+                    return int64_t((copyAt(x + i - h, y + j - h) >> (8 * ch)) & 0xFF);
+                };
                 if (s.median) {
                     std::vector<int64_t> nine;
                     for (int i = 0; i < 3; ++i)
@@ -80,15 +83,26 @@ std::vector<uint32_t> referenceFilter(const Picture& p, const FilterRule& s, int
     return out;
 }
 
-const Kernel kEdgeA = rows({{0, 0, 0, 0, 0}, {0, 1, 0, -1, 0}, {0, 1, 0, -1, 0}, {0, 1, 0, -1, 0}, {0, 0, 0, 0, 0}});
-const Kernel kEdgeB = rows({{0, 0, 0, 0, 0}, {0, 1, 1, 1, 0}, {0, 0, 0, 0, 0}, {0, -1, -1, -1, 0}, {0, 0, 0, 0, 0}});
-const Kernel kEdgeC = rows({{0, 0, 0, 0, 0}, {0, 1, 0, -1, 0}, {0, 2, 0, -2, 0}, {0, 1, 0, -1, 0}, {0, 0, 0, 0, 0}});
-const Kernel kEdgeD = rows({{0, 0, 0, 0, 0}, {0, 1, 2, 1, 0}, {0, 0, 0, 0, 0}, {0, -1, -2, -1, 0}, {0, 0, 0, 0, 0}});
-const Kernel kBlur3 = rows({{0, 0, 0, 0, 0}, {0, 1, 2, 1, 0}, {0, 2, 2, 2, 0}, {0, 1, 2, 1, 0}, {0, 0, 0, 0, 0}});
-const Kernel kBlur5a = rows({{0, 1, 0, 1, 0}, {1, 1, 2, 1, 1}, {0, 2, 2, 2, 0}, {1, 1, 2, 1, 1}, {0, 1, 0, 1, 0}});
-const Kernel kBlur5b = rows({{1, 0, 1, 0, 1}, {0, 1, 2, 1, 0}, {1, 2, 2, 2, 1}, {0, 1, 2, 1, 0}, {1, 0, 1, 0, 1}});
-const Kernel kBlur5c = rows({{1, 1, 1, 1, 1}, {1, 1, 2, 1, 1}, {1, 2, 2, 2, 1}, {1, 1, 2, 1, 1}, {1, 1, 1, 1, 1}});
-Kernel sharpen(int c) { return rows({{0, 0, 0, 0, 0}, {0, -1, 0, -1, 0}, {0, 0, c, 0, 0}, {0, -1, 0, -1, 0}, {0, 0, 0, 0, 0}}); }
+const Kernel kEdgeA =
+    rows({{0, 0, 0, 0, 0}, {0, 1, 0, -1, 0}, {0, 1, 0, -1, 0}, {0, 1, 0, -1, 0}, {0, 0, 0, 0, 0}});
+const Kernel kEdgeB =
+    rows({{0, 0, 0, 0, 0}, {0, 1, 1, 1, 0}, {0, 0, 0, 0, 0}, {0, -1, -1, -1, 0}, {0, 0, 0, 0, 0}});
+const Kernel kEdgeC =
+    rows({{0, 0, 0, 0, 0}, {0, 1, 0, -1, 0}, {0, 2, 0, -2, 0}, {0, 1, 0, -1, 0}, {0, 0, 0, 0, 0}});
+const Kernel kEdgeD =
+    rows({{0, 0, 0, 0, 0}, {0, 1, 2, 1, 0}, {0, 0, 0, 0, 0}, {0, -1, -2, -1, 0}, {0, 0, 0, 0, 0}});
+const Kernel kBlur3 =
+    rows({{0, 0, 0, 0, 0}, {0, 1, 2, 1, 0}, {0, 2, 2, 2, 0}, {0, 1, 2, 1, 0}, {0, 0, 0, 0, 0}});
+const Kernel kBlur5a =
+    rows({{0, 1, 0, 1, 0}, {1, 1, 2, 1, 1}, {0, 2, 2, 2, 0}, {1, 1, 2, 1, 1}, {0, 1, 0, 1, 0}});
+const Kernel kBlur5b =
+    rows({{1, 0, 1, 0, 1}, {0, 1, 2, 1, 0}, {1, 2, 2, 2, 1}, {0, 1, 2, 1, 0}, {1, 0, 1, 0, 1}});
+const Kernel kBlur5c =
+    rows({{1, 1, 1, 1, 1}, {1, 1, 2, 1, 1}, {1, 2, 2, 2, 1}, {1, 1, 2, 1, 1}, {1, 1, 1, 1, 1}});
+Kernel sharpen(int c)
+{
+    return rows({{0, 0, 0, 0, 0}, {0, -1, 0, -1, 0}, {0, 0, c, 0, 0}, {0, -1, 0, -1, 0}, {0, 0, 0, 0, 0}});
+}
 
 TEST(Filter, EveryKindMatchesTheRule)
 {
@@ -110,13 +124,14 @@ TEST(Filter, EveryKindMatchesTheRule)
         {0x070, {false, {sharpen(6)}, 2}},
         {0x0A0, {false, {sharpen(11)}, 7}},
         {0x0D0, {false, {sharpen(23)}, 19}},
-        {0x060, {false, {sharpen(5)}, 1}},           // any other kind
-        {0x0F1, {false, {sharpen(5)}, 1}},           // any other kind ending in 1
-        {0x2011, {false, {kBlur3}, 14}},             // grey bit ignored for kinds ending in 1
-        {0x1F001, {true, {}}},                        // so are invert and threshold
+        {0x060, {false, {sharpen(5)}, 1}}, // any other kind
+        {0x0F1, {false, {sharpen(5)}, 1}}, // any other kind ending in 1
+        {0x2011, {false, {kBlur3}, 14}},   // grey bit ignored for kinds ending in 1
+        {0x1F001, {true, {}}},             // so are invert and threshold
         {0x2020, {false, {kEdgeA, kEdgeB}, 1, 0, true}},
         {0x1000, {false, {kEdgeA}, 1, 0, false, true}},
-        {0x8000 | 0x20000 | 0x090, {false, {sharpen(8)}, 4, 0, false, false, 64}}, // first threshold bit decides
+        {0x8000 | 0x20000 | 0x090,
+         {false, {sharpen(8)}, 4, 0, false, false, 64}}, // first threshold bit decides
         {0x80000 | 0x2000 | 0x1000 | 0x050, {false, {kEdgeC, kEdgeD}, 1, 0, true, true, 224}},
         {0x80000070, {false, {sharpen(6)}, 2}},
     };
@@ -213,7 +228,8 @@ TEST(Filter, SizesDepthsAndRectanglesMatchTheRule)
             for (const Kind& kind : kinds) {
                 SCOPED_TRACE(testing::Message() << bits << " bits, " << size.width << " x " << size.height
                                                 << ", mode " << std::hex << kind.mode);
-                Handle h = noisePicture(size.width, size.height, bits, uint32_t(size.width * 7 + bits), bits == 32);
+                Handle h =
+                    noisePicture(size.width, size.height, bits, uint32_t(size.width * 7 + bits), bits == 32);
                 // The whole picture, then a rectangle that ends one pixel short
                 // of the right and bottom sides (where it can).
                 const int32_t right = std::max(1, size.width - 1), bottom = std::max(1, size.height - 1);
@@ -268,14 +284,10 @@ TEST(Filter, CustomKernelsOfRepeatedRows)
         int32_t divisor, offset;
         FilterRule rule;
     } cases[] = {
-        {multiples, 1000, 0, {false, {k}, 1000, 0}},
-        {multiples, 700, 0, {false, {k}, 700, 0}},
-        {multiples, -7, 0, {false, {k}, -7, 0}},
-        {multiples, 1, 0, {false, {k}, 1, 0}},
-        {multiples, 5, -40, {false, {k}, 5, -40}},
-        {zero, 3, 9, {false, {none}, 3, 9}},
-        {zero, 3, 0, {false, {none}, 3, 0}},
-        {mirrored, 67, 0, {false, {kMirrored}, 67, 0}},
+        {multiples, 1000, 0, {false, {k}, 1000, 0}}, {multiples, 700, 0, {false, {k}, 700, 0}},
+        {multiples, -7, 0, {false, {k}, -7, 0}},     {multiples, 1, 0, {false, {k}, 1, 0}},
+        {multiples, 5, -40, {false, {k}, 5, -40}},   {zero, 3, 9, {false, {none}, 3, 9}},
+        {zero, 3, 0, {false, {none}, 3, 0}},         {mirrored, 67, 0, {false, {kMirrored}, 67, 0}},
         {mixed, 33, 0, {false, {kMixed}, 33, 0}},
     };
     for (const Case& c : cases) {
@@ -322,13 +334,13 @@ TEST(Filter, WorkedExamples)
 {
     LumFilterParams whole{};
     whole.right = whole.bottom = 5;
-    {   // a single white pixel vanishes under the median
+    { // a single white pixel vanishes under the median
         Handle h = filled(5, 5, 0);
         pictureIn(h.get()).setColorAt(2, 2, 0xFFFFFF);
         ASSERT_EQ(lumFilter(0, 0x001, &whole, h.get(), nullptr), 0);
         EXPECT_EQ(colours(pictureIn(h.get())), std::vector<uint32_t>(25, 0));
     }
-    {   // blur 3 of a flat picture keeps it: divisor 14 is the weight sum
+    { // blur 3 of a flat picture keeps it: divisor 14 is the weight sum
         Handle h = filled(5, 5, 0x336699);
         ASSERT_EQ(lumFilter(0, 0x011, &whole, h.get(), nullptr), 0);
         EXPECT_EQ(colours(pictureIn(h.get())), std::vector<uint32_t>(25, 0x336699));
@@ -338,7 +350,7 @@ TEST(Filter, WorkedExamples)
         ASSERT_EQ(lumFilter(0, mode, &whole, h.get(), nullptr), 0);
         EXPECT_EQ(colours(pictureIn(h.get())), std::vector<uint32_t>(25, mode == 0x020 ? 0u : 0xFFFFFFu));
     }
-    {   // sharpen 0x070: (6 x 100 - 4 x 50) / 2 = 200
+    { // sharpen 0x070: (6 x 100 - 4 x 50) / 2 = 200
         Handle h = filled(5, 5, 0);
         Picture& p = pictureIn(h.get());
         p.setColorAt(2, 2, 0x646464);
@@ -349,7 +361,7 @@ TEST(Filter, WorkedExamples)
         ASSERT_EQ(lumFilter(0, 0x070, &one, h.get(), nullptr), 0);
         EXPECT_EQ(p.colorAt(2, 2), 0xC8C8C8u);
     }
-    {   // edge A responds to changes from row to row, edge B from column to column
+    { // edge A responds to changes from row to row, edge B from column to column
         Handle rowsChange = filled(5, 5, 0);
         Handle columnsChange = filled(5, 5, 0);
         for (int i = 0; i < 5; ++i) {
@@ -364,12 +376,13 @@ TEST(Filter, WorkedExamples)
         EXPECT_EQ(pictureIn(rowsChange.get()).colorAt(2, 2), 0x1E1E1Eu);
         EXPECT_EQ(pictureIn(columnsChange.get()).colorAt(2, 2), 0u);
     }
-    {   // a one-pixel corner rectangle sees the corner pixel replicated
+    { // a one-pixel corner rectangle sees the corner pixel replicated
         Handle h = noisePicture(4, 4, 24, 3);
         const uint32_t corner = pictureIn(h.get()).colorAt(3, 3);
         LumFilterParams last{};
         last.left = 3, last.top = 3, last.right = 4, last.bottom = 4;
-        const auto expected = referenceFilter(pictureIn(h.get()), FilterRule{false, {kBlur5c}, 30}, 3, 3, 4, 4);
+        const auto expected =
+            referenceFilter(pictureIn(h.get()), FilterRule{false, {kBlur5c}, 30}, 3, 3, 4, 4);
         ASSERT_EQ(lumFilter(0, 0x041, &last, h.get(), nullptr), 0);
         EXPECT_EQ(colours(pictureIn(h.get())), expected);
         (void)corner;

@@ -12,8 +12,8 @@ namespace lumora {
 namespace {
 
 using reference::Rgb;
-using test::Handle;
 using test::colours;
+using test::Handle;
 using test::noisePicture;
 using test::pictureIn;
 
@@ -66,8 +66,9 @@ TEST(Quality, MatchesTheRule)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.hue << " " << c.brightness << " " << c.saturation);
         Handle h = noisePicture(11, 9, 24, 7);
-        const auto expected = reference::applyPerPixel(colours(pictureIn(h.get())), 11, 2, 1, 10, 9,
-                                                       [&](Rgb x) { return shifted(x, c.hue, c.brightness, c.saturation); });
+        const auto expected =
+            reference::applyPerPixel(colours(pictureIn(h.get())), 11, 2, 1, 10, 9,
+                                     [&](Rgb x) { return shifted(x, c.hue, c.brightness, c.saturation); });
         const LumQualityParams params{c.hue, c.brightness, c.saturation, 0, 0, 2, 1, 10, 9};
         ASSERT_EQ(lumAdjustQuality(0, 0x80000000u, &params, h.get(), nullptr), 0);
         EXPECT_EQ(colours(pictureIn(h.get())), expected);
@@ -130,7 +131,8 @@ namespace {
 // doubtful it must give exactly the bytes of the rule.
 TEST(Quality, RowFormAgreesWithTheRule)
 {
-    const tone::QualityShift shifts[] = {{0, 0, -60}, {181, 0, 0}, {-181, 101, 101}, {37, -101, -101}, {90, 13, -100}, {-3, 0, 45}};
+    const tone::QualityShift shifts[] = {{0, 0, -60},      {181, 0, 0},    {-181, 101, 101},
+                                         {37, -101, -101}, {90, 13, -100}, {-3, 0, 45}};
     std::mt19937 random(99);
     std::vector<uint32_t> colors(1 << 16);
     std::vector<uint8_t> doubtful(colors.size());

@@ -18,14 +18,32 @@ struct Rgb {
     bool operator==(const Rgb&) const = default;
 };
 
-inline Rgb rgbOf(uint32_t c) { return {int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)}; }
-inline uint32_t packed(Rgb c) { return uint32_t(c.r) | (uint32_t(c.g) << 8) | (uint32_t(c.b) << 16); }
+inline Rgb rgbOf(uint32_t c)
+{
+    return {int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)};
+}
+inline uint32_t packed(Rgb c)
+{
+    return uint32_t(c.r) | (uint32_t(c.g) << 8) | (uint32_t(c.b) << 16);
+}
 
-inline double lum(Rgb c) { return 0.2989 * c.r + 0.5866 * c.g + 0.1145 * c.b; }
-inline double cbOf(Rgb c) { return 0.5 * c.b - (0.1688 * c.r + 0.3312 * c.g); }
-inline double crOf(Rgb c) { return 0.5 * c.r - 0.4184 * c.g - 0.0816 * c.b; }
+inline double lum(Rgb c)
+{
+    return 0.2989 * c.r + 0.5866 * c.g + 0.1145 * c.b;
+}
+inline double cbOf(Rgb c)
+{
+    return 0.5 * c.b - (0.1688 * c.r + 0.3312 * c.g);
+}
+inline double crOf(Rgb c)
+{
+    return 0.5 * c.r - 0.4184 * c.g - 0.0816 * c.b;
+}
 
-inline int clampTrunc(double v) { return v < 0 ? 0 : v > 255 ? 255 : int(v); }
+inline int clampTrunc(double v)
+{
+    return v < 0 ? 0 : v > 255 ? 255 : int(v);
+}
 
 inline Rgb back(double y, double cb, double cr)
 {
@@ -44,9 +62,8 @@ inline Rgb back(double y, double cb, double cr)
 
 // Every pixel of a deep picture, in row order, through rule; pixels outside
 // the rectangle keep their colour.
-inline std::vector<uint32_t> applyPerPixel(const std::vector<uint32_t>& before, int width, int left,
-                                           int top, int right, int bottom,
-                                           const std::function<Rgb(Rgb)>& rule)
+inline std::vector<uint32_t> applyPerPixel(const std::vector<uint32_t>& before, int width, int left, int top,
+                                           int right, int bottom, const std::function<Rgb(Rgb)>& rule)
 {
     std::vector<uint32_t> out = before;
     for (int x = left; x < right; ++x)

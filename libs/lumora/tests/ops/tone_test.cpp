@@ -8,8 +8,8 @@ namespace lumora {
 namespace {
 
 using reference::Rgb;
-using test::Handle;
 using test::colours;
+using test::Handle;
 using test::noisePicture;
 using test::pictureIn;
 
@@ -33,8 +33,8 @@ Handle uniform(int32_t width, int32_t height, int32_t bits, uint32_t color)
 }
 
 // The contrast rule as written: the checkerboard range, then every pixel.
-std::vector<uint32_t> referenceContrast(const Picture& p, uint32_t mode, int amount, int channel,
-                                        int left, int top, int right, int bottom)
+std::vector<uint32_t> referenceContrast(const Picture& p, uint32_t mode, int amount, int channel, int left,
+                                        int top, int right, int bottom)
 {
     const std::vector<uint32_t> before = colours(p);
     const int width = p.width();
@@ -70,12 +70,12 @@ std::vector<uint32_t> referenceContrast(const Picture& p, uint32_t mode, int amo
     if (mode == 2)
         left = top = 0, right = width, bottom = p.height();
     return reference::applyPerPixel(before, width, left, top, right, bottom, [&](Rgb c) {
-        const Rgb n = reference::back((reference::lum(c) - low) * 255 / range, reference::cbOf(c),
-                                      reference::crOf(c));
-        return channel == 1 ? Rgb{n.r, c.g, c.b}
-             : channel == 2 ? Rgb{c.r, n.g, c.b}
-             : channel == 3 ? Rgb{c.r, c.g, n.b}
-                            : n;
+        const Rgb n =
+            reference::back((reference::lum(c) - low) * 255 / range, reference::cbOf(c), reference::crOf(c));
+        return channel == 1   ? Rgb{n.r, c.g, c.b}
+               : channel == 2 ? Rgb{c.r, n.g, c.b}
+               : channel == 3 ? Rgb{c.r, c.g, n.b}
+                              : n;
     });
 }
 
@@ -115,18 +115,18 @@ TEST(Contrast, MatchesTheRuleOnEveryModeAndChannel)
         uint32_t mode;
         int amount, channel, left, top, right, bottom;
     } cases[] = {
-        {0, 0, 0, 0, 0, 23, 17}, {0, 0, 2, 3, 1, 20, 15}, {1, 30, 0, 2, 2, 21, 16},
-        {1, -50, 1, 0, 0, 23, 17}, {1, 101, 3, 5, 4, 9, 8}, {2, 0, 0, 0, 0, 10, 10},
-        {7, 0, 0, 1, 1, 22, 16},
+        {0, 0, 0, 0, 0, 23, 17}, {0, 0, 2, 3, 1, 20, 15}, {1, 30, 0, 2, 2, 21, 16}, {1, -50, 1, 0, 0, 23, 17},
+        {1, 101, 3, 5, 4, 9, 8}, {2, 0, 0, 0, 0, 10, 10}, {7, 0, 0, 1, 1, 22, 16},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " amount " << c.amount << " channel " << c.channel);
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << c.mode << " amount " << c.amount << " channel " << c.channel);
         Handle h = test::photoPicture(23, 17, 5);
         // A few saturated pixels make the lift and the clamps matter.
         pictureIn(h.get()).setColorAt(4, 4, 0x0000FF);
         pictureIn(h.get()).setColorAt(6, 9, 0xFF00FF);
-        const std::vector<uint32_t> expected = referenceContrast(
-            pictureIn(h.get()), c.mode, c.amount, c.channel, c.left, c.top, c.right, c.bottom);
+        const std::vector<uint32_t> expected = referenceContrast(pictureIn(h.get()), c.mode, c.amount,
+                                                                 c.channel, c.left, c.top, c.right, c.bottom);
         LumContrastParams params{c.amount, c.channel, c.left, c.top, c.right, c.bottom};
         ASSERT_EQ(lumAdjustContrast(0, c.mode, &params, h.get(), nullptr), 0);
         EXPECT_EQ(colours(pictureIn(h.get())), expected);
@@ -145,8 +145,9 @@ TEST(Contrast, UniformRegionsCountTheirRangeAsOne)
         // Range 0 - amount 10 is not 0 in mode 1, so take amount 0 only there.
         const double range = mode == 1 ? -10 : 1;
         const double low = mode == 0 ? std::trunc(y) : y;
-        const uint32_t want = reference::packed(reference::back(
-            (y - low) * 255 / range, reference::cbOf(reference::rgbOf(grey)), reference::crOf(reference::rgbOf(grey))));
+        const uint32_t want = reference::packed(reference::back((y - low) * 255 / range,
+                                                                reference::cbOf(reference::rgbOf(grey)),
+                                                                reference::crOf(reference::rgbOf(grey))));
         EXPECT_EQ(pictureIn(h.get()).colorAt(2, 2), want);
     }
     // With mode 2 the measured range is 0 and the grey turns black.
@@ -175,8 +176,11 @@ TEST(Contrast, PalettesChangeWholeAndReportTwice)
     ASSERT_EQ(lumAdjustContrast(0, 1, &params, h.get(), &callback), 0);
     for (int i = 0; i < 16; ++i) {
         const Rgb c = reference::rgbOf(palette[size_t(i)]);
-        const Rgb n = reference::back((reference::lum(c) - low) * 255 / (high - low - 20), reference::cbOf(c), reference::crOf(c));
-        EXPECT_EQ(packColor(p.palette()[i].red, p.palette()[i].green, p.palette()[i].blue), reference::packed(n)) << i;
+        const Rgb n = reference::back((reference::lum(c) - low) * 255 / (high - low - 20), reference::cbOf(c),
+                                      reference::crOf(c));
+        EXPECT_EQ(packColor(p.palette()[i].red, p.palette()[i].green, p.palette()[i].blue),
+                  reference::packed(n))
+            << i;
     }
     EXPECT_EQ(std::vector<uint8_t>(p.pixels(), p.pixels() + p.byteSize()), indices);
     // 16 entries: 2 reports announced, step 8, total 16 + 8; only first and last.
@@ -213,36 +217,39 @@ TEST(Gamma, MatchesTheRuleForEveryChannelChoice)
 {
     const auto curve = halfGammaCurve();
     for (int bits : {24, 32}) {
-    for (int channel : {0, 1, 2, 3, 7, 0x101, 0x102, 0x103, 0x100}) {
-        SCOPED_TRACE(testing::Message() << bits << " bits, channel " << channel);
-        Handle h = noisePicture(9, 7, bits, 11, bits == 32);
-        const std::vector<uint8_t> alpha = bits == 32 ? test::alphas(pictureIn(h.get())) : std::vector<uint8_t>{};
-        const auto expected = reference::applyPerPixel(colours(pictureIn(h.get())), 9, 1, 2, 8, 7, [&](Rgb c) {
-            const int which = channel & 15;
-            if (which < 1 || which > 3)
-                return reference::back(curve[size_t(int(reference::lum(c)))], reference::cbOf(c), reference::crOf(c));
-            int* chosen = which == 1 ? &c.r : which == 2 ? &c.g : &c.b;
-            const double s = int(reference::lum(c));
-            *chosen = curve[size_t(*chosen)];
-            if (channel & 0x100) {
-                const double k = which == 1 ? 0.2989 : which == 2 ? 0.5866 : 0.1145;
-                const double rest = which == 1 ? 0.7011 : which == 2 ? 0.4134 : 0.8855;
-                const int other = int(std::min(255.0, std::max(0.0, s - k * *chosen) / rest));
-                Rgb out{other, other, other};
-                (which == 1 ? out.r : which == 2 ? out.g : out.b) = *chosen;
-                return out;
+        for (int channel : {0, 1, 2, 3, 7, 0x101, 0x102, 0x103, 0x100}) {
+            SCOPED_TRACE(testing::Message() << bits << " bits, channel " << channel);
+            Handle h = noisePicture(9, 7, bits, 11, bits == 32);
+            const std::vector<uint8_t> alpha =
+                bits == 32 ? test::alphas(pictureIn(h.get())) : std::vector<uint8_t>{};
+            const auto expected =
+                reference::applyPerPixel(colours(pictureIn(h.get())), 9, 1, 2, 8, 7, [&](Rgb c) {
+                    const int which = channel & 15;
+                    if (which < 1 || which > 3)
+                        return reference::back(curve[size_t(int(reference::lum(c)))], reference::cbOf(c),
+                                               reference::crOf(c));
+                    int* chosen = which == 1 ? &c.r : which == 2 ? &c.g : &c.b;
+                    const double s = int(reference::lum(c));
+                    *chosen = curve[size_t(*chosen)];
+                    if (channel & 0x100) {
+                        const double k = which == 1 ? 0.2989 : which == 2 ? 0.5866 : 0.1145;
+                        const double rest = which == 1 ? 0.7011 : which == 2 ? 0.4134 : 0.8855;
+                        const int other = int(std::min(255.0, std::max(0.0, s - k * *chosen) / rest));
+                        Rgb out{other, other, other};
+                        (which == 1 ? out.r : which == 2 ? out.g : out.b) = *chosen;
+                        return out;
+                    }
+                    return c;
+                });
+            LumGammaParams params{0.5, channel, 8, 7, 1, 2}; // swapped: normalised to (1, 2, 8, 7)
+            ASSERT_EQ(lumAdjustGamma(0, 0, &params, h.get(), nullptr), 0);
+            EXPECT_EQ(colours(pictureIn(h.get())), expected);
+            EXPECT_EQ(params.left, 1);
+            EXPECT_EQ(params.bottom, 7);
+            if (bits == 32) {
+                EXPECT_EQ(test::alphas(pictureIn(h.get())), alpha);
             }
-            return c;
-        });
-        LumGammaParams params{0.5, channel, 8, 7, 1, 2}; // swapped: normalised to (1, 2, 8, 7)
-        ASSERT_EQ(lumAdjustGamma(0, 0, &params, h.get(), nullptr), 0);
-        EXPECT_EQ(colours(pictureIn(h.get())), expected);
-        EXPECT_EQ(params.left, 1);
-        EXPECT_EQ(params.bottom, 7);
-        if (bits == 32) {
-            EXPECT_EQ(test::alphas(pictureIn(h.get())), alpha);
         }
-    }
     }
 }
 
@@ -259,9 +266,10 @@ TEST(Gamma, SixteenAndThirtyTwoBitPixels)
     const auto curve = halfGammaCurve();
     // 16 bits: decoded to 8-bit channels, curved, encoded again.
     Handle h16 = noisePicture(6, 3, 16, 4);
-    const auto expected16 = reference::applyPerPixel(colours(pictureIn(h16.get())), 6, 0, 0, 6, 3, [&](Rgb c) {
-        return Rgb{curve[size_t(c.r)] & 0xF8, c.g, c.b};
-    });
+    const auto expected16 =
+        reference::applyPerPixel(colours(pictureIn(h16.get())), 6, 0, 0, 6, 3, [&](Rgb c) {
+            return Rgb{curve[size_t(c.r)] & 0xF8, c.g, c.b};
+        });
     LumGammaParams params{0.5, 1, 0, 0, 6, 3};
     ASSERT_EQ(lumAdjustGamma(0, 0, &params, h16.get(), nullptr), 0);
     auto narrowed = [](std::vector<uint32_t> v) {
@@ -291,16 +299,18 @@ TEST(ToneCurve, InvertedCurveKeepsChromaAndReports)
     params.right = 100;
     params.bottom = 100;
     Handle h = noisePicture(100, 100, 24, 21);
-    const auto expected = reference::applyPerPixel(colours(pictureIn(h.get())), 100, 0, 0, 100, 100, [](Rgb c) {
-        return reference::back(255 - int(reference::lum(c)), reference::cbOf(c), reference::crOf(c));
-    });
+    const auto expected =
+        reference::applyPerPixel(colours(pictureIn(h.get())), 100, 0, 0, 100, 100, [](Rgb c) {
+            return reference::back(255 - int(reference::lum(c)), reference::cbOf(c), reference::crOf(c));
+        });
     Reports reports;
     const LumCallback callback = reports.callback();
     ASSERT_EQ(lumAdjustGamma2(0, 0, &params, h.get(), &callback), 0);
     EXPECT_EQ(colours(pictureIn(h.get())), expected);
     // 10,000 pixels: two reports announced, step 5,000, total n.
     using R = std::array<int32_t, 3>;
-    EXPECT_EQ(reports.seen, (std::vector<R>{{3, 10000, 0}, {3, 10000, 5000}, {3, 10000, 10000}, {3, 10000, 10000}}));
+    EXPECT_EQ(reports.seen,
+              (std::vector<R>{{3, 10000, 0}, {3, 10000, 5000}, {3, 10000, 10000}, {3, 10000, 10000}}));
     EXPECT_EQ(lumAdjustGamma2(0, 0, nullptr, h.get(), nullptr), -1);
 }
 

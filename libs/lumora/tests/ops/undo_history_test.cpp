@@ -12,8 +12,8 @@ namespace {
 
 using history::Storage;
 using history::UndoRecord;
-using test::Handle;
 using test::colours;
+using test::Handle;
 using test::noisePicture;
 using test::pictureIn;
 
@@ -171,8 +171,8 @@ TEST_F(UndoHistory, StorageChoice)
         std::optional<uint64_t> memory;
         Storage storage;
     } cases[] = {
-        {2048000, 4000000000ull, Storage::Copy},   {2048001, 4000000000ull, Storage::File},
-        {1000, 127999999ull, Storage::File},       {1000, 128000000ull, Storage::Copy},
+        {2048000, 4000000000ull, Storage::Copy}, {2048001, 4000000000ull, Storage::File},
+        {1000, 127999999ull, Storage::File},     {1000, 128000000ull, Storage::Copy},
         {1000, std::nullopt, Storage::File},
     };
     for (const Case& c : cases)

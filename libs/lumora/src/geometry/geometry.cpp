@@ -12,7 +12,7 @@
 // only the colour they leave behind is carried into the next column. Their
 // bilinear rows go through the row kernels of geometry_rows.h, and a large
 // copy shares its rows between threads (the rows do not depend on each other).
-#include "geometry.h"
+#include "geometry/geometry.h"
 
 #include <algorithm>
 #include <atomic>
@@ -23,9 +23,9 @@
 #include <thread>
 #include <vector>
 
-#include "geometry_rows.h"
-#include "kept_helpers.h"
-#include "orientation.h"
+#include "geometry/geometry_rows.h"
+#include "threads/kept_helpers.h"
+#include "load/orientation.h"
 
 namespace lumora {
 
@@ -53,10 +53,20 @@ struct Finisher {
     Bgr operator()(Bgr c, Bgr existing) const
     {
         switch (rasterOperation) {
-        case 1: c = {uint8_t(c.blue & existing.blue), uint8_t(c.green & existing.green), uint8_t(c.red & existing.red)}; break;
-        case 2: c = {uint8_t(c.blue | existing.blue), uint8_t(c.green | existing.green), uint8_t(c.red | existing.red)}; break;
-        case 3: c = {uint8_t(c.blue ^ existing.blue), uint8_t(c.green ^ existing.green), uint8_t(c.red ^ existing.red)}; break;
-        default: break;
+        case 1:
+            c = {uint8_t(c.blue & existing.blue), uint8_t(c.green & existing.green),
+                 uint8_t(c.red & existing.red)};
+            break;
+        case 2:
+            c = {uint8_t(c.blue | existing.blue), uint8_t(c.green | existing.green),
+                 uint8_t(c.red | existing.red)};
+            break;
+        case 3:
+            c = {uint8_t(c.blue ^ existing.blue), uint8_t(c.green ^ existing.green),
+                 uint8_t(c.red ^ existing.red)};
+            break;
+        default:
+            break;
         }
         if (invert)
             c = {uint8_t(255 - c.blue), uint8_t(255 - c.green), uint8_t(255 - c.red)};
@@ -83,8 +93,8 @@ inline void writePixel(Picture& p, int32_t x, int32_t y, Bgr c)
 // The interpolation as the rule writes it; values outside 0..255 (possible
 // only for extrapolated samples left of or above the source, where fx or fy
 // is negative) are clamped rather than wrapped.
-inline uint8_t blend(double s00, double s10, double s01, double s11, double fx, double gx,
-                     double fy, double gy)
+inline uint8_t blend(double s00, double s10, double s01, double s11, double fx, double gx, double fy,
+                     double gy)
 {
     const double value = (s01 * gx + s11 * fx) * fy + (s00 * gx + s10 * fx) * gy;
     const int32_t truncated = int32_t(value);
@@ -115,10 +125,7 @@ struct Walk {
     {
         return (double(Y) * g.cosine - double(X) * g.sine) * double(reciprocalY);
     }
-    int32_t destinationColumn(int32_t X) const
-    {
-        return t.destX + (mirror ? g.x1 - X : X - g.x0);
-    }
+    int32_t destinationColumn(int32_t X) const { return t.destX + (mirror ? g.x1 - X : X - g.x0); }
     int32_t destinationRow(int32_t Y) const { return t.destY + (Y - g.y0); }
 };
 
@@ -242,8 +249,7 @@ void walkPlainColumn(const Walk& w, Sampler<Access>& sampler, const Finisher& fi
 }
 
 template <typename Access>
-void walkPlain(const Walk& w, Sampler<Access>& sampler, const Finisher& finish,
-               ProgressReporter& progress)
+void walkPlain(const Walk& w, Sampler<Access>& sampler, const Finisher& finish, ProgressReporter& progress)
 {
     for (int32_t X = w.g.x0; X <= w.g.x1; ++X)
         walkPlainColumn(w, sampler, finish, X, progress);
@@ -251,9 +257,9 @@ void walkPlain(const Walk& w, Sampler<Access>& sampler, const Finisher& finish,
 
 // Per-column or per-row sampling positions of an axis-aligned walk.
 struct Axis {
-    int32_t first = 0;     // xa (or the nearest x) of the column
-    double fraction = 0;   // fx
-    double rest = 1;       // 1 - fx
+    int32_t first = 0;   // xa (or the nearest x) of the column
+    double fraction = 0; // fx
+    double rest = 1;     // 1 - fx
 };
 
 Axis axisSample(double position, int32_t rectExtent, bool bilinear)
@@ -281,7 +287,10 @@ struct SourceRows {
         : base(picture.pixels()), rowBytes(picture.stride()), slots(picture.height())
     {
     }
-    SourceRows(const uint8_t* ring, int32_t stride, int32_t ringRows) : base(ring), rowBytes(stride), slots(ringRows) {}
+    SourceRows(const uint8_t* ring, int32_t stride, int32_t ringRows)
+        : base(ring), rowBytes(stride), slots(ringRows)
+    {
+    }
     const uint8_t* row(int32_t y) const { return base + size_t(y % slots) * size_t(rowBytes); }
     int32_t stride() const { return rowBytes; }
 };
@@ -296,15 +305,15 @@ inline Bgr at(const uint8_t* row, int32_t x)
 // The columns of an axis-aligned bilinear walk that are clean and land
 // inside the destination, in column order: what the row kernels read.
 struct ActiveColumns {
-    std::vector<int32_t> sourceOffsets;       // byte offset of xa in a source row
-    std::vector<double> fractions, rests;     // fx, 1 - fx
-    std::vector<int32_t> destinationOffsets;  // byte offset of the destination column
-    std::vector<ColumnGroup> groups;          // planColumnGroups of the source offsets
+    std::vector<int32_t> sourceOffsets;      // byte offset of xa in a source row
+    std::vector<double> fractions, rests;    // fx, 1 - fx
+    std::vector<int32_t> destinationOffsets; // byte offset of the destination column
+    std::vector<ColumnGroup> groups;         // planColumnGroups of the source offsets
 };
 
 template <int Bytes>
-ActiveColumns activeColumns(const Walk& w, const std::vector<Axis>& columns, const std::vector<uint8_t>& clean,
-                            int32_t destinationWidth)
+ActiveColumns activeColumns(const Walk& w, const std::vector<Axis>& columns,
+                            const std::vector<uint8_t>& clean, int32_t destinationWidth)
 {
     ActiveColumns a;
     for (size_t c = 0; c < columns.size(); ++c) {
@@ -333,8 +342,8 @@ struct PictureRowsOut {
 // were already blended (every row of an enlargement, often the top row of a
 // reduction) only blends vertically.
 template <int Bytes, typename Out = PictureRowsOut>
-void blendCleanRows(const Walk& w, const Finisher& finish, const ActiveColumns& a, const std::vector<Axis>& rows,
-                    const SourceRows& s, int32_t r0, int32_t r1, Out d)
+void blendCleanRows(const Walk& w, const Finisher& finish, const ActiveColumns& a,
+                    const std::vector<Axis>& rows, const SourceRows& s, int32_t r0, int32_t r1, Out d)
 {
     const int32_t n = int32_t(a.sourceOffsets.size());
     // Four doubles a column, the columns rounded up to whole groups of eight
@@ -349,8 +358,8 @@ void blendCleanRows(const Walk& w, const Finisher& finish, const ActiveColumns& 
             if (blendedRow[i] == y)
                 return i;
         const int32_t slot = keep == 0 ? 1 : 0;
-        blendRowHorizontally(s.row(y), a.sourceOffsets.data(), a.groups.data(), a.fractions.data(), a.rests.data(), n, Bytes,
-                             s.stride(), blends[slot].data());
+        blendRowHorizontally(s.row(y), a.sourceOffsets.data(), a.groups.data(), a.fractions.data(),
+                             a.rests.data(), n, Bytes, s.stride(), blends[slot].data());
         blendedRow[slot] = y;
         return slot;
     };
@@ -373,13 +382,17 @@ void blendCleanRows(const Walk& w, const Finisher& finish, const ActiveColumns& 
         const bool nextShares = r + 1 < r1 && rows[size_t(r + 1)].first <= ry.first + 1 &&
                                 rows[size_t(r + 1)].first + 1 >= ry.first;
         if (!topKept && !bottomKept && !nextShares) {
-            blendRowPair(s.row(ry.first), s.row(ry.first + 1), a.sourceOffsets.data(), a.groups.data(), a.fractions.data(),
-                         a.rests.data(), n, Bytes, s.stride(), ry.fraction, ry.rest, step, target);
+            blendRowPair(s.row(ry.first), s.row(ry.first + 1), a.sourceOffsets.data(), a.groups.data(),
+                         a.fractions.data(), a.rests.data(), n, Bytes, s.stride(), ry.fraction, ry.rest, step,
+                         target);
         } else {
-            const int32_t bottomCached = blendedRow[0] == ry.first + 1 ? 0 : blendedRow[1] == ry.first + 1 ? 1 : -1;
+            const int32_t bottomCached = blendedRow[0] == ry.first + 1   ? 0
+                                         : blendedRow[1] == ry.first + 1 ? 1
+                                                                         : -1;
             const int32_t top = blended(ry.first, bottomCached);
             const int32_t bottom = blended(ry.first + 1, top);
-            blendRowsVertically(blends[top].data(), blends[bottom].data(), ry.fraction, ry.rest, n, step, target);
+            blendRowsVertically(blends[top].data(), blends[bottom].data(), ry.fraction, ry.rest, n, step,
+                                target);
         }
         for (int32_t k = 0; !contiguous && k < n; ++k) {
             uint8_t* p = out + a.destinationOffsets[size_t(k)];
@@ -408,7 +421,8 @@ void blendCleanRowsInBands(const Walk& w, const Finisher& finish, const ActiveCo
     const int64_t pixels = int64_t(a.sourceOffsets.size()) * rowCount;
     const int64_t hardware = usableProcessors();
     const SourceRows source(*w.source);
-    const int32_t bands = int32_t(std::clamp<int64_t>(pixels / kPixelsPerBand, 1, std::min<int64_t>(hardware, 8)));
+    const int32_t bands =
+        int32_t(std::clamp<int64_t>(pixels / kPixelsPerBand, 1, std::min<int64_t>(hardware, 8)));
     auto bandStart = [&](int32_t band) { return int32_t(int64_t(rowCount) * band / bands); };
     // A band that runs out of memory says so; the calling thread throws
     // once every band is done.
@@ -428,12 +442,12 @@ void blendCleanRowsInBands(const Walk& w, const Finisher& finish, const ActiveCo
 
 // Fills the clean columns (every sample inside the source) row by row.
 template <int Bytes>
-void fillCleanColumns(const Walk& w, const Finisher& finish, bool bilinear,
-                      const std::vector<Axis>& columns, const std::vector<Axis>& rows,
-                      const std::vector<uint8_t>& clean)
+void fillCleanColumns(const Walk& w, const Finisher& finish, bool bilinear, const std::vector<Axis>& columns,
+                      const std::vector<Axis>& rows, const std::vector<uint8_t>& clean)
 {
     if (bilinear) {
-        blendCleanRowsInBands<Bytes>(w, finish, activeColumns<Bytes>(w, columns, clean, w.destination.width()), rows);
+        blendCleanRowsInBands<Bytes>(w, finish,
+                                     activeColumns<Bytes>(w, columns, clean, w.destination.width()), rows);
         return;
     }
     const Picture& s = *w.source;
@@ -472,8 +486,8 @@ struct AxisPlan {
     bool allClean = true;
 };
 
-AxisPlan planAxes(const Walk& w, int32_t rectWidth, int32_t rectHeight, int32_t sourceWidth, int32_t sourceHeight,
-                  bool bilinear)
+AxisPlan planAxes(const Walk& w, int32_t rectWidth, int32_t rectHeight, int32_t sourceWidth,
+                  int32_t sourceHeight, bool bilinear)
 {
     const int32_t columnCount = w.g.x1 - w.g.x0 + 1;
     const int32_t rowCount = w.g.y1 - w.g.y0 + 1;
@@ -541,10 +555,14 @@ std::optional<Geometry> measureGeometry(const LumTransform& t)
     for (int i = 0; i < 4; ++i) {
         const double X = (xs[i] * g.cosine - ys[i] * g.sine) * sx;
         const double Y = (xs[i] * g.sine + ys[i] * g.cosine) * sy;
-        if (i == 0 || X < minX) minX = X;
-        if (i == 0 || X > maxX) maxX = X;
-        if (i == 0 || Y < minY) minY = Y;
-        if (i == 0 || Y > maxY) maxY = Y;
+        if (i == 0 || X < minX)
+            minX = X;
+        if (i == 0 || X > maxX)
+            maxX = X;
+        if (i == 0 || Y < minY)
+            minY = Y;
+        if (i == 0 || Y > maxY)
+            maxY = Y;
     }
     if (!(maxX - minX >= 1) || !(maxY - minY >= 1))
         return std::nullopt;
@@ -646,7 +664,8 @@ struct TurnedRowsOut {
     }
     void flush()
     {
-        placeStoredRows(strip.data(), stride, first, first + count, storedWidth, storedHeight, orientation, upright);
+        placeStoredRows(strip.data(), stride, first, first + count, storedWidth, storedHeight, orientation,
+                        upright);
         count = 0;
     }
 
@@ -662,8 +681,8 @@ struct TurnedRowsOut {
 
 struct StreamedCopy::State {
     State(const LumTransform& t, const Geometry& g, Picture& destination)
-        : transform(t), geometry(g),
-          walk{nullptr, destination, transform, geometry, 0, 1.0f / t.scaleX, 1.0f / t.scaleY, false}
+        : transform(t), geometry(g), walk{nullptr, destination,     transform,       geometry,
+                                          0,       1.0f / t.scaleX, 1.0f / t.scaleY, false}
     {
     }
     // The walk refers to these copies, not to the caller's.
@@ -712,21 +731,35 @@ std::unique_ptr<StreamedCopy> StreamedCopy::plan(int32_t sourceWidth, int32_t so
     return std::unique_ptr<StreamedCopy>(new StreamedCopy(std::move(state)));
 }
 
-int32_t StreamedCopy::gridRows() const { return int32_t(state_->axes.rows.size()); }
+int32_t StreamedCopy::gridRows() const
+{
+    return int32_t(state_->axes.rows.size());
+}
 
-bool StreamedCopy::turned() const { return state_->orientation != 1; }
+bool StreamedCopy::turned() const
+{
+    return state_->orientation != 1;
+}
 
-int32_t StreamedCopy::firstSourceRow(int32_t r) const { return state_->axes.rows[size_t(r)].first; }
+int32_t StreamedCopy::firstSourceRow(int32_t r) const
+{
+    return state_->axes.rows[size_t(r)].first;
+}
 
-int32_t StreamedCopy::lastSourceRow(int32_t r) const { return state_->axes.rows[size_t(r)].first + 1; }
+int32_t StreamedCopy::lastSourceRow(int32_t r) const
+{
+    return state_->axes.rows[size_t(r)].first + 1;
+}
 
-void StreamedCopy::blendRows(const uint8_t* ring, int32_t stride, int32_t ringRows, int32_t r0, int32_t r1) const
+void StreamedCopy::blendRows(const uint8_t* ring, int32_t stride, int32_t ringRows, int32_t r0,
+                             int32_t r1) const
 {
     const Finisher plain{0, false, false};
     const State& st = *state_;
     const SourceRows source(ring, stride, ringRows);
     if (st.orientation == 1) {
-        blendCleanRows<3>(st.walk, plain, st.active, st.axes.rows, source, r0, r1, PictureRowsOut{st.walk.destination});
+        blendCleanRows<3>(st.walk, plain, st.active, st.axes.rows, source, r0, r1,
+                          PictureRowsOut{st.walk.destination});
         return;
     }
     TurnedRowsOut out{st.storedWidth, st.storedHeight, st.orientation, st.everyColumn, st.walk.destination};

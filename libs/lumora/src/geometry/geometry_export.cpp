@@ -2,9 +2,9 @@
 // rotation, progress and undo around the geometric procedure.
 #include <cmath>
 
-#include "geometry.h"
-#include "handle.h"
-#include "history.h"
+#include "geometry/geometry.h"
+#include "model/handle.h"
+#include "model/history.h"
 #include "operations.h"
 
 namespace lumora {
@@ -19,8 +19,7 @@ int32_t copy(uint32_t mode, LumTransform* transform, LumHandle* source, LumHandl
              const LumCallback* callback)
 {
     const Picture* from = pictureOf(source);
-    if (!from || !transform || !acceptableScale(transform->scaleX) ||
-        !acceptableScale(transform->scaleY))
+    if (!from || !transform || !acceptableScale(transform->scaleX) || !acceptableScale(transform->scaleY))
         return LUM_ERROR;
     if (mode & kMeasureOnly) {
         const auto geometry = measureGeometry(*transform);

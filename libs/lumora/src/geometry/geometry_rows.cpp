@@ -96,8 +96,9 @@ __attribute__((target("avx2"))) void horizontalWide(const uint8_t* row, const in
             continue;
         }
         const uint8_t* left = row + offsets[k];
-        const __m256d blend = _mm256_add_pd(_mm256_mul_pd(channelsAt(left), _mm256_set1_pd(rest[k])),
-                                            _mm256_mul_pd(channelsAt(left + pixelBytes), _mm256_set1_pd(fraction[k])));
+        const __m256d blend =
+            _mm256_add_pd(_mm256_mul_pd(channelsAt(left), _mm256_set1_pd(rest[k])),
+                          _mm256_mul_pd(channelsAt(left + pixelBytes), _mm256_set1_pd(fraction[k])));
         _mm256_storeu_pd(out + 4 * k, blend);
     }
 }
@@ -113,25 +114,28 @@ __attribute__((target("avx2"))) void verticalWide(const double* top, const doubl
     }
 }
 
-__attribute__((target("avx2"))) void pairWide(const uint8_t* top, const uint8_t* bottom, const int32_t* offsets,
-                                              const double* fraction, const double* rest, int32_t n,
-                                              int32_t pixelBytes, int32_t rowBytes, double rowFraction,
-                                              double rowRest, int32_t outStep, uint8_t* bgr)
+__attribute__((target("avx2"))) void pairWide(const uint8_t* top, const uint8_t* bottom,
+                                              const int32_t* offsets, const double* fraction,
+                                              const double* rest, int32_t n, int32_t pixelBytes,
+                                              int32_t rowBytes, double rowFraction, double rowRest,
+                                              int32_t outStep, uint8_t* bgr)
 {
     const __m256d rf = _mm256_set1_pd(rowFraction), rr = _mm256_set1_pd(rowRest);
     for (int32_t k = 0; k < n; ++k) {
         // Four bytes are read from the right-hand pixel: a 3-byte pixel too
         // near the end of its row takes the plain form.
         if (offsets[k] + pixelBytes + 4 > rowBytes) {
-            pairPlain(top, bottom, offsets, fraction, rest, k, k + 1, pixelBytes, rowFraction, rowRest, outStep,
-                      bgr);
+            pairPlain(top, bottom, offsets, fraction, rest, k, k + 1, pixelBytes, rowFraction, rowRest,
+                      outStep, bgr);
             continue;
         }
         const __m256d fx = _mm256_set1_pd(fraction[k]), gx = _mm256_set1_pd(rest[k]);
         const uint8_t* a = top + offsets[k];
         const uint8_t* b = bottom + offsets[k];
-        const __m256d upper = _mm256_add_pd(_mm256_mul_pd(channelsAt(a), gx), _mm256_mul_pd(channelsAt(a + pixelBytes), fx));
-        const __m256d lower = _mm256_add_pd(_mm256_mul_pd(channelsAt(b), gx), _mm256_mul_pd(channelsAt(b + pixelBytes), fx));
+        const __m256d upper =
+            _mm256_add_pd(_mm256_mul_pd(channelsAt(a), gx), _mm256_mul_pd(channelsAt(a + pixelBytes), fx));
+        const __m256d lower =
+            _mm256_add_pd(_mm256_mul_pd(channelsAt(b), gx), _mm256_mul_pd(channelsAt(b + pixelBytes), fx));
         const __m256d value = _mm256_add_pd(_mm256_mul_pd(lower, rf), _mm256_mul_pd(upper, rr));
         storeChannels(value, bgr + size_t(k) * size_t(outStep));
     }
@@ -194,7 +198,8 @@ struct GroupReader {
     LUMORA_AVX512 GroupReader(int32_t bytes, int32_t stride) : pixelBytes(bytes), rowBytes(stride)
     {
         const auto spread = [](int64_t value) { return value * 0x0101010101010101LL; };
-        steps = _mm512_set_epi64(0, 0, spread(bytes + 2), spread(bytes + 1), spread(bytes), spread(2), spread(1), 0);
+        steps = _mm512_set_epi64(0, 0, spread(bytes + 2), spread(bytes + 1), spread(bytes), spread(2),
+                                 spread(1), 0);
     }
 
     LUMORA_AVX512 __m512i read(const uint8_t* row, const int32_t* offsets, const ColumnGroup& group) const
@@ -208,7 +213,8 @@ struct GroupReader {
                 high = _mm512_loadu_si512(row + group.base + 64);
             } else {
                 const int32_t need = group.need;
-                low = _mm512_maskz_loadu_epi8(need >= 64 ? ~__mmask64{0} : (__mmask64{1} << need) - 1, row + group.base);
+                low = _mm512_maskz_loadu_epi8(need >= 64 ? ~__mmask64{0} : (__mmask64{1} << need) - 1,
+                                              row + group.base);
                 high = need > 64 ? _mm512_maskz_loadu_epi8(need >= 128 ? ~__mmask64{0}
                                                                        : (__mmask64{1} << (need - 64)) - 1,
                                                            row + group.base + 64)
@@ -271,8 +277,8 @@ struct GroupWriter {
                                                 _mm512_cvttpd_epi32(green), 1),
                              zero),
             top);
-        const __m512i reds = _mm512_min_epi32(
-            _mm512_max_epi32(_mm512_castsi256_si512(_mm512_cvttpd_epi32(red)), zero), top);
+        const __m512i reds =
+            _mm512_min_epi32(_mm512_max_epi32(_mm512_castsi256_si512(_mm512_cvttpd_epi32(red)), zero), top);
         _mm512_mask_storeu_epi8(bgr, mask, _mm512_permutex2var_epi8(blueGreen, index, reds));
     }
 };
@@ -288,8 +294,8 @@ LUMORA_AVX512 void horizontalWidest(const uint8_t* row, const int32_t* offsets, 
         const __m512d gx = _mm512_loadu_pd(rest + k), fx = _mm512_loadu_pd(fraction + k);
         double* group = out + planarIndex(k, 0);
         for (int ch = 0; ch < 3; ++ch)
-            _mm512_storeu_pd(group + kGroup * ch,
-                             _mm512_add_pd(_mm512_mul_pd(c.value[ch], gx), _mm512_mul_pd(c.value[3 + ch], fx)));
+            _mm512_storeu_pd(group + kGroup * ch, _mm512_add_pd(_mm512_mul_pd(c.value[ch], gx),
+                                                                _mm512_mul_pd(c.value[3 + ch], fx)));
     }
     horizontalPlanar(row, offsets, fraction, rest, k, n, pixelBytes, out);
 }
@@ -311,9 +317,10 @@ LUMORA_AVX512 void verticalWidest(const double* top, const double* bottom, doubl
     verticalPlanar(top, bottom, fraction, rest, k, n, outStep, bgr);
 }
 
-LUMORA_AVX512 void pairWidest(const uint8_t* top, const uint8_t* bottom, const int32_t* offsets, const ColumnGroup* groups,
-                              const double* fraction, const double* rest, int32_t n, int32_t pixelBytes,
-                              int32_t rowBytes, double rowFraction, double rowRest, int32_t outStep, uint8_t* bgr)
+LUMORA_AVX512 void pairWidest(const uint8_t* top, const uint8_t* bottom, const int32_t* offsets,
+                              const ColumnGroup* groups, const double* fraction, const double* rest,
+                              int32_t n, int32_t pixelBytes, int32_t rowBytes, double rowFraction,
+                              double rowRest, int32_t outStep, uint8_t* bgr)
 {
     const GroupReader reader(pixelBytes, rowBytes);
     const GroupWriter writer(outStep);
@@ -321,12 +328,15 @@ LUMORA_AVX512 void pairWidest(const uint8_t* top, const uint8_t* bottom, const i
     int32_t k = 0;
     for (; k + kGroup <= n; k += kGroup) {
         const ColumnGroup& group = groups[k / kGroup];
-        const GroupChannels upper(reader.read(top, offsets + k, group)), lower(reader.read(bottom, offsets + k, group));
+        const GroupChannels upper(reader.read(top, offsets + k, group)),
+            lower(reader.read(bottom, offsets + k, group));
         const __m512d gx = _mm512_loadu_pd(rest + k), fx = _mm512_loadu_pd(fraction + k);
         __m512d value[3];
         for (int ch = 0; ch < 3; ++ch) {
-            const __m512d u = _mm512_add_pd(_mm512_mul_pd(upper.value[ch], gx), _mm512_mul_pd(upper.value[3 + ch], fx));
-            const __m512d l = _mm512_add_pd(_mm512_mul_pd(lower.value[ch], gx), _mm512_mul_pd(lower.value[3 + ch], fx));
+            const __m512d u =
+                _mm512_add_pd(_mm512_mul_pd(upper.value[ch], gx), _mm512_mul_pd(upper.value[3 + ch], fx));
+            const __m512d l =
+                _mm512_add_pd(_mm512_mul_pd(lower.value[ch], gx), _mm512_mul_pd(lower.value[3 + ch], fx));
             value[ch] = _mm512_add_pd(_mm512_mul_pd(l, rf), _mm512_mul_pd(u, rr));
         }
         writer.write(value[0], value[1], value[2], bgr + size_t(k) * size_t(outStep));
@@ -338,17 +348,18 @@ LUMORA_AVX512 void pairWidest(const uint8_t* top, const uint8_t* bottom, const i
 #endif
 
 void pairKernel(const uint8_t* top, const uint8_t* bottom, const int32_t* offsets, const ColumnGroup* groups,
-                const double* fraction,
-                const double* rest, int32_t n, int32_t pixelBytes, int32_t rowBytes, double rowFraction,
-                double rowRest, int32_t outStep, uint8_t* bgr)
+                const double* fraction, const double* rest, int32_t n, int32_t pixelBytes, int32_t rowBytes,
+                double rowFraction, double rowRest, int32_t outStep, uint8_t* bgr)
 {
 #if defined(__x86_64__)
     if (ops::vectorLevel() >= 2) {
-        pairWidest(top, bottom, offsets, groups, fraction, rest, n, pixelBytes, rowBytes, rowFraction, rowRest, outStep, bgr);
+        pairWidest(top, bottom, offsets, groups, fraction, rest, n, pixelBytes, rowBytes, rowFraction,
+                   rowRest, outStep, bgr);
         return;
     }
     if (ops::vectorLevel() >= 1) {
-        pairWide(top, bottom, offsets, fraction, rest, n, pixelBytes, rowBytes, rowFraction, rowRest, outStep, bgr);
+        pairWide(top, bottom, offsets, fraction, rest, n, pixelBytes, rowBytes, rowFraction, rowRest, outStep,
+                 bgr);
         return;
     }
 #endif
@@ -358,8 +369,9 @@ void pairKernel(const uint8_t* top, const uint8_t* bottom, const int32_t* offset
 
 } // namespace
 
-void blendRowHorizontally(const uint8_t* row, const int32_t* offsets, const ColumnGroup* groups, const double* fraction,
-                          const double* rest, int32_t n, int32_t pixelBytes, int32_t rowBytes, double* out)
+void blendRowHorizontally(const uint8_t* row, const int32_t* offsets, const ColumnGroup* groups,
+                          const double* fraction, const double* rest, int32_t n, int32_t pixelBytes,
+                          int32_t rowBytes, double* out)
 {
 #if defined(__x86_64__)
     if (ops::vectorLevel() >= 2) {
@@ -391,12 +403,13 @@ void blendRowsVertically(const double* top, const double* bottom, double fractio
     verticalPlain(top, bottom, fraction, rest, n, outStep, bgr);
 }
 
-void blendRowPair(const uint8_t* top, const uint8_t* bottom, const int32_t* offsets, const ColumnGroup* groups,
-                  const double* fraction,
-                  const double* rest, int32_t n, int32_t pixelBytes, int32_t rowBytes, double rowFraction,
-                  double rowRest, int32_t outStep, uint8_t* bgr)
+void blendRowPair(const uint8_t* top, const uint8_t* bottom, const int32_t* offsets,
+                  const ColumnGroup* groups, const double* fraction, const double* rest, int32_t n,
+                  int32_t pixelBytes, int32_t rowBytes, double rowFraction, double rowRest, int32_t outStep,
+                  uint8_t* bgr)
 {
-    pairKernel(top, bottom, offsets, groups, fraction, rest, n, pixelBytes, rowBytes, rowFraction, rowRest, outStep, bgr);
+    pairKernel(top, bottom, offsets, groups, fraction, rest, n, pixelBytes, rowBytes, rowFraction, rowRest,
+               outStep, bgr);
 }
 
 std::vector<ColumnGroup> planColumnGroups(const int32_t* offsets, int32_t n, int32_t pixelBytes)

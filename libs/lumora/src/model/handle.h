@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "lumora.h"
-#include "picture.h"
+#include "model/picture.h"
 
 namespace lumora {
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "codecs/codec_table.h"
-#include "little_endian.h"
-#include "packed_layout.h"
-#include "picture.h"
-#include "services.h"
+#include "model/little_endian.h"
+#include "model/packed_layout.h"
+#include "model/picture.h"
+#include "model/services.h"
 
 namespace lumora {
 

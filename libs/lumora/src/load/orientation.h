@@ -10,7 +10,7 @@
 #include <memory>
 #include <span>
 
-#include "picture.h"
+#include "model/picture.h"
 
 namespace lumora {
 
@@ -21,15 +21,18 @@ namespace lumora {
 int32_t exifOrientation(std::span<const uint8_t> bytes);
 
 // Orientations 5 to 8 exchange width and height.
-inline bool swapsAxes(int32_t orientation) { return orientation >= 5 && orientation <= 8; }
+inline bool swapsAxes(int32_t orientation)
+{
+    return orientation >= 5 && orientation <= 8;
+}
 
 // Rows y0..y1-1 of a 24-bit stored picture of width x height (row y at
 // rows + (y - y0) * stride) written to where they stand in upright, which
 // has the upright size. For a quarter turn the rows become columns: each
 // stored column is written as one run along an upright row, so callers
 // hand over blocks of rows rather than one row at a time.
-void placeStoredRows(const uint8_t* rows, size_t stride, int32_t y0, int32_t y1, int32_t width, int32_t height,
-                     int32_t orientation, Picture& upright);
+void placeStoredRows(const uint8_t* rows, size_t stride, int32_t y0, int32_t y1, int32_t width,
+                     int32_t height, int32_t orientation, Picture& upright);
 
 // The row stride for a block of 24-bit stored rows that placeStoredRows
 // reads down its columns: an odd number of cache lines, so that the pixels

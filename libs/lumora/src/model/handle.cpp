@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "history.h"
+#include "model/history.h"
 
 namespace lumora {
 

@@ -15,8 +15,8 @@ struct Rect {
 };
 
 // Normalises the four values in place; false when the rectangle is refused.
-inline bool normaliseRect(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom,
-                          int32_t width, int32_t height)
+inline bool normaliseRect(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom, int32_t width,
+                          int32_t height)
 {
     if (bottom < top)
         std::swap(top, bottom);

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "handle.h"
+#include "model/handle.h"
 #include "operations.h"
 #include "ops/wide_vectors.h"
 
@@ -28,17 +28,17 @@ struct RasterOperation {
 // The raster operations that need no brush, and the composition that gives
 // the same bits.
 constexpr RasterOperation kRasterOperations[] = {
-    {0xCC0020, QPainter::CompositionMode_Source},                    // SRCCOPY
-    {0x8800C6, QPainter::RasterOp_SourceAndDestination},             // SRCAND
-    {0xEE0086, QPainter::RasterOp_SourceOrDestination},              // SRCPAINT
-    {0x660046, QPainter::RasterOp_SourceXorDestination},             // SRCINVERT
-    {0x440328, QPainter::RasterOp_SourceAndNotDestination},          // SRCERASE
-    {0x330008, QPainter::RasterOp_NotSource},                        // NOTSRCCOPY
-    {0x1100A6, QPainter::RasterOp_NotSourceAndNotDestination},       // NOTSRCERASE
-    {0xBB0226, QPainter::RasterOp_NotSourceOrDestination},           // MERGEPAINT
-    {0x550009, QPainter::RasterOp_NotDestination},                   // DSTINVERT
-    {0x000042, QPainter::RasterOp_ClearDestination},                 // BLACKNESS
-    {0xFF0062, QPainter::RasterOp_SetDestination},                   // WHITENESS
+    {0xCC0020, QPainter::CompositionMode_Source},              // SRCCOPY
+    {0x8800C6, QPainter::RasterOp_SourceAndDestination},       // SRCAND
+    {0xEE0086, QPainter::RasterOp_SourceOrDestination},        // SRCPAINT
+    {0x660046, QPainter::RasterOp_SourceXorDestination},       // SRCINVERT
+    {0x440328, QPainter::RasterOp_SourceAndNotDestination},    // SRCERASE
+    {0x330008, QPainter::RasterOp_NotSource},                  // NOTSRCCOPY
+    {0x1100A6, QPainter::RasterOp_NotSourceAndNotDestination}, // NOTSRCERASE
+    {0xBB0226, QPainter::RasterOp_NotSourceOrDestination},     // MERGEPAINT
+    {0x550009, QPainter::RasterOp_NotDestination},             // DSTINVERT
+    {0x000042, QPainter::RasterOp_ClearDestination},           // BLACKNESS
+    {0xFF0062, QPainter::RasterOp_SetDestination},             // WHITENESS
 };
 
 QVector<QRgb> colourTable(const Picture& picture)
@@ -59,9 +59,12 @@ QImage wrap(const Picture& picture, const QRect& block, QPoint& origin)
     const uchar* bits = picture.pixels();
     const qsizetype stride = picture.stride();
     switch (picture.bitsPerPixel()) {
-    case 32: return QImage(bits, picture.width(), picture.height(), stride, QImage::Format_RGB32);
-    case 24: return QImage(bits, picture.width(), picture.height(), stride, QImage::Format_BGR888);
-    case 16: return QImage(bits, picture.width(), picture.height(), stride, QImage::Format_RGB555);
+    case 32:
+        return QImage(bits, picture.width(), picture.height(), stride, QImage::Format_RGB32);
+    case 24:
+        return QImage(bits, picture.width(), picture.height(), stride, QImage::Format_BGR888);
+    case 16:
+        return QImage(bits, picture.width(), picture.height(), stride, QImage::Format_RGB555);
     case 8:
     case 1: {
         QImage image(bits, picture.width(), picture.height(), stride,
@@ -107,8 +110,12 @@ void widenRow(const Picture& picture, const uint32_t* colours, int y, int left, 
 {
     const uchar* in = picture.pixels() + size_t(y) * size_t(picture.stride());
     switch (picture.bitsPerPixel()) {
-    case 24: widenTrueColour(in + size_t(left) * 3, out, count); return;
-    case 16: widenHighColour(in + size_t(left) * 2, out, count); return;
+    case 24:
+        widenTrueColour(in + size_t(left) * 3, out, count);
+        return;
+    case 16:
+        widenHighColour(in + size_t(left) * 2, out, count);
+        return;
     case 8:
         for (int x = 0; x < count; ++x)
             out[x] = colours[in[left + x]];
@@ -150,7 +157,8 @@ void drawWidened(QPainter& painter, const Picture& picture, const QRect& block, 
     for (int y = 0; y < block.height(); y += rows) {
         const int count = std::min(rows, block.height() - y);
         for (int r = 0; r < count; ++r)
-            widenRow(picture, colours, block.top() + y + r, block.left(), width, strip.data() + size_t(r) * width);
+            widenRow(picture, colours, block.top() + y + r, block.left(), width,
+                     strip.data() + size_t(r) * width);
         const QImage image(reinterpret_cast<const uchar*>(strip.data()), width, count, qsizetype(width) * 4,
                            QImage::Format_RGB32);
         painter.drawImage(target + QPoint(0, y), image);
@@ -182,8 +190,8 @@ int32_t drawImage(uint64_t deviceContext, int32_t x, int32_t y, int32_t width, i
 
     const QPainter::CompositionMode previous = painter->compositionMode();
     painter->setCompositionMode(operation->mode);
-    const bool destinationOnly = operation->code == 0x550009 || operation->code == 0x000042 ||
-                                 operation->code == 0xFF0062;
+    const bool destinationOnly =
+        operation->code == 0x550009 || operation->code == 0x000042 || operation->code == 0xFF0062;
     if (destinationOnly) {
         // These ignore the source: the whole requested block of the target changes.
         painter->fillRect(QRect(x, y, width, height), Qt::white);

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "picture.h"
+#include "model/picture.h"
 
 namespace lumora {
 
@@ -54,9 +54,12 @@ inline uint32_t fromYCbCr(YCbCr c)
     solve(c.y, r, g, b);
     if (r < 0 || g < 0 || b < 0) {
         double m = 0;
-        if (r < m) m = r;
-        if (g < m) m = g;
-        if (b < m) m = b;
+        if (r < m)
+            m = r;
+        if (g < m)
+            m = g;
+        if (b < m)
+            m = b;
         solve(c.y - m, r, g, b);
     }
     return packColor(clampTruncate(r), clampTruncate(g), clampTruncate(b));

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "handle.h"
+#include "model/handle.h"
 #include "operations.h"
-#include "progress.h"
+#include "model/progress.h"
 
 namespace lumora {
 

@@ -48,9 +48,18 @@ constexpr uint32_t packColor(uint32_t red, uint32_t green, uint32_t blue)
 {
     return red | (green << 8) | (blue << 16);
 }
-constexpr uint8_t redOf(uint32_t color) { return uint8_t(color); }
-constexpr uint8_t greenOf(uint32_t color) { return uint8_t(color >> 8); }
-constexpr uint8_t blueOf(uint32_t color) { return uint8_t(color >> 16); }
+constexpr uint8_t redOf(uint32_t color)
+{
+    return uint8_t(color);
+}
+constexpr uint8_t greenOf(uint32_t color)
+{
+    return uint8_t(color >> 8);
+}
+constexpr uint8_t blueOf(uint32_t color)
+{
+    return uint8_t(color >> 16);
+}
 
 class Picture {
 public:
@@ -80,19 +89,19 @@ public:
     PaletteEntry* palette() { return palette_; }
     const PaletteEntry* palette() const { return palette_; }
 
-    bool contains(int32_t x, int32_t y) const
-    {
-        return x >= 0 && y >= 0 && x < width_ && y < height_;
-    }
+    bool contains(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
     // Palette index of a paletted picture's pixel; (x, y) must be inside.
     uint32_t indexAt(int32_t x, int32_t y) const
     {
         const uint8_t* line = row(y);
         switch (bitsPerPixel_) {
-        case 1: return (line[x >> 3] >> (7 - (x & 7))) & 1u;
-        case 4: return (x & 1) ? (line[x >> 1] & 0x0Fu) : (line[x >> 1] >> 4);
-        default: return line[x];
+        case 1:
+            return (line[x >> 3] >> (7 - (x & 7))) & 1u;
+        case 4:
+            return (x & 1) ? (line[x >> 1] & 0x0Fu) : (line[x >> 1] >> 4);
+        default:
+            return line[x];
         }
     }
     void setIndexAt(int32_t x, int32_t y, uint32_t index)
@@ -110,7 +119,9 @@ public:
             else
                 line[x >> 1] = uint8_t((line[x >> 1] & 0x0Fu) | ((index & 0x0Fu) << 4));
             break;
-        default: line[x] = uint8_t(index); break;
+        default:
+            line[x] = uint8_t(index);
+            break;
         }
     }
 

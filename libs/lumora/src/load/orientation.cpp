@@ -20,7 +20,8 @@ int32_t orientationInTiff(Bytes tiff)
     if (!little && !(tiff[0] == 'M' && tiff[1] == 'M'))
         return 1;
     const auto u16 = [&](size_t at) -> uint32_t {
-        return little ? uint32_t(tiff[at]) | uint32_t(tiff[at + 1]) << 8 : uint32_t(tiff[at]) << 8 | tiff[at + 1];
+        return little ? uint32_t(tiff[at]) | uint32_t(tiff[at + 1]) << 8
+                      : uint32_t(tiff[at]) << 8 | tiff[at + 1];
     };
     const auto u32 = [&](size_t at) -> uint32_t {
         return little ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2);
@@ -83,13 +84,27 @@ struct SourceMap {
     void at(int32_t x, int32_t y, int32_t& sx, int32_t& sy) const
     {
         switch (orientation) {
-        case 2: sx = w - 1 - x, sy = y; break;
-        case 3: sx = w - 1 - x, sy = h - 1 - y; break;
-        case 4: sx = x, sy = h - 1 - y; break;
-        case 5: sx = y, sy = x; break;
-        case 6: sx = y, sy = h - 1 - x; break;
-        case 7: sx = w - 1 - y, sy = h - 1 - x; break;
-        default: sx = w - 1 - y, sy = x; break; // 8
+        case 2:
+            sx = w - 1 - x, sy = y;
+            break;
+        case 3:
+            sx = w - 1 - x, sy = h - 1 - y;
+            break;
+        case 4:
+            sx = x, sy = h - 1 - y;
+            break;
+        case 5:
+            sx = y, sy = x;
+            break;
+        case 6:
+            sx = y, sy = h - 1 - x;
+            break;
+        case 7:
+            sx = w - 1 - y, sy = h - 1 - x;
+            break;
+        default:
+            sx = w - 1 - y, sy = x;
+            break; // 8
         }
     }
 };
@@ -126,13 +141,27 @@ struct PlaceMap {
     void at(int32_t x, int32_t y, int32_t& ux, int32_t& uy) const
     {
         switch (orientation) {
-        case 2: ux = w - 1 - x, uy = y; break;
-        case 3: ux = w - 1 - x, uy = h - 1 - y; break;
-        case 4: ux = x, uy = h - 1 - y; break;
-        case 5: ux = y, uy = x; break;
-        case 6: ux = h - 1 - y, uy = x; break;
-        case 7: ux = h - 1 - y, uy = w - 1 - x; break;
-        default: ux = y, uy = w - 1 - x; break; // 8
+        case 2:
+            ux = w - 1 - x, uy = y;
+            break;
+        case 3:
+            ux = w - 1 - x, uy = h - 1 - y;
+            break;
+        case 4:
+            ux = x, uy = h - 1 - y;
+            break;
+        case 5:
+            ux = y, uy = x;
+            break;
+        case 6:
+            ux = h - 1 - y, uy = x;
+            break;
+        case 7:
+            ux = h - 1 - y, uy = w - 1 - x;
+            break;
+        default:
+            ux = y, uy = w - 1 - x;
+            break; // 8
         }
     }
 };
@@ -146,8 +175,8 @@ size_t columnFriendlyStride(int32_t width)
     return (lines | 1) * kLine;
 }
 
-void placeStoredRows(const uint8_t* rows, size_t stride, int32_t y0, int32_t y1, int32_t width, int32_t height,
-                     int32_t orientation, Picture& upright)
+void placeStoredRows(const uint8_t* rows, size_t stride, int32_t y0, int32_t y1, int32_t width,
+                     int32_t height, int32_t orientation, Picture& upright)
 {
     if (y1 <= y0 || width < 1)
         return;
@@ -199,10 +228,18 @@ std::unique_ptr<Picture> applyOrientation(std::unique_ptr<Picture> picture, int3
     to->setAlpha(from.hasAlpha());
     const SourceMap map{orientation, from.width(), from.height()};
     switch (from.bitsPerPixel()) {
-    case 32: movePixels<4>(from, *to, map); break;
-    case 24: movePixels<3>(from, *to, map); break;
-    case 16: movePixels<2>(from, *to, map); break;
-    case 8: movePixels<1>(from, *to, map); break;
+    case 32:
+        movePixels<4>(from, *to, map);
+        break;
+    case 24:
+        movePixels<3>(from, *to, map);
+        break;
+    case 16:
+        movePixels<2>(from, *to, map);
+        break;
+    case 8:
+        movePixels<1>(from, *to, map);
+        break;
     default:
         // 1 and 4 bits: index by index.
         for (int32_t y = 0; y < to->height(); ++y)

@@ -27,6 +27,7 @@ void binsOf(uint8_t red, uint8_t green, uint8_t blue, int32_t bins[6]);
 
 // Counts count samples of a row of 24- or 32-bit pixels (blue, green, red
 // first), sample k at byte k x advance; rowBytes bounds what is read.
-void countSamples(const uint8_t* row, int32_t count, int32_t advance, int32_t rowBytes, HistogramCounts& counts);
+void countSamples(const uint8_t* row, int32_t count, int32_t advance, int32_t rowBytes,
+                  HistogramCounts& counts);
 
 } // namespace lumora

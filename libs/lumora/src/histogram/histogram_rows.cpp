@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "hue_scale.h"
+#include "histogram/hue_scale.h"
 #include "ops/wide_vectors.h"
 
 #if defined(__x86_64__)
@@ -32,7 +32,6 @@ inline int32_t hueOf(double cr, double cb)
         return HistogramCounts::kOutside;
     return inside(hueValue(cr, cb));
 }
-
 
 // One sample at a time. Neighbouring samples of a photograph often have the
 // very same colour: a run of one colour is worked out once and added to its
@@ -64,7 +63,8 @@ struct Runs {
     }
 };
 
-void countPlain(const uint8_t* row, int32_t from, int32_t to, int32_t advance, HistogramCounts& counts, Runs& runs)
+void countPlain(const uint8_t* row, int32_t from, int32_t to, int32_t advance, HistogramCounts& counts,
+                Runs& runs)
 {
     for (int32_t k = from; k < to; ++k)
         runs.add(row + size_t(k) * size_t(advance), counts);
@@ -144,8 +144,8 @@ LUMORA_AVX512 inline __m512d termPair(double low, double high, __m512d x)
 // bin wherever the value is not within a thousandth of a bin of a whole
 // number. Those lanes, and Cb < 0 close to the vertical, are left for the
 // scalar rule: the mask returned. bins[c] receives channel c's eight bins.
-LUMORA_AVX512 inline __mmask8 groupBins(__m256i blueBytes, __m256i greenBytes, __m256i redBytes, int32_t* bins,
-                                        int32_t binStride, double* crs, double* cbs)
+LUMORA_AVX512 inline __mmask8 groupBins(__m256i blueBytes, __m256i greenBytes, __m256i redBytes,
+                                        int32_t* bins, int32_t binStride, double* crs, double* cbs)
 {
     using namespace hue_detail;
     const __m512d zero = _mm512_setzero_pd();
@@ -197,8 +197,9 @@ LUMORA_AVX512 inline __mmask8 groupBins(__m256i blueBytes, __m256i greenBytes, _
     angle = _mm512_mask_add_pd(angle, far, angle, _mm512_set1_pd(0.7853981633974483));
     angle = _mm512_mask_sub_pd(angle, steep, _mm512_set1_pd(1.5707963267948966), angle);
     angle = _mm512_or_pd(angle, _mm512_and_pd(cr, signBit));
-    const __m512d value = _mm512_mul_pd(
-        _mm512_add_pd(_mm512_mul_pd(angle, _mm512_set1_pd(kDegrees)), _mm512_set1_pd(90)), _mm512_set1_pd(kScale));
+    const __m512d value =
+        _mm512_mul_pd(_mm512_add_pd(_mm512_mul_pd(angle, _mm512_set1_pd(kDegrees)), _mm512_set1_pd(90)),
+                      _mm512_set1_pd(kScale));
     const __m512d whole = _mm512_roundscale_pd(value, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
     const __m512d part = _mm512_sub_pd(value, whole);
     const __mmask8 clear = _mm512_cmp_pd_mask(part, _mm512_set1_pd(margin), _CMP_GE_OQ) &
@@ -207,10 +208,10 @@ LUMORA_AVX512 inline __mmask8 groupBins(__m256i blueBytes, __m256i greenBytes, _
     // Cb = 0 gives 0; Cb < 0 away from the vertical lies outside.
     const __mmask8 level = _mm512_cmp_pd_mask(cb, zero, _CMP_EQ_OQ);
     const __m512d steepness = _mm512_mul_pd(_mm512_xor_pd(cb, signBit), _mm512_set1_pd(50));
-    const __mmask8 beyond = _mm512_cmp_pd_mask(cb, zero, _CMP_LT_OQ) &
-                            _mm512_cmp_pd_mask(steepness, across, _CMP_GT_OQ);
-    __m256i hue =
-        _mm256_mask_mov_epi32(_mm256_set1_epi32(HistogramCounts::kOutside), settled, _mm512_cvttpd_epi32(whole));
+    const __mmask8 beyond =
+        _mm512_cmp_pd_mask(cb, zero, _CMP_LT_OQ) & _mm512_cmp_pd_mask(steepness, across, _CMP_GT_OQ);
+    __m256i hue = _mm256_mask_mov_epi32(_mm256_set1_epi32(HistogramCounts::kOutside), settled,
+                                        _mm512_cvttpd_epi32(whole));
     hue = _mm256_mask_mov_epi32(hue, level, _mm256_setzero_si256());
 
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(bins), redBytes);
@@ -319,7 +320,8 @@ void binsOf(uint8_t red, uint8_t green, uint8_t blue, int32_t bins[6])
     bins[5] = square >= 1.02 ? HistogramCounts::kOutside : inside(int32_t(std::sqrt(square) * 255));
 }
 
-void countSamples(const uint8_t* row, int32_t count, int32_t advance, int32_t rowBytes, HistogramCounts& counts)
+void countSamples(const uint8_t* row, int32_t count, int32_t advance, int32_t rowBytes,
+                  HistogramCounts& counts)
 {
 #if defined(__x86_64__)
     if (ops::vectorLevel() >= 2) {

@@ -2,7 +2,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "services.h"
+#include "model/services.h"
 
 namespace lumora {
 

@@ -5,10 +5,10 @@
 // The counting itself is in histogram_rows.cpp.
 #include <memory>
 
-#include "handle.h"
-#include "histogram_rows.h"
+#include "model/handle.h"
+#include "histogram/histogram_rows.h"
 #include "operations.h"
-#include "progress.h"
+#include "model/progress.h"
 
 namespace lumora {
 

@@ -29,8 +29,7 @@ void* mapPixels(size_t bytes, size_t& mapped)
 
 } // namespace
 
-std::unique_ptr<Picture> Picture::create(int32_t width, int32_t height, int32_t bitsPerPixel,
-                                         bool zeroed)
+std::unique_ptr<Picture> Picture::create(int32_t width, int32_t height, int32_t bitsPerPixel, bool zeroed)
 {
     if (width < 1 || height < 1 || !isSupportedDepth(bitsPerPixel))
         return nullptr;

@@ -14,8 +14,7 @@ class ProgressReporter {
 public:
     // items: the operation's work count n. extraStepInTotal: announce n + step
     // as the total (the contrast operation does).
-    ProgressReporter(const LumCallback* callback, int32_t kind, int64_t items,
-                     bool extraStepInTotal = false)
+    ProgressReporter(const LumCallback* callback, int32_t kind, int64_t items, bool extraStepInTotal = false)
     {
         if (!callback || !callback->function.progress)
             return;

@@ -30,8 +30,9 @@ std::vector<ColumnGroup> planColumnGroups(const int32_t* offsets, int32_t n, int
 // at byte offset offsets[k] (groups: planColumnGroups of the offsets) and the one pixelBytes after it, never past
 // rowBytes (the row's stride); out[4k] to out[4k + 2] receive the blue, green
 // and red blends (out[4k + 3] is scratch).
-void blendRowHorizontally(const uint8_t* row, const int32_t* offsets, const ColumnGroup* groups, const double* fraction,
-                          const double* rest, int32_t n, int32_t pixelBytes, int32_t rowBytes, double* out);
+void blendRowHorizontally(const uint8_t* row, const int32_t* offsets, const ColumnGroup* groups,
+                          const double* fraction, const double* rest, int32_t n, int32_t pixelBytes,
+                          int32_t rowBytes, double* out);
 
 // Vertical blend of two horizontal blends (laid out as above) with the row's
 // fraction, truncated and clamped to 0..255, into n blue, green, red bytes
@@ -43,9 +44,9 @@ void blendRowsVertically(const double* top, const double* bottom, double fractio
 // reads (a reduction): the same operations, without keeping the
 // horizontal blends. rowBytes: the bytes a source row holds (its stride),
 // beyond which nothing is read.
-void blendRowPair(const uint8_t* top, const uint8_t* bottom, const int32_t* offsets, const ColumnGroup* groups,
-                  const double* fraction,
-                  const double* rest, int32_t n, int32_t pixelBytes, int32_t rowBytes, double rowFraction,
-                  double rowRest, int32_t outStep, uint8_t* bgr);
+void blendRowPair(const uint8_t* top, const uint8_t* bottom, const int32_t* offsets,
+                  const ColumnGroup* groups, const double* fraction, const double* rest, int32_t n,
+                  int32_t pixelBytes, int32_t rowBytes, double rowFraction, double rowRest, int32_t outStep,
+                  uint8_t* bgr);
 
 } // namespace lumora

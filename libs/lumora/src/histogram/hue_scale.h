@@ -22,7 +22,10 @@ constexpr double kScale = 1.4166666666666667;
 // kBoundaryTangents[k], k = 1..254: the t from which the value reaches k.
 extern const std::array<double, 256> kBoundaryTangents;
 
-inline double formula(double cr, double cb) { return (std::atan2(cr, cb) * kDegrees + 90) * kScale; }
+inline double formula(double cr, double cb)
+{
+    return (std::atan2(cr, cb) * kDegrees + 90) * kScale;
+}
 
 // Within 3e-3 radians of atan(t), about a quarter of one bin.
 inline double coarseArctangent(double t)

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "codecs/codec_table.h"
-#include "history.h"
+#include "model/history.h"
 #include "lumora.h"
-#include "picture.h"
+#include "model/picture.h"
 
 namespace lumora {
 
@@ -42,9 +42,9 @@ struct ReducedLoadTuning {
 // kept whole is turned while it decodes, and a reduced copy made while the
 // rows arrive is blended into its upright place; info.orientation then says
 // so.
-std::unique_ptr<Picture> decodeReducedBytes(std::span<const uint8_t> bytes, LumReductionFn reduction, uint64_t user,
-                                            LumLoadInfo& info, const ReducedLoadTuning& tuning = {},
-                                            int32_t orientation = 1);
+std::unique_ptr<Picture> decodeReducedBytes(std::span<const uint8_t> bytes, LumReductionFn reduction,
+                                            uint64_t user, LumLoadInfo& info,
+                                            const ReducedLoadTuning& tuning = {}, int32_t orientation = 1);
 
 // A whole bitmap file (14-byte file header, 40-byte info header, palette,
 // bottom-up rows) of the picture; 32-bit pictures keep their fourth byte.

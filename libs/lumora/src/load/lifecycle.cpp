@@ -12,10 +12,10 @@
 
 #include "codecs/codec_table.h"
 #include "file_version.h"
-#include "handle.h"
+#include "model/handle.h"
 #include "operations.h"
-#include "orientation.h"
-#include "services.h"
+#include "load/orientation.h"
+#include "model/services.h"
 
 namespace lumora {
 
@@ -26,8 +26,7 @@ constexpr uint64_t kMaxFileBytes = kMaxPixelBytes + (uint64_t{64} << 20);
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
@@ -36,14 +35,22 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
 std::string_view extensionForFormat(uint32_t format)
 {
     switch (format) {
-    case 1: return ".emf";
-    case 2: return ".gif";
-    case 3: return ".ico";
-    case 4: return ".jpg";
-    case 5: return ".png";
-    case 6: return ".tif";
-    case 7: return ".wmf";
-    default: return ".bmp";
+    case 1:
+        return ".emf";
+    case 2:
+        return ".gif";
+    case 3:
+        return ".ico";
+    case 4:
+        return ".jpg";
+    case 5:
+        return ".png";
+    case 6:
+        return ".tif";
+    case 7:
+        return ".wmf";
+    default:
+        return ".bmp";
     }
 }
 
@@ -107,8 +114,7 @@ std::unique_ptr<Picture> clonePicture(const Picture& picture)
     return copy;
 }
 
-LumHandle* createImage(uint32_t flags, int32_t width, int32_t height, int32_t bitsPerPixel,
-                       uint32_t options)
+LumHandle* createImage(uint32_t flags, int32_t width, int32_t height, int32_t bitsPerPixel, uint32_t options)
 {
     if (width < 1 || height < 1 || bitsPerPixel < 1)
         return nullptr;

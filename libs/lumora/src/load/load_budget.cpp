@@ -27,7 +27,8 @@ uint64_t machineBudget()
 {
     const long pages = ::sysconf(_SC_PHYS_PAGES);
     const long pageSize = ::sysconf(_SC_PAGESIZE);
-    const uint64_t physical = pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) / 4 : kUnknownMachine;
+    const uint64_t physical =
+        pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) / 4 : kUnknownMachine;
     return std::min({physical, halfOfLimit(RLIMIT_AS), halfOfLimit(RLIMIT_DATA), kCeiling});
 }
 
@@ -41,7 +42,10 @@ uint64_t loadBudgetBytes()
     return chosen != 0 ? chosen : machineBudget();
 }
 
-void setLoadBudgetBytes(uint64_t bytes) { chosenBudget.store(bytes, std::memory_order_relaxed); }
+void setLoadBudgetBytes(uint64_t bytes)
+{
+    chosenBudget.store(bytes, std::memory_order_relaxed);
+}
 
 bool withinBudget(uint64_t pixels, uint64_t bytes)
 {

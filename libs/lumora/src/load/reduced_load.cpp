@@ -22,13 +22,13 @@
 
 #include "codecs/codec_table.h"
 #include "codecs/raw_preview.h"
-#include "geometry.h"
-#include "handle.h"
-#include "kept_helpers.h"
-#include "load_budget.h"
+#include "geometry/geometry.h"
+#include "model/handle.h"
+#include "threads/kept_helpers.h"
+#include "load/load_budget.h"
 #include "operations.h"
-#include "orientation.h"
-#include "services.h"
+#include "load/orientation.h"
+#include "model/services.h"
 
 namespace lumora {
 
@@ -113,7 +113,10 @@ std::unique_ptr<Picture> copyReduced(const Picture& full, float scale)
 class RingPipeline final : public codecs::JpegRowSink {
 public:
     RingPipeline(const StreamedCopy& copy, int32_t height, int32_t stride)
-        : copy_(copy), rows_(copy.gridRows()), height_(height), stride_(stride),
+        : copy_(copy),
+          rows_(copy.gridRows()),
+          height_(height),
+          stride_(stride),
           ring_(ringFor(size_t(kRingRows) * size_t(stride)))
     {
     }
@@ -177,8 +180,9 @@ public:
                 continue;
             // A batch beyond the rows needed, as far as the ring lets the
             // decoder go.
-            const int32_t waitFor = std::min({copy_.lastSourceRow(next_) + (watch ? kWatchedBatchRows : kBatchRows),
-                                              copy_.firstSourceRow(next_) + kRingRows - 1, height_ - 1});
+            const int32_t waitFor =
+                std::min({copy_.lastSourceRow(next_) + (watch ? kWatchedBatchRows : kBatchRows),
+                          copy_.firstSourceRow(next_) + kRingRows - 1, height_ - 1});
             if (watch && watchFor(lock, waitFor))
                 continue;
             blenderWaitsFor_ = waitFor;
@@ -213,7 +217,8 @@ private:
         const auto until = std::chrono::steady_clock::now() + kWatchTime;
         bool seen = false;
         for (int32_t turn = 0; !seen; ++turn) {
-            seen = arrived_.load(std::memory_order_acquire) > waitFor || stopSeen_.load(std::memory_order_acquire);
+            seen = arrived_.load(std::memory_order_acquire) > waitFor ||
+                   stopSeen_.load(std::memory_order_acquire);
             if (!seen && turn % 64 == 63 && std::chrono::steady_clock::now() >= until)
                 break;
             if (!seen)
@@ -284,13 +289,13 @@ private:
     std::vector<uint8_t>& ring_;
     std::mutex mutex_;
     std::condition_variable rowsArrived_, roomMade_;
-    int32_t decoded_ = 0;          // rows 0..decoded_-1 are in the ring
+    int32_t decoded_ = 0;               // rows 0..decoded_-1 are in the ring
     std::atomic<int32_t> arrived_{0};   // decoded_, for the watching blender
     std::atomic<bool> stopSeen_{false}; // stopped_, likewise
-    int32_t next_ = 0;             // the next grid row to claim
-    int32_t claimed_[2] = {-1, -1}; // the first grid row each side is blending
-    int32_t floor_ = 0;            // the lowest source row still to be read
-    int32_t blenderWaitsFor_ = -1; // the row the waiting blender wakes for
+    int32_t next_ = 0;                  // the next grid row to claim
+    int32_t claimed_[2] = {-1, -1};     // the first grid row each side is blending
+    int32_t floor_ = 0;                 // the lowest source row still to be read
+    int32_t blenderWaitsFor_ = -1;      // the row the waiting blender wakes for
     bool decoderWaiting_ = false;
     bool outOfMemory_ = false;
     bool stopped_ = false;
@@ -305,9 +310,14 @@ public:
     // Each part has a ring of its own, both kept by the loading thread (the
     // one that makes the pipelines) for its next load.
     HalfPipeline(const StreamedCopy& copy, int32_t r0, int32_t r1, bool toTheEnd, int32_t stride, int part)
-        : copy_(copy), next_(r0), end_(r1), stride_(stride),
-          lastNeeded_(toTheEnd ? INT_MAX : copy.lastSourceRow(r1 - 1)), decoded_(copy.firstSourceRow(r0)),
-          floor_(decoded_), ring_(ringFor(size_t(kRingRows) * size_t(stride), part))
+        : copy_(copy),
+          next_(r0),
+          end_(r1),
+          stride_(stride),
+          lastNeeded_(toTheEnd ? INT_MAX : copy.lastSourceRow(r1 - 1)),
+          decoded_(copy.firstSourceRow(r0)),
+          floor_(decoded_),
+          ring_(ringFor(size_t(kRingRows) * size_t(stride), part))
     {
     }
     ~HalfPipeline()
@@ -405,8 +415,8 @@ enum class Streamed { Done, Failed, NotStreamed };
 // The top and the bottom grid rows decoded and blended at once, the bottom
 // part on a kept helper. True when every row was made; false when the file
 // must go to the whole decode to be judged.
-bool decodeInTwoParts(codecs::Bytes bytes, int32_t width, int32_t height, int32_t stride, const StreamedCopy& copy,
-                      double share)
+bool decodeInTwoParts(codecs::Bytes bytes, int32_t width, int32_t height, int32_t stride,
+                      const StreamedCopy& copy, double share)
 {
     const int32_t rows = copy.gridRows();
     const int32_t m = std::clamp(int32_t(double(rows) * share), 1, rows - 1);
@@ -431,16 +441,18 @@ bool decodeInTwoParts(codecs::Bytes bytes, int32_t width, int32_t height, int32_
 Streamed decodeJpegReduced(codecs::Bytes bytes, int32_t width, int32_t height, float scale, Target target,
                            Picture& reduced, int32_t orientation, const ReducedLoadTuning& tuning)
 {
-    const auto copy =
-        StreamedCopy::plan(width, height, wholePicture(width, height, 24, scale, target), reduced, orientation);
+    const auto copy = StreamedCopy::plan(width, height, wholePicture(width, height, 24, scale, target),
+                                         reduced, orientation);
     if (!copy)
         return Streamed::NotStreamed;
     const int32_t stride = int32_t(strideFor(24, width));
-    if (int64_t(width) * height >= tuning.splitFromPixels && copy->gridRows() >= 2 && codecs::jpegIsBaseline(bytes) &&
-        codecs::secondDecoderWanted()) {
-        const double share =
-            tuning.topShare > 0 ? tuning.topShare : codecs::jpegTopShare(bytes.size(), int64_t(width) * height);
-        return decodeInTwoParts(bytes, width, height, stride, *copy, share) ? Streamed::Done : Streamed::NotStreamed;
+    if (int64_t(width) * height >= tuning.splitFromPixels && copy->gridRows() >= 2 &&
+        codecs::jpegIsBaseline(bytes) && codecs::secondDecoderWanted()) {
+        const double share = tuning.topShare > 0
+                                 ? tuning.topShare
+                                 : codecs::jpegTopShare(bytes.size(), int64_t(width) * height);
+        return decodeInTwoParts(bytes, width, height, stride, *copy, share) ? Streamed::Done
+                                                                            : Streamed::NotStreamed;
     }
     // The blender is one of the loading thread's kept helpers: starting and
     // ending a thread for every picture costs a good part of what the blend
@@ -466,7 +478,10 @@ Streamed decodeJpegReduced(codecs::Bytes bytes, int32_t width, int32_t height, f
     return blended ? Streamed::Done : Streamed::NotStreamed;
 }
 
-float keepWhole(int32_t, int32_t, int32_t, uint64_t) { return 0.0f; }
+float keepWhole(int32_t, int32_t, int32_t, uint64_t)
+{
+    return 0.0f;
+}
 
 // Whether the whole decode of a picture of this size and depth may be held:
 // the picture itself, and as much again for the codec's own buffers.
@@ -504,9 +519,10 @@ std::unique_ptr<Picture> reduceRowByRow(int32_t width, int32_t height, float sca
     const Target target{int32_t(float(width) * scale), int32_t(float(height) * scale)};
     auto reduced =
         destinationFor(swapsAxes(orientation) ? Target{target.height, target.width} : target, 24, scale);
-    const auto copy = reduced ? StreamedCopy::plan(width, height, wholePicture(width, height, 24, scale, target),
-                                                   *reduced, orientation)
-                              : nullptr;
+    const auto copy = reduced
+                          ? StreamedCopy::plan(width, height, wholePicture(width, height, 24, scale, target),
+                                               *reduced, orientation)
+                          : nullptr;
     if (!copy || copy->gridRows() < 1) {
         info = {width, height, 24, scale, 0, 0};
         return nullptr;
@@ -524,8 +540,9 @@ std::unique_ptr<Picture> reduceRowByRow(int32_t width, int32_t height, float sca
 
 namespace {
 
-std::unique_ptr<Picture> decodeReducedWhole(std::span<const uint8_t> bytes, LumReductionFn reduction, uint64_t user,
-                                            LumLoadInfo& info, const ReducedLoadTuning& tuning, int32_t orientation)
+std::unique_ptr<Picture> decodeReducedWhole(std::span<const uint8_t> bytes, LumReductionFn reduction,
+                                            uint64_t user, LumLoadInfo& info, const ReducedLoadTuning& tuning,
+                                            int32_t orientation)
 {
     if (!reduction)
         reduction = keepWhole;
@@ -548,8 +565,8 @@ std::unique_ptr<Picture> decodeReducedWhole(std::span<const uint8_t> bytes, LumR
             }
         if (scale != 0.0f) {
             const Target target{int32_t(float(width) * scale), int32_t(float(height) * scale)};
-            auto reduced = destinationFor(swapsAxes(orientation) ? Target{target.height, target.width} : target, 24,
-                                          scale);
+            auto reduced = destinationFor(
+                swapsAxes(orientation) ? Target{target.height, target.width} : target, 24, scale);
             if (!reduced) {
                 // The copy cannot be made; the file must still decode for
                 // the caller to learn its size.
@@ -572,18 +589,16 @@ std::unique_ptr<Picture> decodeReducedWhole(std::span<const uint8_t> bytes, LumR
         float scale = reduction(width, height, 24, user);
         if (scale == 0.0f)
             scale = fittingScale(width, height);
-        return reduceRowByRow(width, height, scale, orientation, info, [&](codecs::JpegRowSink& sink) {
-            return codecs::decodePngRows(bytes, sink);
-        });
+        return reduceRowByRow(width, height, scale, orientation, info,
+                              [&](codecs::JpegRowSink& sink) { return codecs::decodePngRows(bytes, sink); });
     }
     int32_t tiffDepth = 0;
     if (codecs::tiffRowsSize(bytes, width, height, tiffDepth) && !wholeFits(width, height, tiffDepth)) {
         float scale = reduction(width, height, 24, user);
         if (scale == 0.0f)
             scale = fittingScale(width, height);
-        return reduceRowByRow(width, height, scale, orientation, info, [&](codecs::JpegRowSink& sink) {
-            return codecs::decodeTiffRows(bytes, sink);
-        });
+        return reduceRowByRow(width, height, scale, orientation, info,
+                              [&](codecs::JpegRowSink& sink) { return codecs::decodeTiffRows(bytes, sink); });
     }
     auto full = codecs::decode(bytes);
     if (!full)
@@ -615,22 +630,24 @@ float askUpright(int32_t width, int32_t height, int32_t bitsPerPixel, uint64_t u
 
 } // namespace
 
-std::unique_ptr<Picture> decodeReducedBytes(std::span<const uint8_t> bytes, LumReductionFn reduction, uint64_t user,
-                                            LumLoadInfo& info, const ReducedLoadTuning& tuning, int32_t orientation)
+std::unique_ptr<Picture> decodeReducedBytes(std::span<const uint8_t> bytes, LumReductionFn reduction,
+                                            uint64_t user, LumLoadInfo& info, const ReducedLoadTuning& tuning,
+                                            int32_t orientation)
 {
     auto picture = decodeReducedWhole(bytes, reduction, user, info, tuning, orientation);
     if (picture || info.width > 0)
         return picture;
     // A file cut short (or broken part way) is shown for the rows it holds,
     // marked damaged; the whole load still refuses it.
-    auto cut = codecs::sniffJpeg(bytes) ? codecs::decodeJpegCut(bytes)
+    auto cut = codecs::sniffJpeg(bytes)  ? codecs::decodeJpegCut(bytes)
                : codecs::sniffPng(bytes) ? codecs::decodePngCut(bytes)
                : codecs::sniffGif(bytes) ? codecs::decodeGifCut(bytes)
                                          : nullptr;
     if (!cut)
         return nullptr;
     info = {cut->width(), cut->height(), cut->bitsPerPixel(), 0.0f, 0, 1};
-    const float scale = (reduction ? reduction : keepWhole)(cut->width(), cut->height(), cut->bitsPerPixel(), user);
+    const float scale =
+        (reduction ? reduction : keepWhole)(cut->width(), cut->height(), cut->bitsPerPixel(), user);
     if (scale == 0.0f)
         return cut;
     info.scale = scale;
@@ -650,8 +667,8 @@ LumHandle* loadReducedImage(uint32_t flags, const char* path, LumReductionFn red
     const bool swap = swapsAxes(orientation) && reduction;
     LumLoadInfo loaded{};
     auto picture = decodeReducedBytes(*bytes, swap ? askUpright : reduction,
-                                      swap ? uint64_t(reinterpret_cast<uintptr_t>(&upright)) : user, loaded, {},
-                                      orientation);
+                                      swap ? uint64_t(reinterpret_cast<uintptr_t>(&upright)) : user, loaded,
+                                      {}, orientation);
     // The reduced copy is turned, never the picture at full size (a JPEG
     // kept whole came turned from its decode).
     if (loaded.orientation != orientation)

@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "lumora.h"
-#include "picture.h"
-#include "progress.h"
+#include "model/picture.h"
+#include "model/progress.h"
 
 namespace lumora {
 
