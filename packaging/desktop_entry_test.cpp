@@ -102,8 +102,8 @@ TEST(DesktopEntry, ClaimsEveryDecodedTypeAndNothingElse)
     for (const QString& extension : extensions) {
         if (kOtherFormats.contains(extension))
             continue;
-        const QMimeType type = database.mimeTypeForFile(QStringLiteral("picture.") + extension,
-                                                        QMimeDatabase::MatchExtension);
+        const QMimeType type =
+            database.mimeTypeForFile(QStringLiteral("picture.") + extension, QMimeDatabase::MatchExtension);
         if (type.isDefault())
             continue; // the database has no type for it; nothing to claim
         decoded << type.name();

@@ -9,10 +9,12 @@
 
 namespace pelora::viewer {
 
-#define PELORA_CORVEL_SLOTS(X)                                                                               \
-    X(corInitialize)                                                                                         \
-    X(corStart) X(corStop) X(corGetResult) X(corGetSamplingPosition) X(corDifferentiate)                     \
-        X(corGetFileVersion)
+// One slot a name, in slot order, laid out by hand.
+// clang-format off
+#define PELORA_CORVEL_SLOTS(X)                                                                   \
+    X(corInitialize) X(corStart) X(corStop) X(corGetResult) X(corGetSamplingPosition)            \
+    X(corDifferentiate) X(corGetFileVersion)
+// clang-format on
 
 struct CorvelEntries {
     PELORA_CORVEL_SLOTS(PELORA_ENTRY_FIELD)

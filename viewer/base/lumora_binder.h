@@ -14,14 +14,17 @@ namespace pelora::viewer {
 // and the reduced load the picture window and the decode-ahead cache load
 // large pictures with; then the colour matching and animation exports the
 // image view uses.
-#define PELORA_LUMORA_SLOTS(X)                                                                               \
-    X(lumAdjustContrast)                                                                                     \
-    X(lumAdjustGamma) X(lumAdjustGamma2) X(lumAdjustQuality) X(lumCopy) X(lumDecolor) X(lumFilter)           \
-        X(lumRotate) X(lumAttachImage) X(lumCreateImage) X(lumDestroyImage) X(lumDrawImage) X(lumGetColor)   \
-            X(lumLoadImage) X(lumSaveImage) X(lumCountColor) X(lumGetHistogram) X(lumGetImageData)           \
-                X(lumReverseAction) X(lumGetClipboardImage) X(lumSetClipboardImage) X(lumGetFileVersion)     \
-                    X(lumGetCodecFilter) X(lumLoadReducedImage) X(lumGetColorProfile) X(lumMatchColors)      \
-                        X(lumOpenAnimation) X(lumNextAnimationFrame) X(lumCloseAnimation)
+// One slot a name, in slot order, laid out by hand.
+// clang-format off
+#define PELORA_LUMORA_SLOTS(X)                                                                   \
+    X(lumAdjustContrast) X(lumAdjustGamma) X(lumAdjustGamma2) X(lumAdjustQuality) X(lumCopy)     \
+    X(lumDecolor) X(lumFilter) X(lumRotate) X(lumAttachImage) X(lumCreateImage)                  \
+    X(lumDestroyImage) X(lumDrawImage) X(lumGetColor) X(lumLoadImage) X(lumSaveImage)            \
+    X(lumCountColor) X(lumGetHistogram) X(lumGetImageData) X(lumReverseAction)                   \
+    X(lumGetClipboardImage) X(lumSetClipboardImage) X(lumGetFileVersion) X(lumGetCodecFilter)    \
+    X(lumLoadReducedImage) X(lumGetColorProfile) X(lumMatchColors) X(lumOpenAnimation)            \
+    X(lumNextAnimationFrame) X(lumCloseAnimation)
+// clang-format on
 
 // The copy of a whole w x h picture scaled by `scale` both ways, unrotated,
 // to the origin; the output size is the caller's (or the measuring copy's).
