@@ -54,6 +54,9 @@ public:
     bool isLoaded() const { return module_.isOpen(); }
     const LumoraEntries& lum() const { return entries_; }
     const std::string& modulePath() const { return module_.path(); }
+    // The decoders' import filter text ("JPEG|*.jpg;*.jpeg|..."), or empty
+    // when the library does not give one.
+    std::string importFilter() const;
 
 private:
     // The picture binder keeps its module handle ahead of its entries.

@@ -28,17 +28,7 @@ uint32_t tickCount()
 
 QByteArray importFilter(const CLumora& lumora)
 {
-    const auto get = lumora.lum().lumGetCodecFilter;
-    if (get == nullptr)
-        return {};
-    const int32_t length = get(LUM_FILTER_IMPORT, nullptr, 0);
-    if (length <= 0)
-        return {};
-    QByteArray text(length + 1, '\0');
-    if (get(LUM_FILTER_IMPORT, text.data(), static_cast<uint32_t>(text.size())) != length)
-        return {};
-    text.truncate(length);
-    return text.toUpper();
+    return QByteArray::fromStdString(lumora.importFilter()).toUpper();
 }
 
 } // namespace

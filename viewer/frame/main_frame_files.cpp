@@ -25,18 +25,12 @@ constexpr int PicturesFilterName = 3554;
 // "Pictures (*.jpg *.JPG …)" from the decoders' import filter text.
 QString pictureFilter(const CLumora& lumora)
 {
-    const auto get = lumora.lum().lumGetCodecFilter;
-    if (get == nullptr)
-        return {};
-    const int32_t length = get(LUM_FILTER_IMPORT, nullptr, 0);
-    if (length <= 0)
-        return {};
-    QByteArray text(length + 1, '\0');
-    if (get(LUM_FILTER_IMPORT, text.data(), static_cast<uint32_t>(text.size())) != length)
+    const std::string text = lumora.importFilter();
+    if (text.empty())
         return {};
     QStringList patterns;
     static const QRegularExpression pattern(QStringLiteral("\\*\\.[A-Za-z0-9]+"));
-    for (auto it = pattern.globalMatch(QString::fromUtf8(text.left(length))); it.hasNext();) {
+    for (auto it = pattern.globalMatch(QString::fromStdString(text)); it.hasNext();) {
         const QString p = it.next().captured(0);
         for (const QString& spelling : {p.toLower(), p.toUpper()})
             if (!patterns.contains(spelling))
