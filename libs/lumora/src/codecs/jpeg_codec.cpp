@@ -139,6 +139,16 @@ void onMessage(j_common_ptr info, int level)
 
 void quietly(j_common_ptr) {}
 
+// The library's error manager for `info`: fatal errors jump to
+// errors.fatal, warnings are counted, nothing is printed.
+void takeErrors(jpeg_decompress_struct& info, RowErrors& errors)
+{
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = onFatalError;
+    errors.manager.emit_message = onMessage;
+    errors.manager.output_message = quietly;
+}
+
 // What decoding the file would cost, read from its header alone. A file
 // of several scans (progressive ones above all) is decoded from a buffer of
 // every coefficient of the picture, about twice its pixel count in bytes per
@@ -158,10 +168,7 @@ Demands readDemands(const uint8_t* data, unsigned long size)
     jpeg_decompress_struct info{};
     RowErrors errors;
     Demands demands;
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = onFatalError;
-    errors.manager.emit_message = onMessage;
-    errors.manager.output_message = quietly;
+    takeErrors(info, errors);
     if (setjmp(errors.fatal) != 0) {
         jpeg_destroy_decompress(&info);
         return Demands{};
@@ -192,10 +199,7 @@ JpegRows decodeRows(const uint8_t* data, unsigned long size, int32_t width, int3
 {
     jpeg_decompress_struct info{};
     RowErrors errors;
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = onFatalError;
-    errors.manager.emit_message = onMessage;
-    errors.manager.output_message = quietly;
+    takeErrors(info, errors);
     if (setjmp(errors.fatal) != 0) {
         jpeg_destroy_decompress(&info);
         return errors.firstWarning < 0 ? JpegRows::Failed : JpegRows::Undecided;

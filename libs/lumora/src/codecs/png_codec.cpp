@@ -80,6 +80,17 @@ struct DecodeState {
     bool interlaced = false;
 };
 
+// Points libpng at the bytes and reads the header, with limits that keep a
+// hostile header from costing more than the picture cap. Called under the
+// caller's setjmp; it holds nothing a longjmp could leak.
+void readHeader(png_structp png, png_infop info, MemoryInput& input)
+{
+    png_set_read_fn(png, &input, readFromMemory);
+    png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+    png_set_chunk_malloc_max(png, 64u << 20);
+    png_read_info(png, info);
+}
+
 // Runs libpng; returns false after any libpng error. Everything allocated,
 // the picture included, is left in state for the caller to free or keep; no
 // local here has a destructor for a longjmp to skip.
@@ -87,11 +98,7 @@ bool runDecode(DecodeState& s, MemoryInput& input)
 {
     if (setjmp(png_jmpbuf(s.png)))
         return false;
-    png_set_read_fn(s.png, &input, readFromMemory);
-    // Limits that keep a hostile header from costing more than the picture cap.
-    png_set_user_limits(s.png, 0x7FFFFFFF, 0x7FFFFFFF);
-    png_set_chunk_malloc_max(s.png, 64u << 20);
-    png_read_info(s.png, s.info);
+    readHeader(s.png, s.info, input);
 
     const png_uint_32 width = png_get_image_width(s.png, s.info);
     const png_uint_32 height = png_get_image_height(s.png, s.info);
@@ -196,10 +203,7 @@ bool runRowDecode(RowState& s, MemoryInput& input)
 {
     if (setjmp(png_jmpbuf(s.png)))
         return false;
-    png_set_read_fn(s.png, &input, readFromMemory);
-    png_set_user_limits(s.png, 0x7FFFFFFF, 0x7FFFFFFF);
-    png_set_chunk_malloc_max(s.png, 64u << 20);
-    png_read_info(s.png, s.info);
+    readHeader(s.png, s.info, input);
     const png_uint_32 height = png_get_image_height(s.png, s.info);
     if (png_get_image_width(s.png, s.info) > 0x7FFFFFFF || height > 0x7FFFFFFF ||
         png_get_interlace_type(s.png, s.info) != PNG_INTERLACE_NONE ||
