@@ -5,6 +5,7 @@
 #include "child_frame.h"
 #include "command_ids.h"
 #include "main_frame.h"
+#include "step_timer.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -17,24 +18,7 @@ namespace {
 
 using testing::writePicture;
 
-// Ticks only when the test says so.
-class ManualTimer : public SlideShowTimer {
-public:
-    void start(int id, int periodMs) override
-    {
-        id_ = id;
-        period = periodMs;
-        active = true;
-    }
-    void stop() override { active = false; }
-    bool running() const override { return active; }
-    int id() const override { return id_; }
-    bool active = false;
-    int period = 0;
-
-private:
-    int id_ = 0;
-};
+using testing::StepTimer;
 
 class MainFrame : public testing::ViewerTest {
 protected:
@@ -53,7 +37,7 @@ protected:
             writePicture(QStringLiteral("%1/p%2.png").arg(folder).arg(i, 2, 10, QChar(u'0')));
         AppOptions o = options({folder});
         o.frameReady = [this](CMainFrame& frame) {
-            auto manual = std::make_unique<ManualTimer>();
+            auto manual = std::make_unique<StepTimer>();
             timer = manual.get();
             frame.setSlideShowTimer(std::move(manual));
             frame.chooseFolder = [this](const QString&, const QString&) { return chosen; };
@@ -87,7 +71,7 @@ protected:
     QString folder, destination;
     std::unique_ptr<CPeloraApp> app;
     CMainFrame* frame = nullptr;
-    ManualTimer* timer = nullptr;
+    StepTimer* timer = nullptr;
     std::optional<QString> chosen;
     QList<int> questions;
     bool answer = true;

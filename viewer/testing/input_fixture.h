@@ -9,6 +9,7 @@
 #include "child_frame.h"
 #include "main_frame.h"
 #include "slide_show.h"
+#include "step_timer.h"
 #include "exif_manager.h"
 #include "test_support.h"
 #include "image_view.h"
@@ -25,25 +26,6 @@
 #include <optional>
 
 namespace pelora::viewer::testing {
-
-// Ticks only when the test says so.
-class StepTimer : public SlideShowTimer {
-public:
-    void start(int id, int periodMs) override
-    {
-        id_ = id;
-        period = periodMs;
-        active = true;
-    }
-    void stop() override { active = false; }
-    bool running() const override { return active; }
-    int id() const override { return id_; }
-    bool active = false;
-    int period = 0;
-
-private:
-    int id_ = 0;
-};
 
 class InputTest : public ViewerTest {
 protected:
