@@ -77,6 +77,75 @@ def portrait(width=480, height=720):
     return image
 
 
+def s15(value):
+    return struct.pack(">i", round(value * 65536))
+
+
+def wide_gamut_profile():
+    """A matrix-shaper display profile with wide primaries (red 0.64/0.33,
+    green 0.21/0.71, blue 0.15/0.06, D65 white, gamma 563/256), written out
+    here so that no profile file from elsewhere is bundled. The colorants are
+    the primaries adapted to the D50 connection space."""
+    def text(value):
+        data = value.encode("ascii") + b"\0"
+        return b"desc" + bytes(4) + struct.pack(">I", len(data)) + data + bytes(4 + 2 + 67 + 12)
+
+    def xyz(x, y, z):
+        return b"XYZ " + bytes(4) + s15(x) + s15(y) + s15(z)
+
+    curve = b"curv" + bytes(4) + struct.pack(">IH", 1, 563) + bytes(2)
+    tags = [
+        (b"desc", text("Pelora wide-gamut sample")),
+        (b"cprt", b"text" + bytes(4) + b"No copyright, use freely\0"),
+        (b"wtpt", xyz(0.9642, 1.0, 0.8249)),
+        (b"rXYZ", xyz(0.60974, 0.31111, 0.01947)),
+        (b"gXYZ", xyz(0.20528, 0.62567, 0.06087)),
+        (b"bXYZ", xyz(0.14919, 0.06322, 0.74457)),
+        (b"rTRC", curve),
+        (b"gTRC", curve),
+        (b"bTRC", curve),
+    ]
+    offset = 128 + 4 + 12 * len(tags)
+    table, blobs = b"", b""
+    for signature, data in tags:
+        while len(data) % 4:
+            data += b"\0"
+        table += signature + struct.pack(">II", offset + len(blobs), len(data))
+        blobs += data
+    body = struct.pack(">I", len(tags)) + table + blobs
+    header = struct.pack(">I4sI4s4s4s", 128 + len(body), b"none", 0x02100000, b"mntr", b"RGB ", b"XYZ ")
+    header += bytes(12) + b"acsp" + b"APPL" + bytes(4) + b"none" + bytes(4) + bytes(8)
+    header += struct.pack(">I", 0) + s15(0.9642) + s15(1.0) + s15(0.8249) + b"none"
+    header += bytes(128 - len(header))
+    return header + body
+
+
+def wide_gamut_copy(image):
+    """The picture's colours held in the wide-gamut profile's values, tagged
+    with it: a colour-managed viewer shows it as the sRGB original, one that
+    shows the stored values shows it dull."""
+    import io
+    from PIL import ImageCms
+
+    icc = wide_gamut_profile()
+    converted = ImageCms.profileToProfile(
+        image, ImageCms.createProfile("sRGB"), ImageCms.ImageCmsProfile(io.BytesIO(icc)),
+        renderingIntent=ImageCms.Intent.PERCEPTUAL)
+    return converted, icc
+
+
+def moving_sun(width=320, height=240, frames=12):
+    """An animation of a sun crossing the harbour sky, looping for ever."""
+    pictures = []
+    for i in range(frames):
+        frame = harbour(width, height)
+        draw = ImageDraw.Draw(frame)
+        x = 20 + (width - 80) * i // (frames - 1)
+        draw.ellipse([x, 30, x + 40, 70], fill=(255, 120, 40))
+        pictures.append(frame.convert("P", palette=Image.ADAPTIVE, colors=64))
+    return pictures
+
+
 def exif(path, byte_order, gps=True, thumbnail=True, orientation=1, model="PX-100"):
     """Writes a full Exif block with exiftool in the given byte order."""
     args = ["exiftool", "-q", "-overwrite_original", "-ExifByteOrder=" + byte_order,
@@ -165,6 +234,14 @@ def make_small():
 
     write_bmp4(path("checks-4bit.bmp"), 240, 160)
     portrait(240, 320).convert("P", palette=Image.ADAPTIVE, colors=256).save(path("portrait-8bit.bmp"))
+
+    # Colours stored in a wide-gamut profile's values, tagged with it.
+    wide, icc = wide_gamut_copy(harbour(720, 480))
+    wide.save(path("harbour-wide-gamut.jpg"), "JPEG", quality=90, icc_profile=icc)
+
+    # An animated GIF: 12 frames of 90 ms, looping for ever.
+    sun = moving_sun()
+    sun[0].save(path("harbour-animated.gif"), save_all=True, append_images=sun[1:], duration=90, loop=0)
 
     # A JPEG cut off in the middle of its picture data.
     meadow(640, 480).save(path("damaged.jpg"), "JPEG", quality=90)
