@@ -115,11 +115,28 @@ std::unique_ptr<Picture> decodeJpegInTwoParts(Bytes bytes, double share = 0.0);
 // cannot judge the file; decodeJpeg and a turn then do it.
 std::unique_ptr<Picture> decodeJpegUpright(Bytes bytes, int32_t orientation);
 bool sniffPng(Bytes bytes);
-// The size of a non-interlaced PNG as its header declares it.
-bool pngRowsSize(Bytes bytes, int32_t& width, int32_t& height);
-// Such a file's rows as 24-bit blue, green, red (alpha left out) into the
-// sink, for a picture too large to be held whole.
+// The size of a PNG as its header declares it, and whether it is interlaced
+// (Adam7).
+bool pngRowsSize(Bytes bytes, int32_t& width, int32_t& height, bool* interlaced = nullptr);
+// A non-interlaced file's rows as 24-bit blue, green, red (alpha left out)
+// into the sink, for a picture too large to be held whole.
 JpegRows decodePngRows(Bytes bytes, JpegRowSink& sink);
+// The pixels of an interlaced file as its seven passes bring them, for a
+// reader that keeps only the few it uses: every row of every pass is
+// decoded (the next pass depends on it), and the rows the reader wants are
+// handed over as 24-bit blue, green, red (alpha left out).
+class PngPassSink {
+public:
+    virtual bool wantsRow(int32_t y) const = 0;
+    // Row y's pixels at columns x0, x0 + step, ... (count of them).
+    virtual void passRow(int32_t y, int32_t x0, int32_t step, const uint8_t* bgr, int32_t count) = 0;
+
+protected:
+    ~PngPassSink() = default;
+};
+// Decoded: every pass is in; Failed: the file does not decode (a file cut
+// short included: its last passes are missing from every row).
+JpegRows decodePngPasses(Bytes bytes, PngPassSink& sink);
 std::unique_ptr<Picture> decodePng(Bytes bytes);
 int32_t encodePng(const Picture& picture, const char* path, int32_t quality);
 // A non-interlaced file that decodePng refuses because its data ends or

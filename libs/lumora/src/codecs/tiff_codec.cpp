@@ -377,7 +377,8 @@ JpegRows decodeTiffRows(Bytes bytes, JpegRowSink& sink)
     uint8_t* out[JpegRowSink::MaxRows];
     const int32_t height = int32_t(rows.height);
     for (int32_t y = 0; y < height;) {
-        const int32_t n = sink.reserve(y, out);
+        // A sink may offer room past the last row.
+        const int32_t n = std::min(sink.reserve(y, out), height - y);
         if (n <= 0)
             return JpegRows::Stopped;
         for (int32_t i = 0; i < n; ++i) {

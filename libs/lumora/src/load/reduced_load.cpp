@@ -28,6 +28,7 @@
 #include "load/load_budget.h"
 #include "operations.h"
 #include "load/orientation.h"
+#include "load/sampled_pixels.h"
 #include "model/services.h"
 
 namespace lumora {
@@ -499,13 +500,13 @@ float fittingScale(int32_t width, int32_t height)
     return float(std::min(1.0, std::sqrt(limit / (double(width) * double(height) * 3.0))));
 }
 
-// The depth the whole decode of a PNG gives at most, from its header: 8 bits
-// for palettes and grey, 32 for anything that may carry alpha or 16-bit
-// samples.
-int32_t pngWholeDepth(codecs::Bytes bytes)
+// The depth the whole decode of a PNG is budgeted at, whatever it gives:
+// the decoder asks for four bytes a pixel (and as much again) before it
+// knows what the rows become, so a grey picture that would fit at one byte
+// a pixel but not at four is reduced rather than refused.
+int32_t pngWholeDepth(codecs::Bytes)
 {
-    const uint8_t colourType = bytes[25];
-    return colourType == 0 || colourType == 3 ? 8 : 32;
+    return 32;
 }
 
 // A picture too large to be held whole, decoded row by row into its reduced
@@ -528,7 +529,7 @@ std::unique_ptr<Picture> reduceRowByRow(int32_t width, int32_t height, float sca
         return nullptr;
     }
     HalfPipeline pipeline(*copy, 0, copy->gridRows(), true, int32_t(strideFor(24, width)), 0);
-    const codecs::JpegRows decoded = decodeRows(pipeline);
+    const codecs::JpegRows decoded = decodeRows(pipeline, *copy);
     pipeline.finish();
     if (decoded != codecs::JpegRows::Decoded || !pipeline.complete())
         return nullptr;
@@ -585,12 +586,18 @@ std::unique_ptr<Picture> decodeReducedWhole(std::span<const uint8_t> bytes, LumR
             }
         }
     }
-    if (codecs::pngRowsSize(bytes, width, height) && !wholeFits(width, height, pngWholeDepth(bytes))) {
+    bool interlaced = false;
+    if (codecs::pngRowsSize(bytes, width, height, &interlaced) &&
+        !wholeFits(width, height, pngWholeDepth(bytes))) {
         float scale = reduction(width, height, 24, user);
         if (scale == 0.0f)
             scale = fittingScale(width, height);
         return reduceRowByRow(width, height, scale, orientation, info,
-                              [&](codecs::JpegRowSink& sink) { return codecs::decodePngRows(bytes, sink); });
+                              [&](codecs::JpegRowSink& sink, const StreamedCopy& copy) {
+                                  return interlaced
+                                             ? decodeInterlacedPngRows(bytes, width, height, copy, sink)
+                                             : codecs::decodePngRows(bytes, sink);
+                              });
     }
     int32_t tiffDepth = 0;
     if (codecs::tiffRowsSize(bytes, width, height, tiffDepth) && !wholeFits(width, height, tiffDepth)) {
@@ -598,7 +605,9 @@ std::unique_ptr<Picture> decodeReducedWhole(std::span<const uint8_t> bytes, LumR
         if (scale == 0.0f)
             scale = fittingScale(width, height);
         return reduceRowByRow(width, height, scale, orientation, info,
-                              [&](codecs::JpegRowSink& sink) { return codecs::decodeTiffRows(bytes, sink); });
+                              [&](codecs::JpegRowSink& sink, const StreamedCopy&) {
+                                  return codecs::decodeTiffRows(bytes, sink);
+                              });
     }
     auto full = codecs::decode(bytes);
     if (!full)

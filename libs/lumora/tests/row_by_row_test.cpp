@@ -1,0 +1,211 @@
+// Pictures too large to be held whole, reduced row by row: whatever route
+// the file's layout takes (an interlaced PNG's passes gathered first, a
+// TIFF's tiles a band at a time), the reduced copy is the one the plain
+// rows give. A small load budget sends small pictures down those routes.
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "codecs/codec_table.h"
+#include "geometry/geometry.h"
+#include "load/load_budget.h"
+#include "model/services.h"
+#include "test_support.h"
+
+namespace lumora::test {
+namespace {
+
+// The sample c (of channels) of pixel x, y as 16 bits: gradients with a
+// little noise, so that neighbouring samples differ.
+uint16_t sampleAt(uint32_t x, uint32_t y, uint32_t c)
+{
+    const uint32_t noise = (x * 2654435761u ^ y * 40503u ^ c * 97u) >> 7;
+    return uint16_t((x * 331u + y * 177u + c * 9000u) * 16u + (noise & 0x3FFF));
+}
+
+struct PngKind {
+    const char* name;
+    int colourType;
+    int bitDepth;
+};
+
+// A PNG of the kind, interlaced (Adam7) or not, with the same pixels.
+void writePng(const std::string& path, const PngKind& kind, uint32_t width, uint32_t height, bool interlaced)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_compression_level(png, 1);
+    png_set_IHDR(png, info, width, height, kind.bitDepth, kind.colourType,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[256];
+    for (int i = 0; i < 256; ++i)
+        palette[i] = png_color{uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)};
+    if (kind.colourType == PNG_COLOR_TYPE_PALETTE)
+        png_set_PLTE(png, info, palette, 256);
+    png_write_info(png, info);
+    const uint32_t channels = png_get_channels(png, info);
+    const uint32_t bytes = uint32_t(kind.bitDepth) / 8;
+    std::vector<uint8_t> row(size_t(width) * channels * bytes);
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass)
+        for (uint32_t y = 0; y < height; ++y) {
+            for (uint32_t x = 0; x < width; ++x)
+                for (uint32_t c = 0; c < channels; ++c) {
+                    const uint16_t v = sampleAt(x, y, c);
+                    uint8_t* p = &row[(size_t(x) * channels + c) * bytes];
+                    p[0] = uint8_t(v >> 8);
+                    if (bytes == 2)
+                        p[1] = uint8_t(v);
+                }
+            png_write_row(png, row.data());
+        }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
+float fixedScale(int32_t, int32_t, int32_t, uint64_t user)
+{
+    float scale = 0;
+    std::memcpy(&scale, &user, sizeof scale);
+    return scale;
+}
+
+struct Reduced {
+    std::unique_ptr<Picture> picture;
+    LumLoadInfo info{};
+};
+
+// The reduced load of the file with a budget of its own (0: the machine's).
+Reduced reduce(const std::string& path, float scale, uint64_t budget, int32_t orientation = 1)
+{
+    uint64_t user = 0;
+    std::memcpy(&user, &scale, sizeof scale);
+    const auto bytes = readFile(path);
+    setLoadBudgetBytes(budget);
+    Reduced r;
+    r.picture = decodeReducedBytes(bytes, fixedScale, user, r.info, {}, orientation);
+    setLoadBudgetBytes(0);
+    return r;
+}
+
+// The whole load, then the copy the viewer would make of it.
+std::unique_ptr<Picture> loadThenReduce(const std::string& path, float scale)
+{
+    auto whole = decodeBytes(readFile(path));
+    if (!whole)
+        return nullptr;
+    const int32_t w = int32_t(float(whole->width()) * scale), h = int32_t(float(whole->height()) * scale);
+    auto reduced = Picture::create(w, h, whole->bitsPerPixel());
+    LumTransform t{};
+    t.right = whole->width();
+    t.bottom = whole->height();
+    t.scaleX = scale;
+    t.scaleY = scale;
+    ProgressReporter silent(nullptr, LUM_PROGRESS_COPY, 0);
+    geometricCopy(*whole, *reduced, 0, t, silent);
+    return reduced;
+}
+
+// Blue, green and red of every pixel, whatever the depth.
+std::vector<uint32_t> bgrOf(const Picture& p)
+{
+    std::vector<uint32_t> out;
+    for (int32_t y = 0; y < p.height(); ++y)
+        for (int32_t x = 0; x < p.width(); ++x)
+            out.push_back(p.colorAt(x, y) & 0xFFFFFF);
+    return out;
+}
+
+void expectSamePixels(const Picture& expected, const Picture& actual)
+{
+    ASSERT_EQ(expected.width(), actual.width());
+    ASSERT_EQ(expected.height(), actual.height());
+    ASSERT_EQ(expected.bitsPerPixel(), actual.bitsPerPixel());
+    for (int32_t y = 0; y < expected.height(); ++y)
+        ASSERT_EQ(std::memcmp(expected.row(y), actual.row(y), size_t(expected.stride())), 0) << "row " << y;
+}
+
+// Half of what the whole decode takes (four bytes a pixel and as much
+// again): enough for a copy that reads every pixel (a reduction to half
+// reads two rows and two columns of every two).
+uint64_t tightBudget(uint32_t width, uint32_t height)
+{
+    return uint64_t(width) * height * 4;
+}
+
+TEST(RowByRow, AnInterlacedPngGivesTheBytesOfTheSameRowsNotInterlaced)
+{
+    TempDir dir;
+    const PngKind kinds[] = {
+        {"rgb8", PNG_COLOR_TYPE_RGB, 8},          {"rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8},
+        {"rgb16", PNG_COLOR_TYPE_RGB, 16},        {"grey16", PNG_COLOR_TYPE_GRAY, 16},
+        {"grey-alpha8", PNG_COLOR_TYPE_GA, 8},    {"palette8", PNG_COLOR_TYPE_PALETTE, 8},
+    };
+    struct Size {
+        uint32_t width, height;
+    } sizes[] = {{333, 201}, {9, 7}};
+    for (const PngKind& kind : kinds)
+        for (const Size size : sizes) {
+            const std::string plain = dir.file(std::string(kind.name) + ".png");
+            const std::string adam7 = dir.file(std::string(kind.name) + "-adam7.png");
+            writePng(plain, kind, size.width, size.height, false);
+            writePng(adam7, kind, size.width, size.height, true);
+            for (const float scale : {0.31f, 0.5f, 0.07f})
+                for (const int32_t orientation : {1, 6}) {
+                    if (float(size.height) * scale < 1.0f)
+                        continue; // nothing to show
+                    SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(size.width) + " at " +
+                                 std::to_string(scale) + " orientation " + std::to_string(orientation));
+                    const uint64_t budget = tightBudget(size.width, size.height);
+                    const Reduced expected = reduce(plain, scale, budget, orientation);
+                    const Reduced actual = reduce(adam7, scale, budget, orientation);
+                    ASSERT_TRUE(expected.picture && actual.picture);
+                    EXPECT_EQ(expected.info.scale, actual.info.scale);
+                    EXPECT_EQ(expected.info.orientation, actual.info.orientation);
+                    expectSamePixels(*expected.picture, *actual.picture);
+                }
+            // And the rows themselves are what the whole decode shows.
+            const std::unique_ptr<Picture> whole = loadThenReduce(plain, 0.31f);
+            const Reduced rows = reduce(adam7, 0.31f, tightBudget(size.width, size.height));
+            ASSERT_TRUE(whole && rows.picture);
+            if (whole->bitsPerPixel() >= 24) {
+                EXPECT_EQ(bgrOf(*whole), bgrOf(*rows.picture)) << kind.name;
+            }
+        }
+}
+
+TEST(RowByRow, AnInterlacedPngFarPastTheBudgetHoldsOnlyWhatItsCopyReads)
+{
+    // 3.2 MB of rows under a budget of 300 KB: neither the picture nor its
+    // passes could be held, only the pixels the reduced copy reads.
+    TempDir dir;
+    const PngKind rgb{"rgb8", PNG_COLOR_TYPE_RGB, 8};
+    const std::string plain = dir.file("plain.png"), adam7 = dir.file("adam7.png");
+    writePng(plain, rgb, 1200, 900, false);
+    writePng(adam7, rgb, 1200, 900, true);
+    const uint64_t budget = 300 << 10;
+    const Reduced expected = reduce(plain, 0.1f, budget);
+    const Reduced actual = reduce(adam7, 0.1f, budget);
+    ASSERT_TRUE(expected.picture && actual.picture);
+    expectSamePixels(*expected.picture, *actual.picture);
+    // A copy reading more than the budget holds is refused, not made.
+    EXPECT_FALSE(reduce(adam7, 0.45f, budget).picture);
+    // Cut short, its last pass is missing from every row: refused.
+    auto bytes = readFile(adam7);
+    bytes.resize(bytes.size() * 3 / 4);
+    writeFile(dir.file("cut.png"), bytes);
+    EXPECT_FALSE(reduce(dir.file("cut.png"), 0.1f, budget).picture);
+}
+
+} // namespace
+} // namespace lumora::test
