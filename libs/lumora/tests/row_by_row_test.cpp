@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <tiffio.h>
 
 #include <cstdio>
 #include <cstring>
@@ -98,12 +99,20 @@ Reduced reduce(const std::string& path, float scale, uint64_t budget, int32_t or
     return r;
 }
 
-// The whole load, then the copy the viewer would make of it.
+// The whole load, then its bilinear copy (a paletted picture's colours
+// first widened to 24 bits: its own copy takes the nearest pixel).
 std::unique_ptr<Picture> loadThenReduce(const std::string& path, float scale)
 {
     auto whole = decodeBytes(readFile(path));
     if (!whole)
         return nullptr;
+    if (whole->isPaletted()) {
+        auto wide = Picture::create(whole->width(), whole->height(), 24);
+        for (int32_t y = 0; y < whole->height(); ++y)
+            for (int32_t x = 0; x < whole->width(); ++x)
+                wide->setColorAt(x, y, whole->colorAt(x, y));
+        whole = std::move(wide);
+    }
     const int32_t w = int32_t(float(whole->width()) * scale), h = int32_t(float(whole->height()) * scale);
     auto reduced = Picture::create(w, h, whole->bitsPerPixel());
     LumTransform t{};
@@ -178,9 +187,7 @@ TEST(RowByRow, AnInterlacedPngGivesTheBytesOfTheSameRowsNotInterlaced)
             const std::unique_ptr<Picture> whole = loadThenReduce(plain, 0.31f);
             const Reduced rows = reduce(adam7, 0.31f, tightBudget(size.width, size.height));
             ASSERT_TRUE(whole && rows.picture);
-            if (whole->bitsPerPixel() >= 24) {
-                EXPECT_EQ(bgrOf(*whole), bgrOf(*rows.picture)) << kind.name;
-            }
+            EXPECT_EQ(bgrOf(*whole), bgrOf(*rows.picture)) << kind.name;
         }
 }
 
@@ -205,6 +212,102 @@ TEST(RowByRow, AnInterlacedPngFarPastTheBudgetHoldsOnlyWhatItsCopyReads)
     bytes.resize(bytes.size() * 3 / 4);
     writeFile(dir.file("cut.png"), bytes);
     EXPECT_FALSE(reduce(dir.file("cut.png"), 0.1f, budget).picture);
+}
+
+struct TiffKind {
+    const char* name;
+    uint16_t samples, bits;
+    bool alpha;
+    uint32_t tileSide;    // 0: strips
+    uint32_t rowsPerStrip;
+    uint16_t compression;
+};
+
+// A TIFF of the kind whose samples are sampleAt's (cut to 8 bits for 8-bit
+// files).
+void writeTiff(const std::string& path, const TiffKind& kind, uint32_t width, uint32_t height)
+{
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, kind.bits);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, kind.samples);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, kind.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, kind.compression);
+    if (kind.alpha) {
+        const uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+    }
+    const uint32_t bytes = kind.bits / 8u;
+    auto fill = [&](uint8_t* out, uint32_t x, uint32_t y) {
+        for (uint32_t c = 0; c < kind.samples; ++c) {
+            const uint16_t v = x < width && y < height ? sampleAt(x, y, c) : 0;
+            if (bytes == 2)
+                std::memcpy(out + c * 2, &v, 2);
+            else
+                out[c] = uint8_t(v >> 8);
+        }
+    };
+    const size_t pixelBytes = size_t(kind.samples) * bytes;
+    if (kind.tileSide) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, kind.tileSide);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, kind.tileSide);
+        std::vector<uint8_t> tile(size_t(kind.tileSide) * kind.tileSide * pixelBytes);
+        for (uint32_t ty = 0; ty < height; ty += kind.tileSide)
+            for (uint32_t tx = 0; tx < width; tx += kind.tileSide) {
+                for (uint32_t y = 0; y < kind.tileSide; ++y)
+                    for (uint32_t x = 0; x < kind.tileSide; ++x)
+                        fill(&tile[(size_t(y) * kind.tileSide + x) * pixelBytes], tx + x, ty + y);
+                ASSERT_GE(TIFFWriteEncodedTile(tiff, TIFFComputeTile(tiff, tx, ty, 0, 0), tile.data(),
+                                               tmsize_t(tile.size())),
+                          0);
+            }
+    } else {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, kind.rowsPerStrip);
+        std::vector<uint8_t> line(size_t(width) * pixelBytes);
+        for (uint32_t y = 0; y < height; ++y) {
+            for (uint32_t x = 0; x < width; ++x)
+                fill(&line[size_t(x) * pixelBytes], x, y);
+            ASSERT_GE(TIFFWriteScanline(tiff, line.data(), y, 0), 0);
+        }
+    }
+    TIFFClose(tiff);
+}
+
+TEST(RowByRow, TiledAndDeepTiffsGiveTheColoursOfTheWholeDecode)
+{
+    TempDir dir;
+    const TiffKind kinds[] = {
+        {"rgb8-tiles", 3, 8, false, 64, 0, COMPRESSION_LZW},
+        {"rgba8-tiles", 4, 8, true, 32, 0, COMPRESSION_ADOBE_DEFLATE},
+        {"grey8-tiles", 1, 8, false, 64, 0, COMPRESSION_NONE},
+        {"rgb16-tiles", 3, 16, false, 64, 0, COMPRESSION_ADOBE_DEFLATE},
+        {"grey-alpha16-tiles", 2, 16, true, 16, 0, COMPRESSION_NONE},
+        {"rgb16-strips", 3, 16, false, 0, 3, COMPRESSION_LZW},
+        {"rgba16-strips", 4, 16, true, 0, 40, COMPRESSION_NONE},
+        {"grey16-strips", 1, 16, false, 0, 1, COMPRESSION_ADOBE_DEFLATE},
+        {"rgb8-strips", 3, 8, false, 0, 7, COMPRESSION_LZW},
+    };
+    const uint32_t width = 333, height = 201;
+    for (const TiffKind& kind : kinds) {
+        const std::string path = dir.file(std::string(kind.name) + ".tif");
+        writeTiff(path, kind, width, height);
+        for (const float scale : {0.31f, 0.5f}) {
+            SCOPED_TRACE(std::string(kind.name) + " at " + std::to_string(scale));
+            const std::unique_ptr<Picture> whole = loadThenReduce(path, scale);
+            const Reduced rows = reduce(path, scale, tightBudget(width, height));
+            ASSERT_TRUE(whole && rows.picture);
+            EXPECT_EQ(rows.picture->bitsPerPixel(), 24);
+            EXPECT_EQ(bgrOf(*whole), bgrOf(*rows.picture));
+        }
+    }
+    // A band of rows that would pass the budget is not read that way (one
+    // compressed strip; libtiff cuts an uncompressed one into short ones).
+    const TiffKind oneStrip{"one-strip", 3, 16, false, 0, height, COMPRESSION_LZW};
+    writeTiff(dir.file("one-strip.tif"), oneStrip, width, height);
+    EXPECT_FALSE(reduce(dir.file("one-strip.tif"), 0.31f, tightBudget(width, height)).picture);
 }
 
 } // namespace

@@ -150,11 +150,14 @@ int32_t encodeGif(const Picture& picture, const char* path, int32_t quality);
 // rows (the rest background). Null for any other file.
 std::unique_ptr<Picture> decodeGifCut(Bytes bytes);
 bool sniffTiff(Bytes bytes);
-// The size of a TIFF of 8-bit strips (RGB, grey or a palette) and the depth
-// its whole decode gives; false for any other kind.
+// The size of a TIFF that can be read row by row (8-bit strips of RGB, grey
+// or a palette; tiles, 16-bit samples and whatever else libtiff's general
+// reader takes, a band of rows at a time within the load budget) and the
+// depth its whole decode is budgeted at; false for any other kind.
 bool tiffRowsSize(Bytes bytes, int32_t& width, int32_t& height, int32_t& wholeDepth);
 // Such a file's rows as 24-bit blue, green, red (alpha left out) into the
-// sink, for a picture too large to be held whole.
+// sink, for a picture too large to be held whole: the colours of its whole
+// decode.
 JpegRows decodeTiffRows(Bytes bytes, JpegRowSink& sink);
 std::unique_ptr<Picture> decodeTiff(Bytes bytes);
 int32_t encodeTiff(const Picture& picture, const char* path, int32_t quality);
