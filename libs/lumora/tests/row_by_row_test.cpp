@@ -15,6 +15,7 @@
 #include "codecs/codec_table.h"
 #include "geometry/geometry.h"
 #include "load/load_budget.h"
+#include "load/sampled_pixels.h"
 #include "model/services.h"
 #include "test_support.h"
 
@@ -144,12 +145,71 @@ void expectSamePixels(const Picture& expected, const Picture& actual)
         ASSERT_EQ(std::memcmp(expected.row(y), actual.row(y), size_t(expected.stride())), 0) << "row " << y;
 }
 
-// Half of what the whole decode takes (four bytes a pixel and as much
-// again): enough for a copy that reads every pixel (a reduction to half
-// reads two rows and two columns of every two).
+// Just short of what the whole decode takes (four bytes a pixel and as
+// much again): enough for a copy that reads every pixel (a reduction to
+// half reads two rows and two columns of every two) and its ring of rows.
 uint64_t tightBudget(uint32_t width, uint32_t height)
 {
-    return uint64_t(width) * height * 4;
+    return uint64_t(width) * height * 7;
+}
+
+// Every row a decoder hands over, kept whole.
+class KeptRows final : public codecs::JpegRowSink {
+public:
+    KeptRows(int32_t width, int32_t height) : width_(width), pixels_(size_t(width) * size_t(height) * 3) {}
+    int32_t reserve(int32_t y, uint8_t** rows) override
+    {
+        for (int32_t i = 0; i < MaxRows; ++i)
+            rows[i] = pixels_.data() + size_t(y + i) * size_t(width_) * 3;
+        return MaxRows;
+    }
+    void publish(int32_t) override {}
+    const uint8_t* pixel(int32_t x, int32_t y) const { return &pixels_[(size_t(y) * size_t(width_) + size_t(x)) * 3]; }
+
+private:
+    int32_t width_;
+    std::vector<uint8_t> pixels_;
+};
+
+TEST(RowByRow, ThePassesOfAnInterlacedPngGiveEveryPixelTheCopyReads)
+{
+    // Pictures small enough for passes to be empty or a single pixel wide.
+    TempDir dir;
+    const PngKind rgba{"rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8};
+    struct Size {
+        int32_t width, height;
+    } sizes[] = {{3, 3}, {5, 4}, {9, 7}, {17, 11}};
+    for (const Size size : sizes)
+        for (const float scale : {0.67f, 0.5f}) {
+            SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) + " at " +
+                         std::to_string(scale));
+            const std::string plain = dir.file("plain.png"), adam7 = dir.file("adam7.png");
+            writePng(plain, rgba, uint32_t(size.width), uint32_t(size.height), false);
+            writePng(adam7, rgba, uint32_t(size.width), uint32_t(size.height), true);
+            auto target = Picture::create(int32_t(float(size.width) * scale),
+                                          int32_t(float(size.height) * scale), 24);
+            ASSERT_TRUE(target);
+            LumTransform t{};
+            t.right = size.width;
+            t.bottom = size.height;
+            t.scaleX = scale;
+            t.scaleY = scale;
+            const auto copy = StreamedCopy::plan(size.width, size.height, t, *target);
+            if (!copy)
+                continue; // less than a pixel either way
+            KeptRows expected(size.width, size.height), actual(size.width, size.height);
+            ASSERT_EQ(codecs::decodePngRows(readFile(plain), expected), codecs::JpegRows::Decoded);
+            ASSERT_EQ(decodeInterlacedPngRows(readFile(adam7), size.width, size.height, *copy, actual),
+                      codecs::JpegRows::Decoded);
+            for (int32_t r = 0; r < copy->gridRows(); ++r)
+                for (int32_t c = 0; c < copy->gridColumns(); ++c)
+                    for (const int32_t dy : {0, 1})
+                        for (const int32_t dx : {0, 1}) {
+                            const int32_t x = copy->firstSourceColumn(c) + dx, y = copy->firstSourceRow(r) + dy;
+                            ASSERT_EQ(std::memcmp(expected.pixel(x, y), actual.pixel(x, y), 3), 0)
+                                << x << ", " << y;
+                        }
+        }
 }
 
 TEST(RowByRow, AnInterlacedPngGivesTheBytesOfTheSameRowsNotInterlaced)
@@ -162,7 +222,7 @@ TEST(RowByRow, AnInterlacedPngGivesTheBytesOfTheSameRowsNotInterlaced)
     };
     struct Size {
         uint32_t width, height;
-    } sizes[] = {{333, 201}, {9, 7}};
+    } sizes[] = {{333, 201}, {250, 170}};
     for (const PngKind& kind : kinds)
         for (const Size size : sizes) {
             const std::string plain = dir.file(std::string(kind.name) + ".png");
@@ -171,8 +231,6 @@ TEST(RowByRow, AnInterlacedPngGivesTheBytesOfTheSameRowsNotInterlaced)
             writePng(adam7, kind, size.width, size.height, true);
             for (const float scale : {0.31f, 0.5f, 0.07f})
                 for (const int32_t orientation : {1, 6}) {
-                    if (float(size.height) * scale < 1.0f)
-                        continue; // nothing to show
                     SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(size.width) + " at " +
                                  std::to_string(scale) + " orientation " + std::to_string(orientation));
                     const uint64_t budget = tightBudget(size.width, size.height);
@@ -193,14 +251,14 @@ TEST(RowByRow, AnInterlacedPngGivesTheBytesOfTheSameRowsNotInterlaced)
 
 TEST(RowByRow, AnInterlacedPngFarPastTheBudgetHoldsOnlyWhatItsCopyReads)
 {
-    // 3.2 MB of rows under a budget of 300 KB: neither the picture nor its
+    // 3.2 MB of rows under a budget of 1.5 MB: neither the picture nor its
     // passes could be held, only the pixels the reduced copy reads.
     TempDir dir;
     const PngKind rgb{"rgb8", PNG_COLOR_TYPE_RGB, 8};
     const std::string plain = dir.file("plain.png"), adam7 = dir.file("adam7.png");
     writePng(plain, rgb, 1200, 900, false);
     writePng(adam7, rgb, 1200, 900, true);
-    const uint64_t budget = 300 << 10;
+    const uint64_t budget = 1536 << 10;
     const Reduced expected = reduce(plain, 0.1f, budget);
     const Reduced actual = reduce(adam7, 0.1f, budget);
     ASSERT_TRUE(expected.picture && actual.picture);

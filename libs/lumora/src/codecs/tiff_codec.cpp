@@ -352,10 +352,11 @@ bool planBands(TIFF* tiff, RowFile& rows, uint16_t planar)
     rows.alpha = extraCount > 0 && extraTypes &&
                  (extraTypes[0] == EXTRASAMPLE_ASSOCALPHA || extraTypes[0] == EXTRASAMPLE_UNASSALPHA);
     // The band of words and the reader's buffer for one tile or strip (one
-    // for each sample where they are stored apart).
+    // for each sample where they are stored apart) take at most half of the
+    // budget; the reduced copy and its ring hold the rest.
     const uint64_t planes = planar == PLANARCONFIG_SEPARATE ? rows.samples : 1;
     const uint64_t bandBytes = uint64_t(rows.width) * rows.bandRows * 4;
-    return withinBudget(uint64_t(rows.width) * rows.height, bandBytes + bufferBytes * planes);
+    return withinBudget(uint64_t(rows.width) * rows.height, (bandBytes + bufferBytes * planes) * 2);
 }
 
 bool openRows(Bytes bytes, RowFile& rows)

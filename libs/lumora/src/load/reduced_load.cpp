@@ -511,15 +511,21 @@ int32_t pngWholeDepth(codecs::Bytes)
 
 // A picture too large to be held whole, decoded row by row into its reduced
 // copy on the calling thread (turned upright as it is made): only the ring
-// of rows the copy reads is held. Null when the file does not decode (info
-// untouched) or the copy cannot be made (info filled).
+// of rows the copy reads is held. The copy and the ring take at most half
+// of the load budget, the decoder's own buffers the other half. Null when
+// the file does not decode (info untouched) or the copy cannot be made
+// (info filled).
 template <typename DecodeRows>
 std::unique_ptr<Picture> reduceRowByRow(int32_t width, int32_t height, float scale, int32_t orientation,
                                         LumLoadInfo& info, DecodeRows decodeRows)
 {
     const Target target{int32_t(float(width) * scale), int32_t(float(height) * scale)};
-    auto reduced =
-        destinationFor(swapsAxes(orientation) ? Target{target.height, target.width} : target, 24, scale);
+    const uint64_t held = uint64_t(strideFor(24, std::max(target.width, 0))) * uint64_t(std::max(target.height, 0)) +
+                          uint64_t(kRingRows) * strideFor(24, width);
+    auto reduced = withinBudget(uint64_t(width) * uint64_t(height), held * 2)
+                       ? destinationFor(swapsAxes(orientation) ? Target{target.height, target.width} : target,
+                                        24, scale)
+                       : nullptr;
     const auto copy = reduced
                           ? StreamedCopy::plan(width, height, wholePicture(width, height, 24, scale, target),
                                                *reduced, orientation)

@@ -42,7 +42,8 @@ std::unique_ptr<SampledPixels> SampledPixels::plan(const StreamedCopy& copy, int
     auto rows = pairsRead(copy.gridRows(), height, &StreamedCopy::firstSourceRow, copy);
     auto columns = pairsRead(copy.gridColumns(), width, &StreamedCopy::firstSourceColumn, copy);
     const uint64_t bytes = uint64_t(rows.size()) * uint64_t(columns.size()) * 3;
-    if (!withinBudget(uint64_t(rows.size()) * uint64_t(columns.size()), bytes))
+    // Half of the budget: the reduced copy and its ring hold the rest.
+    if (!withinBudget(uint64_t(rows.size()) * uint64_t(columns.size()), bytes * 2))
         return nullptr;
     try {
         return std::unique_ptr<SampledPixels>(new SampledPixels(height, std::move(rows), std::move(columns)));

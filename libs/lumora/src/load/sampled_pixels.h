@@ -17,7 +17,8 @@ namespace lumora {
 
 class SampledPixels final : public codecs::PngPassSink {
 public:
-    // Null when the gathered pixels would not fit in the load budget.
+    // Null when the gathered pixels would take more than half of the load
+    // budget.
     static std::unique_ptr<SampledPixels> plan(const StreamedCopy& copy, int32_t width, int32_t height);
 
     bool wantsRow(int32_t y) const override;
