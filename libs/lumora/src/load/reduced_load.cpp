@@ -596,8 +596,11 @@ std::unique_ptr<Picture> decodeReducedWhole(std::span<const uint8_t> bytes, LumR
     if (codecs::pngRowsSize(bytes, width, height, &interlaced) &&
         !wholeFits(width, height, pngWholeDepth(bytes))) {
         float scale = reduction(width, height, 24, user);
+        // An interlaced file's gathered pixels are four times its copy:
+        // wanted whole, it comes at half the size, holding what a plain
+        // file's copy holds.
         if (scale == 0.0f)
-            scale = fittingScale(width, height);
+            scale = fittingScale(width, height) * (interlaced ? 0.5f : 1.0f);
         return reduceRowByRow(width, height, scale, orientation, info,
                               [&](codecs::JpegRowSink& sink, const StreamedCopy& copy) {
                                   return interlaced
