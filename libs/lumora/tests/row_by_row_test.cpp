@@ -7,6 +7,7 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -366,6 +367,38 @@ TEST(RowByRow, TiledAndDeepTiffsGiveTheColoursOfTheWholeDecode)
     const TiffKind oneStrip{"one-strip", 3, 16, false, 0, height, COMPRESSION_LZW};
     writeTiff(dir.file("one-strip.tif"), oneStrip, width, height);
     EXPECT_FALSE(reduce(dir.file("one-strip.tif"), 0.31f, tightBudget(width, height)).picture);
+}
+
+TEST(RowByRow, AFileBrokenPartWayShowsTheRowsItHolds)
+{
+    TempDir dir;
+    const uint32_t width = 333, height = 201;
+    const PngKind rgb{"rgb8", PNG_COLOR_TYPE_RGB, 8};
+    writePng(dir.file("a.png"), rgb, width, height, false);
+    writeTiff(dir.file("a.tif"), {"rgb8-strips", 3, 8, false, 0, 7, COMPRESSION_LZW}, width, height);
+    for (const char* name : {"a.png", "a.tif"}) {
+        SCOPED_TRACE(name);
+        const Reduced whole = reduce(dir.file(name), 0.31f, tightBudget(width, height));
+        auto bytes = readFile(dir.file(name));
+        // The TIFF's directory is at its end: its strips are broken in the
+        // middle instead.
+        if (std::string(name) == "a.tif")
+            std::fill(bytes.begin() + long(bytes.size() / 2), bytes.begin() + long(bytes.size() * 3 / 4), 0xFF);
+        else
+            bytes.resize(bytes.size() / 2);
+        writeFile(dir.file("broken"), bytes);
+        const Reduced broken = reduce(dir.file("broken"), 0.31f, tightBudget(width, height));
+        ASSERT_TRUE(whole.picture && broken.picture);
+        EXPECT_EQ(whole.info.damaged, 0);
+        EXPECT_EQ(broken.info.damaged, 1);
+        const Picture& w = *whole.picture;
+        const Picture& b = *broken.picture;
+        ASSERT_EQ(w.height(), b.height());
+        for (int32_t y = 0; y < w.height() / 4; ++y)
+            ASSERT_EQ(std::memcmp(w.row(y), b.row(y), size_t(w.width()) * 3), 0) << "row " << y;
+        const uint8_t* last = b.row(b.height() - 1);
+        EXPECT_TRUE(std::all_of(last, last + size_t(b.width()) * 3, [](uint8_t v) { return v == 0x80; }));
+    }
 }
 
 } // namespace

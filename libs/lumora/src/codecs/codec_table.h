@@ -119,7 +119,8 @@ bool sniffPng(Bytes bytes);
 // (Adam7).
 bool pngRowsSize(Bytes bytes, int32_t& width, int32_t& height, bool* interlaced = nullptr);
 // A non-interlaced file's rows as 24-bit blue, green, red (alpha left out)
-// into the sink, for a picture too large to be held whole.
+// into the sink, for a picture too large to be held whole. Failed after
+// some rows were published: the file breaks there (so for decodeTiffRows).
 JpegRows decodePngRows(Bytes bytes, JpegRowSink& sink);
 // The pixels of an interlaced file as its seven passes bring them, for a
 // reader that keeps only the few it uses: every row of every pass is

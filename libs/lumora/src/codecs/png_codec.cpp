@@ -312,7 +312,8 @@ bool pngRowsSize(Bytes bytes, int32_t& width, int32_t& height, bool* interlaced)
 
 JpegRows decodePngRows(Bytes bytes, JpegRowSink& sink)
 {
-    MemoryInput input{bytes.data(), bytes.size(), 0};
+    // A file cut short gives the rows its data reached before it fails.
+    MemoryInput input{bytes.data(), bytes.size(), 0, true};
     RowState state;
     state.sink = &sink;
     state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failError, quietWarning);

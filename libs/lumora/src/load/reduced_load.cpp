@@ -12,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -365,6 +366,8 @@ public:
     void finish() { blendReady(); }
 
     bool complete() const { return !failed_ && next_ == end_; }
+    // Rows 0 to rowsIn() - 1 have come in.
+    int32_t rowsIn() const { return decoded_; }
 
 private:
     static constexpr int32_t kRunRows = 32;
@@ -509,6 +512,21 @@ int32_t pngWholeDepth(codecs::Bytes)
     return 32;
 }
 
+// The rows a broken file did not give, grey, into the pipeline.
+void greyRowsBelow(HalfPipeline& pipeline, int32_t width, int32_t height)
+{
+    uint8_t* rows[codecs::JpegRowSink::MaxRows];
+    for (int32_t y = pipeline.rowsIn(); y < height;) {
+        const int32_t n = std::min(pipeline.reserve(y, rows), height - y);
+        if (n <= 0)
+            return;
+        for (int32_t i = 0; i < n; ++i)
+            std::memset(rows[i], 0x80, size_t(width) * 3);
+        y += n;
+        pipeline.publish(y);
+    }
+}
+
 // A picture too large to be held whole, decoded row by row into its reduced
 // copy on the calling thread (turned upright as it is made): only the ring
 // of rows the copy reads is held. The copy and the ring take at most half
@@ -536,10 +554,15 @@ std::unique_ptr<Picture> reduceRowByRow(int32_t width, int32_t height, float sca
     }
     HalfPipeline pipeline(*copy, 0, copy->gridRows(), true, int32_t(strideFor(24, width)), 0);
     const codecs::JpegRows decoded = decodeRows(pipeline, *copy);
+    // A file that breaks after some rows is shown for them, the rows below
+    // grey, as a damaged file held whole is.
+    const bool damaged = decoded == codecs::JpegRows::Failed && pipeline.rowsIn() > 0;
+    if (damaged)
+        greyRowsBelow(pipeline, width, height);
     pipeline.finish();
-    if (decoded != codecs::JpegRows::Decoded || !pipeline.complete())
+    if ((decoded != codecs::JpegRows::Decoded && !damaged) || !pipeline.complete())
         return nullptr;
-    info = {width, height, 24, scale, orientation, 0};
+    info = {width, height, 24, scale, orientation, damaged ? 1 : 0};
     return reduced;
 }
 
