@@ -165,7 +165,10 @@ public:
         return MaxRows;
     }
     void publish(int32_t) override {}
-    const uint8_t* pixel(int32_t x, int32_t y) const { return &pixels_[(size_t(y) * size_t(width_) + size_t(x)) * 3]; }
+    const uint8_t* pixel(int32_t x, int32_t y) const
+    {
+        return &pixels_[(size_t(y) * size_t(width_) + size_t(x)) * 3];
+    }
 
 private:
     int32_t width_;
@@ -187,8 +190,8 @@ TEST(RowByRow, ThePassesOfAnInterlacedPngGiveEveryPixelTheCopyReads)
             const std::string plain = dir.file("plain.png"), adam7 = dir.file("adam7.png");
             writePng(plain, rgba, uint32_t(size.width), uint32_t(size.height), false);
             writePng(adam7, rgba, uint32_t(size.width), uint32_t(size.height), true);
-            auto target = Picture::create(int32_t(float(size.width) * scale),
-                                          int32_t(float(size.height) * scale), 24);
+            auto target =
+                Picture::create(int32_t(float(size.width) * scale), int32_t(float(size.height) * scale), 24);
             ASSERT_TRUE(target);
             LumTransform t{};
             t.right = size.width;
@@ -206,7 +209,8 @@ TEST(RowByRow, ThePassesOfAnInterlacedPngGiveEveryPixelTheCopyReads)
                 for (int32_t c = 0; c < copy->gridColumns(); ++c)
                     for (const int32_t dy : {0, 1})
                         for (const int32_t dx : {0, 1}) {
-                            const int32_t x = copy->firstSourceColumn(c) + dx, y = copy->firstSourceRow(r) + dy;
+                            const int32_t x = copy->firstSourceColumn(c) + dx,
+                                          y = copy->firstSourceRow(r) + dy;
                             ASSERT_EQ(std::memcmp(expected.pixel(x, y), actual.pixel(x, y), 3), 0)
                                 << x << ", " << y;
                         }
@@ -217,9 +221,9 @@ TEST(RowByRow, AnInterlacedPngGivesTheBytesOfTheSameRowsNotInterlaced)
 {
     TempDir dir;
     const PngKind kinds[] = {
-        {"rgb8", PNG_COLOR_TYPE_RGB, 8},          {"rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8},
-        {"rgb16", PNG_COLOR_TYPE_RGB, 16},        {"grey16", PNG_COLOR_TYPE_GRAY, 16},
-        {"grey-alpha8", PNG_COLOR_TYPE_GA, 8},    {"palette8", PNG_COLOR_TYPE_PALETTE, 8},
+        {"rgb8", PNG_COLOR_TYPE_RGB, 8},       {"rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8},
+        {"rgb16", PNG_COLOR_TYPE_RGB, 16},     {"grey16", PNG_COLOR_TYPE_GRAY, 16},
+        {"grey-alpha8", PNG_COLOR_TYPE_GA, 8}, {"palette8", PNG_COLOR_TYPE_PALETTE, 8},
     };
     struct Size {
         uint32_t width, height;
@@ -277,7 +281,7 @@ struct TiffKind {
     const char* name;
     uint16_t samples, bits;
     bool alpha;
-    uint32_t tileSide;    // 0: strips
+    uint32_t tileSide; // 0: strips
     uint32_t rowsPerStrip;
     uint16_t compression;
 };
@@ -383,7 +387,8 @@ TEST(RowByRow, AFileBrokenPartWayShowsTheRowsItHolds)
         // The TIFF's directory is at its end: its strips are broken in the
         // middle instead.
         if (std::string(name) == "a.tif")
-            std::fill(bytes.begin() + long(bytes.size() / 2), bytes.begin() + long(bytes.size() * 3 / 4), 0xFF);
+            std::fill(bytes.begin() + long(bytes.size() / 2), bytes.begin() + long(bytes.size() * 3 / 4),
+                      0xFF);
         else
             bytes.resize(bytes.size() / 2);
         writeFile(dir.file("broken"), bytes);

@@ -538,12 +538,13 @@ std::unique_ptr<Picture> reduceRowByRow(int32_t width, int32_t height, float sca
                                         LumLoadInfo& info, DecodeRows decodeRows)
 {
     const Target target{int32_t(float(width) * scale), int32_t(float(height) * scale)};
-    const uint64_t held = uint64_t(strideFor(24, std::max(target.width, 0))) * uint64_t(std::max(target.height, 0)) +
-                          uint64_t(kRingRows) * strideFor(24, width);
-    auto reduced = withinBudget(uint64_t(width) * uint64_t(height), held * 2)
-                       ? destinationFor(swapsAxes(orientation) ? Target{target.height, target.width} : target,
-                                        24, scale)
-                       : nullptr;
+    const uint64_t held =
+        uint64_t(strideFor(24, std::max(target.width, 0))) * uint64_t(std::max(target.height, 0)) +
+        uint64_t(kRingRows) * strideFor(24, width);
+    auto reduced =
+        withinBudget(uint64_t(width) * uint64_t(height), held * 2)
+            ? destinationFor(swapsAxes(orientation) ? Target{target.height, target.width} : target, 24, scale)
+            : nullptr;
     const auto copy = reduced
                           ? StreamedCopy::plan(width, height, wholePicture(width, height, 24, scale, target),
                                                *reduced, orientation)
