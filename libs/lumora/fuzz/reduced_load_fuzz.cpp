@@ -70,6 +70,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!made || made->width() != w || made->height() != h ||
             std::memcmp(made->pixels(), expected->pixels(), expected->byteSize()) != 0)
             std::abort();
+    // Down the routes of pictures too large to hold, under a budget just
+    // short of the whole decode's: any copy made has the target's size, and
+    // a PNG's (whose rows are exactly the whole decode's colours) the bytes
+    // of the whole picture's colours copied.
+    if (lumora::codecs::sniffPng(bytes) || lumora::codecs::sniffTiff(bytes)) {
+        lumora::setLoadBudgetBytes(uint64_t(whole->width()) * uint64_t(whole->height()) * 7);
+        LumLoadInfo rowsInfo{};
+        const auto rows = lumora::decodeReducedBytes(bytes, scaleOf, user, rowsInfo);
+        lumora::setLoadBudgetBytes(kFuzzBudget);
+        if (rows && (rows->width() != w || rows->height() != h || rows->bitsPerPixel() != 24))
+            std::abort();
+        if (rows && lumora::codecs::sniffPng(bytes)) {
+            auto wide = lumora::Picture::create(whole->width(), whole->height(), 24);
+            auto widened = lumora::Picture::create(w, h, 24);
+            if (!wide || !widened)
+                return 0;
+            for (int32_t y = 0; y < whole->height(); ++y)
+                for (int32_t x = 0; x < whole->width(); ++x)
+                    wide->setColorAt(x, y, whole->colorAt(x, y));
+            lumora::geometricCopy(*wide, *widened, 0, t, silent);
+            if (std::memcmp(rows->pixels(), widened->pixels(), widened->byteSize()) != 0)
+                std::abort();
+        }
+    }
     // Asked for upright, with the orientation the scale byte's low bits
     // pick: a copy blended into its upright place has the bytes of the
     // copy turned afterwards; one the load left as stored, the stored ones.

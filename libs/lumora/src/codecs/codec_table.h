@@ -115,11 +115,29 @@ std::unique_ptr<Picture> decodeJpegInTwoParts(Bytes bytes, double share = 0.0);
 // cannot judge the file; decodeJpeg and a turn then do it.
 std::unique_ptr<Picture> decodeJpegUpright(Bytes bytes, int32_t orientation);
 bool sniffPng(Bytes bytes);
-// The size of a non-interlaced PNG as its header declares it.
-bool pngRowsSize(Bytes bytes, int32_t& width, int32_t& height);
-// Such a file's rows as 24-bit blue, green, red (alpha left out) into the
-// sink, for a picture too large to be held whole.
+// The size of a PNG as its header declares it, and whether it is interlaced
+// (Adam7).
+bool pngRowsSize(Bytes bytes, int32_t& width, int32_t& height, bool* interlaced = nullptr);
+// A non-interlaced file's rows as 24-bit blue, green, red (alpha left out)
+// into the sink, for a picture too large to be held whole. Failed after
+// some rows were published: the file breaks there (so for decodeTiffRows).
 JpegRows decodePngRows(Bytes bytes, JpegRowSink& sink);
+// The pixels of an interlaced file as its seven passes bring them, for a
+// reader that keeps only the few it uses: every row of every pass is
+// decoded (the next pass depends on it), and the rows the reader wants are
+// handed over as 24-bit blue, green, red (alpha left out).
+class PngPassSink {
+public:
+    virtual bool wantsRow(int32_t y) const = 0;
+    // Row y's pixels at columns x0, x0 + step, ... (count of them).
+    virtual void passRow(int32_t y, int32_t x0, int32_t step, const uint8_t* bgr, int32_t count) = 0;
+
+protected:
+    ~PngPassSink() = default;
+};
+// Decoded: every pass is in; Failed: the file does not decode (a file cut
+// short included: its last passes are missing from every row).
+JpegRows decodePngPasses(Bytes bytes, PngPassSink& sink);
 std::unique_ptr<Picture> decodePng(Bytes bytes);
 int32_t encodePng(const Picture& picture, const char* path, int32_t quality);
 // A non-interlaced file that decodePng refuses because its data ends or
@@ -133,11 +151,14 @@ int32_t encodeGif(const Picture& picture, const char* path, int32_t quality);
 // rows (the rest background). Null for any other file.
 std::unique_ptr<Picture> decodeGifCut(Bytes bytes);
 bool sniffTiff(Bytes bytes);
-// The size of a TIFF of 8-bit strips (RGB, grey or a palette) and the depth
-// its whole decode gives; false for any other kind.
+// The size of a TIFF that can be read row by row (8-bit strips of RGB, grey
+// or a palette; tiles, 16-bit samples and whatever else libtiff's general
+// reader takes, a band of rows at a time within the load budget) and the
+// depth its whole decode is budgeted at; false for any other kind.
 bool tiffRowsSize(Bytes bytes, int32_t& width, int32_t& height, int32_t& wholeDepth);
 // Such a file's rows as 24-bit blue, green, red (alpha left out) into the
-// sink, for a picture too large to be held whole.
+// sink, for a picture too large to be held whole: the colours of its whole
+// decode.
 JpegRows decodeTiffRows(Bytes bytes, JpegRowSink& sink);
 std::unique_ptr<Picture> decodeTiff(Bytes bytes);
 int32_t encodeTiff(const Picture& picture, const char* path, int32_t quality);

@@ -189,24 +189,26 @@ bool runDecode(DecodeState& s, MemoryInput& input)
     return true;
 }
 
-// The rows of a non-interlaced file as blue, green, red, whatever its
-// colour type: palettes and grey expanded, 16-bit samples cut to 8, alpha
-// left out. Only plain pointers live across libpng's calls.
+// The rows of a file as blue, green, red, whatever its colour type:
+// palettes and grey expanded, 16-bit samples cut to 8, alpha left out. Only
+// plain pointers live across libpng's calls.
 struct RowState {
     png_structp png = nullptr;
     png_infop info = nullptr;
     JpegRowSink* sink = nullptr;
+    PngPassSink* passes = nullptr;
+    uint8_t* passRow = nullptr; // one row of a pass, freed by the caller
     JpegRows outcome = JpegRows::Failed;
 };
 
-bool runRowDecode(RowState& s, MemoryInput& input)
+// Reads the header and asks for 24-bit rows; false for a file that is not
+// (or is) interlaced as wanted, or whose rows its bytes cannot hold.
+bool startRowDecode(RowState& s, MemoryInput& input, bool interlaced)
 {
-    if (setjmp(png_jmpbuf(s.png)))
-        return false;
     readHeader(s.png, s.info, input);
     const png_uint_32 height = png_get_image_height(s.png, s.info);
     if (png_get_image_width(s.png, s.info) > 0x7FFFFFFF || height > 0x7FFFFFFF ||
-        png_get_interlace_type(s.png, s.info) != PNG_INTERLACE_NONE ||
+        (png_get_interlace_type(s.png, s.info) != PNG_INTERLACE_NONE) != interlaced ||
         !pngAffordable(s.png, s.info, input.size, 0))
         return false;
     png_set_expand(s.png);
@@ -215,11 +217,20 @@ bool runRowDecode(RowState& s, MemoryInput& input)
     png_set_gray_to_rgb(s.png);
     png_set_bgr(s.png);
     png_read_update_info(s.png, s.info);
-    if (png_get_rowbytes(s.png, s.info) != size_t(png_get_image_width(s.png, s.info)) * 3)
+    return png_get_rowbytes(s.png, s.info) == size_t(png_get_image_width(s.png, s.info)) * 3;
+}
+
+bool runRowDecode(RowState& s, MemoryInput& input)
+{
+    if (setjmp(png_jmpbuf(s.png)))
         return false;
+    if (!startRowDecode(s, input, false))
+        return false;
+    const png_uint_32 height = png_get_image_height(s.png, s.info);
     uint8_t* rows[JpegRowSink::MaxRows];
     for (int32_t y = 0; y < int32_t(height);) {
-        const int32_t n = s.sink->reserve(y, rows);
+        // A sink may offer room past the last row.
+        const int32_t n = std::min(s.sink->reserve(y, rows), int32_t(height) - y);
         if (n <= 0) {
             s.outcome = JpegRows::Stopped;
             return true;
@@ -233,9 +244,55 @@ bool runRowDecode(RowState& s, MemoryInput& input)
     return true;
 }
 
+// Without libpng's interlace handling each pass comes as a picture of its
+// own, its rows as narrow as the pass; a pass with no rows or no columns is
+// left out by libpng, and so here.
+bool runPassDecode(RowState& s, MemoryInput& input)
+{
+    if (setjmp(png_jmpbuf(s.png)))
+        return false;
+    if (!startRowDecode(s, input, true))
+        return false;
+    const png_uint_32 width = png_get_image_width(s.png, s.info);
+    const png_uint_32 height = png_get_image_height(s.png, s.info);
+    s.passRow = static_cast<uint8_t*>(std::malloc(size_t(width) * 3));
+    if (!s.passRow)
+        return false;
+    for (int pass = 0; pass < 7; ++pass) {
+        const png_uint_32 columns = PNG_PASS_COLS(width, pass), rows = PNG_PASS_ROWS(height, pass);
+        if (columns == 0 || rows == 0)
+            continue;
+        const int32_t x0 = int32_t(PNG_PASS_START_COL(pass));
+        const int32_t step = int32_t(1) << PNG_PASS_COL_SHIFT(pass);
+        for (png_uint_32 r = 0; r < rows; ++r) {
+            png_read_row(s.png, s.passRow, nullptr);
+            const int32_t y = int32_t(PNG_ROW_FROM_PASS_ROW(r, pass));
+            if (s.passes->wantsRow(y))
+                s.passes->passRow(y, x0, step, s.passRow, int32_t(columns));
+        }
+    }
+    s.outcome = JpegRows::Decoded;
+    return true;
+}
+
 } // namespace
 
-bool pngRowsSize(Bytes bytes, int32_t& width, int32_t& height)
+JpegRows decodePngPasses(Bytes bytes, PngPassSink& sink)
+{
+    MemoryInput input{bytes.data(), bytes.size(), 0};
+    RowState state;
+    state.passes = &sink;
+    state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failError, quietWarning);
+    if (!state.png)
+        return JpegRows::Failed;
+    state.info = png_create_info_struct(state.png);
+    const bool ok = state.info && runPassDecode(state, input);
+    std::free(state.passRow);
+    png_destroy_read_struct(&state.png, state.info ? &state.info : nullptr, nullptr);
+    return ok ? state.outcome : JpegRows::Failed;
+}
+
+bool pngRowsSize(Bytes bytes, int32_t& width, int32_t& height, bool* interlaced)
 {
     if (!sniffPng(bytes) || bytes.size() < 33 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0)
         return false;
@@ -244,16 +301,19 @@ bool pngRowsSize(Bytes bytes, int32_t& width, int32_t& height)
                bytes[at + 3];
     };
     const uint32_t w = word(16), h = word(20);
-    if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF || bytes[28] != 0)
+    if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF || bytes[28] > 1)
         return false;
     width = int32_t(w);
     height = int32_t(h);
+    if (interlaced)
+        *interlaced = bytes[28] == 1;
     return true;
 }
 
 JpegRows decodePngRows(Bytes bytes, JpegRowSink& sink)
 {
-    MemoryInput input{bytes.data(), bytes.size(), 0};
+    // A file cut short gives the rows its data reached before it fails.
+    MemoryInput input{bytes.data(), bytes.size(), 0, true};
     RowState state;
     state.sink = &sink;
     state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failError, quietWarning);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "codecs/codec_table.h"
@@ -156,6 +157,22 @@ bool affordable(TIFF* tiff, uint64_t fileBytes, uint32_t width, uint32_t height,
     return withinBudget(uint64_t(width) * height, peakBytes);
 }
 
+// A word of libtiff's general reader as blue, green, red: with alpha the
+// reader premultiplied the colours, and they are taken back out.
+inline void straightColour(uint32_t p, bool alpha, uint8_t* bgr)
+{
+    uint32_t r = TIFFGetR(p), g = TIFFGetG(p), b = TIFFGetB(p);
+    const uint32_t a = TIFFGetA(p);
+    if (alpha && a != 0 && a != 255) {
+        r = std::min(255u, r * 255 / a);
+        g = std::min(255u, g * 255 / a);
+        b = std::min(255u, b * 255 / a);
+    }
+    bgr[0] = uint8_t(b);
+    bgr[1] = uint8_t(g);
+    bgr[2] = uint8_t(r);
+}
+
 // libtiff's general reader: premultiplied ABGR words, bottom row first
 // unless asked otherwise. Alpha is taken back out of the colours.
 std::unique_ptr<Picture> readThroughRgba(TIFF* tiff, int32_t width, int32_t height, int32_t depth, bool alpha)
@@ -181,23 +198,14 @@ std::unique_ptr<Picture> readThroughRgba(TIFF* tiff, int32_t width, int32_t heig
         const uint32_t* source = &raster[size_t(y) * size_t(width)];
         for (int32_t x = 0; x < width; ++x) {
             const uint32_t p = source[x];
-            uint32_t r = TIFFGetR(p), g = TIFFGetG(p), b = TIFFGetB(p);
-            const uint32_t a = TIFFGetA(p);
             if (grey) {
-                row[x] = uint8_t(r);
+                row[x] = uint8_t(TIFFGetR(p));
                 continue;
             }
-            if (alpha && a != 0 && a != 255) {
-                r = std::min(255u, r * 255 / a);
-                g = std::min(255u, g * 255 / a);
-                b = std::min(255u, b * 255 / a);
-            }
             uint8_t* d = row + size_t(x) * size_t(depth / 8);
-            d[0] = uint8_t(b);
-            d[1] = uint8_t(g);
-            d[2] = uint8_t(r);
+            straightColour(p, alpha, d);
             if (depth == 32)
-                d[3] = alpha ? uint8_t(a) : 0;
+                d[3] = alpha ? uint8_t(TIFFGetA(p)) : 0;
         }
     }
     picture->setAlpha(alpha);
@@ -294,17 +302,62 @@ std::unique_ptr<Picture> decodeTiff(Bytes bytes)
 
 namespace {
 
-// A first directory of 8-bit strips, contiguous samples, RGB, grey or a
-// palette: the kinds read a scanline at a time, held open for the row
-// reader.
+// A first directory read row by row for a picture too large to be held
+// whole, held open for the row reader. 8-bit strips of contiguous RGB, grey
+// or palette samples are read a scanline at a time, exactly as the whole
+// decode reads them; anything else the general reader takes (tiles, 16-bit
+// samples, alpha) goes through it a band at a time: a row of tiles, or
+// strips of at least 64 rows, each tile and strip read once.
 struct RowFile {
     MemoryFile file;
     Options options;
     TiffFile tiff;
     uint32_t width = 0, height = 0;
     uint16_t samples = 1, photometric = 0;
-    int32_t wholeDepth = 0;
+    bool scanlines = false;
+    int32_t paletteDepth = 0; // scanlines of one 8-bit sample: 8
+    uint32_t bandRows = 0;    // the general reader's rows at a time
+    bool alpha = false;
 };
+
+constexpr uint32_t kLeastBandRows = 64;
+
+bool planBands(TIFF* tiff, RowFile& rows, uint16_t planar)
+{
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    char message[1024] = {};
+    // Bands of a picture stored in another orientation would be flipped
+    // piecemeal; the whole decode turns those.
+    if (orientation != ORIENTATION_TOPLEFT || !TIFFRGBAImageOK(tiff, message))
+        return false;
+    uint64_t bufferBytes = 0;
+    if (TIFFIsTiled(tiff)) {
+        if (!TIFFGetField(tiff, TIFFTAG_TILELENGTH, &rows.bandRows))
+            return false;
+        bufferBytes = uint64_t(TIFFTileSize64(tiff));
+    } else {
+        uint32_t perStrip = rows.height;
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &perStrip);
+        perStrip = std::clamp<uint32_t>(perStrip, 1, rows.height);
+        rows.bandRows = perStrip < kLeastBandRows ? (kLeastBandRows / perStrip) * perStrip : perStrip;
+        bufferBytes = uint64_t(TIFFStripSize64(tiff));
+    }
+    rows.bandRows = std::min(rows.bandRows, rows.height);
+    if (rows.bandRows == 0 || bufferBytes == 0)
+        return false;
+    uint16_t extraCount = 0;
+    uint16_t* extraTypes = nullptr;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
+    rows.alpha = extraCount > 0 && extraTypes &&
+                 (extraTypes[0] == EXTRASAMPLE_ASSOCALPHA || extraTypes[0] == EXTRASAMPLE_UNASSALPHA);
+    // The band of words and the reader's buffer for one tile or strip (one
+    // for each sample where they are stored apart) take at most half of the
+    // budget; the reduced copy and its ring hold the rest.
+    const uint64_t planes = planar == PLANARCONFIG_SEPARATE ? rows.samples : 1;
+    const uint64_t bandBytes = uint64_t(rows.width) * rows.bandRows * 4;
+    return withinBudget(uint64_t(rows.width) * rows.height, (bandBytes + bufferBytes * planes) * 2);
+}
 
 bool openRows(Bytes bytes, RowFile& rows)
 {
@@ -316,43 +369,29 @@ bool openRows(Bytes bytes, RowFile& rows)
     TIFF* tiff = rows.tiff.get();
     uint16_t bits = 1, planar = PLANARCONFIG_CONTIG;
     if (!tiff || !TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &rows.width) ||
-        !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &rows.height) ||
-        !TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &rows.photometric))
+        !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &rows.height))
         return false;
+    const bool photometric = TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &rows.photometric) != 0;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &rows.samples);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
     if (rows.width == 0 || rows.height == 0 || rows.width > 0x7FFFFFFF || rows.height > 0x7FFFFFFF ||
-        bits != 8 || TIFFIsTiled(tiff) || planar != PLANARCONFIG_CONTIG)
+        !affordable(tiff, bytes.size(), rows.width, rows.height, bits, rows.samples, 0))
         return false;
-    if (rows.photometric == PHOTOMETRIC_RGB && rows.samples >= 3)
-        rows.wholeDepth = rows.samples == 3 ? 24 : 32;
-    else if ((rows.photometric == PHOTOMETRIC_MINISBLACK || rows.photometric == PHOTOMETRIC_PALETTE) &&
-             rows.samples == 1)
-        rows.wholeDepth = 8;
-    else
-        return false;
-    return affordable(tiff, bytes.size(), rows.width, rows.height, bits, rows.samples, 0);
+    if (photometric && bits == 8 && !TIFFIsTiled(tiff) && planar == PLANARCONFIG_CONTIG) {
+        if (rows.photometric == PHOTOMETRIC_RGB && rows.samples >= 3)
+            rows.scanlines = true;
+        else if ((rows.photometric == PHOTOMETRIC_MINISBLACK || rows.photometric == PHOTOMETRIC_PALETTE) &&
+                 rows.samples == 1)
+            rows.scanlines = true, rows.paletteDepth = 8;
+        if (rows.scanlines)
+            return true;
+    }
+    return planBands(tiff, rows, planar);
 }
 
-} // namespace
-
-bool tiffRowsSize(Bytes bytes, int32_t& width, int32_t& height, int32_t& wholeDepth)
+JpegRows readScanlines(RowFile& rows, JpegRowSink& sink)
 {
-    RowFile rows;
-    if (!openRows(bytes, rows))
-        return false;
-    width = int32_t(rows.width);
-    height = int32_t(rows.height);
-    wholeDepth = rows.wholeDepth;
-    return true;
-}
-
-JpegRows decodeTiffRows(Bytes bytes, JpegRowSink& sink)
-{
-    RowFile rows;
-    if (!openRows(bytes, rows))
-        return JpegRows::Failed;
     TIFF* tiff = rows.tiff.get();
     const tmsize_t lineSize = TIFFScanlineSize(tiff);
     if (lineSize < tmsize_t(rows.width) * rows.samples)
@@ -377,7 +416,8 @@ JpegRows decodeTiffRows(Bytes bytes, JpegRowSink& sink)
     uint8_t* out[JpegRowSink::MaxRows];
     const int32_t height = int32_t(rows.height);
     for (int32_t y = 0; y < height;) {
-        const int32_t n = sink.reserve(y, out);
+        // A sink may offer room past the last row.
+        const int32_t n = std::min(sink.reserve(y, out), height - y);
         if (n <= 0)
             return JpegRows::Stopped;
         for (int32_t i = 0; i < n; ++i) {
@@ -385,7 +425,7 @@ JpegRows decodeTiffRows(Bytes bytes, JpegRowSink& sink)
                 return JpegRows::Failed;
             uint8_t* d = out[i];
             for (uint32_t x = 0; x < rows.width; ++x, d += 3) {
-                if (rows.wholeDepth == 8) {
+                if (rows.paletteDepth == 8) {
                     const PaletteEntry& entry = palette[line[x]];
                     d[0] = entry.blue;
                     d[1] = entry.green;
@@ -402,6 +442,79 @@ JpegRows decodeTiffRows(Bytes bytes, JpegRowSink& sink)
         sink.publish(y);
     }
     return JpegRows::Decoded;
+}
+
+struct RgbaImage {
+    TIFFRGBAImage image{};
+    bool begun = false;
+    ~RgbaImage()
+    {
+        if (begun)
+            TIFFRGBAImageEnd(&image);
+    }
+};
+
+// The general reader a band at a time into the sink, with the colours the
+// whole decode gives (it reads the same words, the whole picture at once).
+// Like the whole decode it goes on past a tile or strip that does not
+// decode.
+JpegRows readBands(RowFile& rows, JpegRowSink& sink)
+{
+    RgbaImage reader;
+    char message[1024] = {};
+    if (!TIFFRGBAImageBegin(&reader.image, rows.tiff.get(), 0, message))
+        return JpegRows::Failed;
+    reader.begun = true;
+    reader.image.req_orientation = ORIENTATION_TOPLEFT;
+    std::vector<uint32_t> band;
+    try {
+        band.resize(size_t(rows.width) * rows.bandRows);
+    } catch (const std::bad_alloc&) {
+        return JpegRows::Failed;
+    }
+    uint8_t* out[JpegRowSink::MaxRows];
+    for (uint32_t top = 0; top < rows.height; top += rows.bandRows) {
+        const uint32_t count = std::min(rows.bandRows, rows.height - top);
+        reader.image.row_offset = int(top);
+        reader.image.col_offset = 0;
+        if (!TIFFRGBAImageGet(&reader.image, band.data(), rows.width, count))
+            return JpegRows::Failed;
+        for (int32_t y = int32_t(top); y < int32_t(top + count);) {
+            const int32_t n = std::min(sink.reserve(y, out), int32_t(top + count) - y);
+            if (n <= 0)
+                return JpegRows::Stopped;
+            for (int32_t i = 0; i < n; ++i) {
+                const uint32_t* words = &band[size_t(uint32_t(y + i) - top) * rows.width];
+                for (uint32_t x = 0; x < rows.width; ++x)
+                    straightColour(words[x], rows.alpha, out[i] + size_t(x) * 3);
+            }
+            y += n;
+            sink.publish(y);
+        }
+    }
+    return JpegRows::Decoded;
+}
+
+} // namespace
+
+bool tiffRowsSize(Bytes bytes, int32_t& width, int32_t& height, int32_t& wholeDepth)
+{
+    RowFile rows;
+    if (!openRows(bytes, rows))
+        return false;
+    width = int32_t(rows.width);
+    height = int32_t(rows.height);
+    // The whole decode budgets eight bytes a pixel whatever it reads into.
+    wholeDepth = 32;
+    return true;
+}
+
+JpegRows decodeTiffRows(Bytes bytes, JpegRowSink& sink)
+{
+    RowFile rows;
+    if (!openRows(bytes, rows))
+        return JpegRows::Failed;
+    return rows.scanlines ? readScanlines(rows, sink) : readBands(rows, sink);
 }
 
 int32_t encodeTiff(const Picture& picture, const char* path, int32_t)

@@ -751,6 +751,16 @@ int32_t StreamedCopy::lastSourceRow(int32_t r) const
     return state_->axes.rows[size_t(r)].first + 1;
 }
 
+int32_t StreamedCopy::gridColumns() const
+{
+    return int32_t(state_->active.sourceOffsets.size());
+}
+
+int32_t StreamedCopy::firstSourceColumn(int32_t c) const
+{
+    return state_->active.sourceOffsets[size_t(c)] / 3;
+}
+
 void StreamedCopy::blendRows(const uint8_t* ring, int32_t stride, int32_t ringRows, int32_t r0,
                              int32_t r1) const
 {

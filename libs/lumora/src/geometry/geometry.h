@@ -64,6 +64,12 @@ public:
     // The first and the last source row that grid row r reads.
     int32_t firstSourceRow(int32_t r) const;
     int32_t lastSourceRow(int32_t r) const;
+    // The columns of each grid row, and the first source column column c
+    // reads (it reads that one and the next): with the rows, every source
+    // pixel the copy looks at, for a decoder whose pixels come in an order
+    // of their own and are gathered first.
+    int32_t gridColumns() const;
+    int32_t firstSourceColumn(int32_t c) const;
     // Grid rows r0..r1-1 from a ring of ringRows rows of stride bytes (source
     // row y in slot y mod ringRows), which must hold every row they read.
     void blendRows(const uint8_t* ring, int32_t stride, int32_t ringRows, int32_t r0, int32_t r1) const;

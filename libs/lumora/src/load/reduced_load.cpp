@@ -12,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -28,6 +29,7 @@
 #include "load/load_budget.h"
 #include "operations.h"
 #include "load/orientation.h"
+#include "load/sampled_pixels.h"
 #include "model/services.h"
 
 namespace lumora {
@@ -364,6 +366,8 @@ public:
     void finish() { blendReady(); }
 
     bool complete() const { return !failed_ && next_ == end_; }
+    // Rows 0 to rowsIn() - 1 have come in.
+    int32_t rowsIn() const { return decoded_; }
 
 private:
     static constexpr int32_t kRunRows = 32;
@@ -499,26 +503,48 @@ float fittingScale(int32_t width, int32_t height)
     return float(std::min(1.0, std::sqrt(limit / (double(width) * double(height) * 3.0))));
 }
 
-// The depth the whole decode of a PNG gives at most, from its header: 8 bits
-// for palettes and grey, 32 for anything that may carry alpha or 16-bit
-// samples.
-int32_t pngWholeDepth(codecs::Bytes bytes)
+// The depth the whole decode of a PNG is budgeted at, whatever it gives:
+// the decoder asks for four bytes a pixel (and as much again) before it
+// knows what the rows become, so a grey picture that would fit at one byte
+// a pixel but not at four is reduced rather than refused.
+int32_t pngWholeDepth(codecs::Bytes)
 {
-    const uint8_t colourType = bytes[25];
-    return colourType == 0 || colourType == 3 ? 8 : 32;
+    return 32;
+}
+
+// The rows a broken file did not give, grey, into the pipeline.
+void greyRowsBelow(HalfPipeline& pipeline, int32_t width, int32_t height)
+{
+    uint8_t* rows[codecs::JpegRowSink::MaxRows];
+    for (int32_t y = pipeline.rowsIn(); y < height;) {
+        const int32_t n = std::min(pipeline.reserve(y, rows), height - y);
+        if (n <= 0)
+            return;
+        for (int32_t i = 0; i < n; ++i)
+            std::memset(rows[i], 0x80, size_t(width) * 3);
+        y += n;
+        pipeline.publish(y);
+    }
 }
 
 // A picture too large to be held whole, decoded row by row into its reduced
 // copy on the calling thread (turned upright as it is made): only the ring
-// of rows the copy reads is held. Null when the file does not decode (info
-// untouched) or the copy cannot be made (info filled).
+// of rows the copy reads is held. The copy and the ring take at most half
+// of the load budget, the decoder's own buffers the other half. Null when
+// the file does not decode (info untouched) or the copy cannot be made
+// (info filled).
 template <typename DecodeRows>
 std::unique_ptr<Picture> reduceRowByRow(int32_t width, int32_t height, float scale, int32_t orientation,
                                         LumLoadInfo& info, DecodeRows decodeRows)
 {
     const Target target{int32_t(float(width) * scale), int32_t(float(height) * scale)};
+    const uint64_t held =
+        uint64_t(strideFor(24, std::max(target.width, 0))) * uint64_t(std::max(target.height, 0)) +
+        uint64_t(kRingRows) * strideFor(24, width);
     auto reduced =
-        destinationFor(swapsAxes(orientation) ? Target{target.height, target.width} : target, 24, scale);
+        withinBudget(uint64_t(width) * uint64_t(height), held * 2)
+            ? destinationFor(swapsAxes(orientation) ? Target{target.height, target.width} : target, 24, scale)
+            : nullptr;
     const auto copy = reduced
                           ? StreamedCopy::plan(width, height, wholePicture(width, height, 24, scale, target),
                                                *reduced, orientation)
@@ -528,11 +554,16 @@ std::unique_ptr<Picture> reduceRowByRow(int32_t width, int32_t height, float sca
         return nullptr;
     }
     HalfPipeline pipeline(*copy, 0, copy->gridRows(), true, int32_t(strideFor(24, width)), 0);
-    const codecs::JpegRows decoded = decodeRows(pipeline);
+    const codecs::JpegRows decoded = decodeRows(pipeline, *copy);
+    // A file that breaks after some rows is shown for them, the rows below
+    // grey, as a damaged file held whole is.
+    const bool damaged = decoded == codecs::JpegRows::Failed && pipeline.rowsIn() > 0;
+    if (damaged)
+        greyRowsBelow(pipeline, width, height);
     pipeline.finish();
-    if (decoded != codecs::JpegRows::Decoded || !pipeline.complete())
+    if ((decoded != codecs::JpegRows::Decoded && !damaged) || !pipeline.complete())
         return nullptr;
-    info = {width, height, 24, scale, orientation, 0};
+    info = {width, height, 24, scale, orientation, damaged ? 1 : 0};
     return reduced;
 }
 
@@ -585,12 +616,21 @@ std::unique_ptr<Picture> decodeReducedWhole(std::span<const uint8_t> bytes, LumR
             }
         }
     }
-    if (codecs::pngRowsSize(bytes, width, height) && !wholeFits(width, height, pngWholeDepth(bytes))) {
+    bool interlaced = false;
+    if (codecs::pngRowsSize(bytes, width, height, &interlaced) &&
+        !wholeFits(width, height, pngWholeDepth(bytes))) {
         float scale = reduction(width, height, 24, user);
+        // An interlaced file's gathered pixels are four times its copy:
+        // wanted whole, it comes at half the size, holding what a plain
+        // file's copy holds.
         if (scale == 0.0f)
-            scale = fittingScale(width, height);
+            scale = fittingScale(width, height) * (interlaced ? 0.5f : 1.0f);
         return reduceRowByRow(width, height, scale, orientation, info,
-                              [&](codecs::JpegRowSink& sink) { return codecs::decodePngRows(bytes, sink); });
+                              [&](codecs::JpegRowSink& sink, const StreamedCopy& copy) {
+                                  return interlaced
+                                             ? decodeInterlacedPngRows(bytes, width, height, copy, sink)
+                                             : codecs::decodePngRows(bytes, sink);
+                              });
     }
     int32_t tiffDepth = 0;
     if (codecs::tiffRowsSize(bytes, width, height, tiffDepth) && !wholeFits(width, height, tiffDepth)) {
@@ -598,7 +638,9 @@ std::unique_ptr<Picture> decodeReducedWhole(std::span<const uint8_t> bytes, LumR
         if (scale == 0.0f)
             scale = fittingScale(width, height);
         return reduceRowByRow(width, height, scale, orientation, info,
-                              [&](codecs::JpegRowSink& sink) { return codecs::decodeTiffRows(bytes, sink); });
+                              [&](codecs::JpegRowSink& sink, const StreamedCopy&) {
+                                  return codecs::decodeTiffRows(bytes, sink);
+                              });
     }
     auto full = codecs::decode(bytes);
     if (!full)
