@@ -4,7 +4,7 @@
 #include "kestra_binder.h"
 #include "lumora_binder.h"
 #include "tessel_binder.h"
-#include "test_support.h"
+#include "scratch_test.h"
 
 #include <QDir>
 #include <QFile>

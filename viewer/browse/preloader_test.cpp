@@ -9,7 +9,7 @@
 #include "lumora_binder.h"
 #include "preloader.h"
 #include "resource_library.h"
-#include "test_support.h"
+#include "scratch_test.h"
 #include "display_geometry.h"
 
 #include <QDir>
@@ -23,11 +23,11 @@ namespace {
 // work area" and gets reduced, as a camera picture on a real screen does.
 constexpr PreloadGeometry Small{80, 40, 30, 300, 200};
 
-class Preloading : public testing::ViewerTest {
+class Preloading : public testing::ScratchTest {
 protected:
     void SetUp() override
     {
-        ViewerTest::SetUp();
+        ScratchTest::SetUp();
         ASSERT_TRUE(tessel.isLoaded());
         ASSERT_TRUE(lumora.isLoaded());
         folder = scratch() + "/pictures";
