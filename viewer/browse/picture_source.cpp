@@ -6,13 +6,13 @@
 
 namespace pelora::viewer {
 
-CPictureSource::CPictureSource(const LumoraEntries& lum, CDecodeAhead& ahead) : lum_(lum), ahead_(ahead) {}
+CPictureSource::CPictureSource(const LumoraEntries& lum) : lum_(lum) {}
 
 LoadOutcome CPictureSource::take(const QString& path, const PreloadGeometry& geometry, uint64_t window)
 {
     // A picture prepared for this zoom and window is what the reduced load
     // would make of the file, so it is taken as it stands.
-    std::optional<PreparedPicture> ready = ahead_.take(path, geometry);
+    std::optional<PreparedPicture> ready = takeDecodedAhead ? takeDecodedAhead(path, geometry) : std::nullopt;
     if (!ready && takePreparedStart)
         ready = takePreparedStart(path, geometry);
     if (ready)
@@ -29,6 +29,11 @@ LoadOutcome CPictureSource::take(const QString& path, const PreloadGeometry& geo
     // event loop, so input made meanwhile waits in the queue either way, and
     // disabling and enabling the window would repaint every widget in it.
     WaitCursor busy;
+    return decode(path, geometry);
+}
+
+LoadOutcome CPictureSource::decode(const QString& path, const PreloadGeometry& geometry) const
+{
     return loadForGeometry(lum_, path, geometry);
 }
 

@@ -150,8 +150,11 @@ CChildFrame::CChildFrame(ViewerServices& services, CMainFrame* main, const QFont
     image_->installEventFilter(this);
     side_->ZoomPercent = ZoomFit;
     picture = PictureRecord{};
-    ahead_ = std::make_unique<CDecodeAhead>(services_.lumora, services_.etcetera);
-    source_ = std::make_unique<CPictureSource>(services_.lumora.lum(), *ahead_);
+    source_ = std::make_unique<CPictureSource>(services_.lumora.lum());
+    ahead_ = std::make_unique<CDecodeAhead>(services_.lumora, services_.etcetera, *source_);
+    source_->takeDecodedAhead = [this](const QString& path, const PreloadGeometry& geometry) {
+        return ahead_->take(path, geometry);
+    };
     if (main_ != nullptr) {
         source_->takePreparedStart = main_->appCommands().takePreparedStartPicture;
         source_->takeWholeStart = main_->appCommands().takeStartPicture;

@@ -241,6 +241,9 @@ TEST_F(About, RendersEveryDialogInBothLanguagesWithEveryTextInItsControl)
         ToolboxHost host;
         host.images = &frame->images();
         host.history = &frame->history();
+        host.takePicture = [frame](const QString& path, const PreloadGeometry& geometry) {
+            return frame->childFrame()->pictureSource().take(path, geometry, 0);
+        };
         {
             CDlgToolboxA a(app->resources(), host, frame->images().Count, 3, frame);
             save(&a, "toolbox-a");

@@ -2,6 +2,7 @@
 // image list and the real history ring of the utility library.
 #include "toolbox.h"
 
+#include "child_frame.h"
 #include "pelora_app.h"
 #include "dialog_template.h"
 #include "main_frame.h"
@@ -50,6 +51,9 @@ protected:
         ASSERT_NE(frame, nullptr);
         host.images = &frame->images();
         host.history = &frame->history();
+        host.takePicture = [this](const QString& path, const PreloadGeometry& geometry) {
+            return frame->childFrame()->pictureSource().take(path, geometry, 0);
+        };
         host.showNode = [this](ImageNode* node) {
             shown.append(node->Index);
             frame->images().setCurrent(node);
@@ -202,6 +206,54 @@ TEST_F(Toolboxes, BTilesOfPalettedPicturesKeepTheirColours)
     CDlgToolboxB box(app->resources(), host, app->etcetera(), app->lumora(), frame->menuFont(), 1, frame);
     ASSERT_EQ(box.tiles().size(), 2);
     EXPECT_EQ(box.tiles()[0].pixelColor(35, 35), QColor(200, 30, 30));
+}
+
+TEST_F(Toolboxes, BTilesAreCutFromTheWholePictureAsStored)
+{
+    start(2);
+    // Columns of red and blue, larger than the work area: the picture window
+    // holds it reduced, which would blend the columns. A tile cut
+    // nearest-neighbour from the whole picture has only the two colours.
+    QImage stripes(2000, 1400, QImage::Format_RGB32);
+    for (int x = 0; x < stripes.width(); ++x)
+        for (int y = 0; y < stripes.height(); ++y)
+            stripes.setPixel(x, y, x % 2 == 0 ? qRgb(220, 0, 0) : qRgb(0, 0, 220));
+    ASSERT_TRUE(stripes.save(folder + node(0)->Name, "PNG"));
+    // The second ends early: no part picture, the badge of a picture that
+    // does not load.
+    const QString cut = folder + node(1)->Name;
+    testing::writePicture(cut + ".jpg", 400, 300);
+    QFile whole(cut + ".jpg");
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    QFile part(cut);
+    ASSERT_TRUE(part.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    part.write(bytes.left(bytes.size() * 2 / 3));
+    part.close();
+    frame->history().Record(0);
+    frame->history().Record(1);
+    CDlgToolboxB box(app->resources(), host, app->etcetera(), app->lumora(), frame->menuFont(), 1, frame);
+    ASSERT_EQ(box.tiles().size(), 2);
+
+    // 2000 x 1400 becomes 70 x 49, rows 10 to 58; the label covers the top left.
+    const QImage& tile = box.tiles()[0];
+    for (int y = 20; y < 58; ++y)
+        for (int x = 0; x < 70; ++x) {
+            const QColor colour = tile.pixelColor(x, y);
+            ASSERT_TRUE(colour == QColor(220, 0, 0) || colour == QColor(0, 0, 220))
+                << x << "," << y << " " << colour.name().toStdString();
+        }
+    const QList<QPixmap> badges = app->resources().bitmapStrip(223, 70);
+    ASSERT_FALSE(badges.isEmpty());
+    QImage expected(70, 70, QImage::Format_RGB32);
+    expected.fill(Qt::black);
+    {
+        QPainter painter(&expected);
+        painter.drawPixmap(QRect(0, 18, 70, badges[0].height()), badges[0]);
+    }
+    for (int y = 20; y < 70; y += 3)
+        for (int x = 30; x < 70; x += 3)
+            ASSERT_EQ(box.tiles()[1].pixel(x, y), expected.pixel(x, y)) << x << "," << y;
 }
 
 TEST_F(Toolboxes, CEnablesItsButtonsByTheRulesAndStartsTheShowOnceClosed)
