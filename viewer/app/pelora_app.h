@@ -4,7 +4,6 @@
 // libraries in a fixed order at the end.
 #pragma once
 
-#include "preloader.h"
 #include "command_line.h"
 #include "corvel_binder.h"
 #include "etcetera.h"
@@ -12,6 +11,7 @@
 #include "lining_up.h"
 #include "lumora_binder.h"
 #include "main_frame.h"
+#include "preloader.h"
 #include "property.h"
 #include "resource_library.h"
 #include "services.h"

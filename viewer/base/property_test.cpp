@@ -1,7 +1,7 @@
 // The settings store against real registry files in a temporary folder.
 #include "property.h"
-#include "tessel_binder.h"
 #include "scratch_test.h"
+#include "tessel_binder.h"
 
 #include <QDir>
 

@@ -1,8 +1,8 @@
 #include "decode_ahead.h"
 
 #include "etcetera.h"
-#include "slide_show.h"
 #include "lookahead.h"
+#include "slide_show.h"
 
 #include <algorithm>
 

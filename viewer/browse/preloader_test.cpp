@@ -2,8 +2,8 @@
 // prepared, what a new request drops, the bounds, files changed behind the
 // cache's back, and the plans for stepping and random walks.
 #include "decode_ahead.h"
+#include "display_geometry.h"
 #include "etcetera.h"
-#include "slide_show.h"
 #include "image_manager.h"
 #include "lookahead.h"
 #include "lumora_binder.h"
@@ -11,7 +11,7 @@
 #include "preloader.h"
 #include "resource_library.h"
 #include "scratch_test.h"
-#include "display_geometry.h"
+#include "slide_show.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,17 +1,17 @@
 #include "child_frame.h"
 
-#include "message_ids.h"
-#include "etcetera.h"
-#include "lumora_picture.h"
-#include "main_frame.h"
-#include "property.h"
-#include "resource_library.h"
-#include "wait_cursor.h"
-#include "exif_manager.h"
 #include "command_ids.h"
 #include "display_geometry.h"
+#include "etcetera.h"
+#include "exif_manager.h"
 #include "image_view.h"
+#include "lumora_picture.h"
+#include "main_frame.h"
+#include "message_ids.h"
+#include "property.h"
+#include "resource_library.h"
 #include "side_panel.h"
+#include "wait_cursor.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -5,14 +5,14 @@
 // metadata-export commands.
 #pragma once
 
-#include "work_area.h"
 #include "decode_ahead.h"
-#include "picture_source.h"
 #include "gesture_overlay.h"
 #include "image_manager.h"
 #include "picture_record.h"
+#include "picture_source.h"
 #include "services.h"
 #include "split_view.h"
+#include "work_area.h"
 
 #include <QWidget>
 

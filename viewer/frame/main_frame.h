@@ -4,14 +4,14 @@
 // and runs the navigation, file, window and slide-show commands.
 #pragma once
 
-#include "image_manager.h"
-#include "preloader.h"
-#include "reverse_buffer.h"
 #include "command_rules.h"
 #include "file_operation.h"
 #include "gesture_overlay.h"
-#include "slide_show.h"
+#include "image_manager.h"
+#include "preloader.h"
+#include "reverse_buffer.h"
 #include "services.h"
+#include "slide_show.h"
 #include "start_request.h"
 
 #include <QFont>

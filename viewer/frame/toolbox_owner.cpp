@@ -1,18 +1,18 @@
 #include "toolbox_owner.h"
 
-#include "etcetera.h"
-#include "lumora_binder.h"
-#include "resource_library.h"
-#include "services.h"
-#include "wait_cursor.h"
 #include "child_frame.h"
 #include "command_ids.h"
 #include "command_rules.h"
+#include "etcetera.h"
+#include "image_view.h"
+#include "lumora_binder.h"
 #include "main_frame.h"
 #include "picture_source.h"
-#include "toolbox.h"
-#include "image_view.h"
+#include "resource_library.h"
+#include "services.h"
 #include "side_panel.h"
+#include "toolbox.h"
+#include "wait_cursor.h"
 
 #include <QMenuBar>
 #include <QToolBar>

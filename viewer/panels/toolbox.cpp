@@ -1,12 +1,12 @@
 #include "toolbox.h"
 
+#include "dialog_template.h"
+#include "image_manager.h"
 #include "lumora_picture.h"
 #include "resource_library.h"
+#include "reverse_buffer.h"
 #include "tessel_binder.h"
 #include "wait_cursor.h"
-#include "image_manager.h"
-#include "reverse_buffer.h"
-#include "dialog_template.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -1,11 +1,11 @@
 #include "image_view.h"
 
-#include "lumora_picture.h"
-#include "settings_record.h"
-#include "tessel_binder.h"
 #include "animation_clock.h"
 #include "animation_player.h"
 #include "display_geometry.h"
+#include "lumora_picture.h"
+#include "settings_record.h"
+#include "tessel_binder.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

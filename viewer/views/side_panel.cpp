@@ -1,16 +1,16 @@
 #include "side_panel.h"
 
-#include "message_ids.h"
-#include "lumora_picture.h"
+#include "display_geometry.h"
 #include "etcetera.h"
+#include "file_info.h"
+#include "image_view.h"
 #include "kestra_binder.h"
+#include "list_cell_delegate.h"
+#include "lumora_picture.h"
+#include "message_ids.h"
 #include "property.h"
 #include "resource_library.h"
 #include "services.h"
-#include "display_geometry.h"
-#include "file_info.h"
-#include "image_view.h"
-#include "list_cell_delegate.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

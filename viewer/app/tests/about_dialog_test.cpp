@@ -3,21 +3,21 @@
 // a picture of every dialog page and toolbox for looking at.
 #include "about_dialog.h"
 
-#include "pelora_app.h"
+#include "child_frame.h"
 #include "dialog_template.h"
 #include "main_frame.h"
-#include "child_frame.h"
+#include "pelora_app.h"
 #include "settings_dialog.h"
 #include "test_support.h"
 #include "toolbox.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cstring>

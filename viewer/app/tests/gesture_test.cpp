@@ -3,20 +3,20 @@
 // stroke library's timer fired by hand, never waited for), a real release,
 // and then what the viewer did and what the overlay shows.
 #include "command_ids.h"
-#include "gesture_table.h"
+#include "display_fixture.h"
 #include "gesture_overlay.h"
+#include "gesture_table.h"
+#include "stroke_generator.h"
 #include "toolbox.h"
 #include "toolbox_owner.h"
-#include "stroke_generator.h"
-#include "display_fixture.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QFile>
-#include <QRegularExpression>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <cmath>

@@ -3,10 +3,10 @@
 // setting from the registry to the gesture library's flags.
 #include "settings_dialog.h"
 
-#include "pelora_app.h"
-#include "property.h"
 #include "dialog_template.h"
 #include "main_frame.h"
+#include "pelora_app.h"
+#include "property.h"
 #include "test_support.h"
 
 #include <QApplication>

@@ -1,23 +1,23 @@
 // The thumbnail grid on a started viewer with the real libraries, and the
 // files it leaves in the shared thumbnail cache, checked against the rules
 // other programs read them by.
-#include "pelora_app.h"
 #include "child_frame.h"
 #include "command_ids.h"
 #include "main_frame.h"
-#include "test_support.h"
+#include "pelora_app.h"
 #include "png_texts.h"
+#include "test_support.h"
 #include "thumbnail_cache.h"
 #include "thumbnail_grid.h"
 #include "tile_loader.h"
 
 #include <QBuffer>
-#include <QPainter>
-#include <QPixmap>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QPainter>
+#include <QPixmap>
 #include <QTest>
 
 #include <sys/stat.h>

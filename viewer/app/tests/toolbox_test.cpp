@@ -3,10 +3,10 @@
 #include "toolbox.h"
 
 #include "child_frame.h"
-#include "pelora_app.h"
+#include "command_ids.h"
 #include "dialog_template.h"
 #include "main_frame.h"
-#include "command_ids.h"
+#include "pelora_app.h"
 #include "test_support.h"
 #include "toolbox_owner.h"
 
