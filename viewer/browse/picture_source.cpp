@@ -13,17 +13,23 @@ LoadOutcome CPictureSource::take(const QString& path, const PreloadGeometry& geo
     // A picture prepared for this zoom and window is what the reduced load
     // would make of the file, so it is taken as it stands.
     std::optional<PreparedPicture> ready = takeDecodedAhead ? takeDecodedAhead(path, geometry) : std::nullopt;
-    if (!ready && takePreparedStart)
-        ready = takePreparedStart(path, geometry);
+    if (!ready && start_ != nullptr) {
+        ready = start_->takePrepared(path, geometry);
+        if (ready)
+            start_.reset();
+    }
     if (ready)
         return {*ready, true};
     // The picture the program was started on has been decoding since then
     // (waiting for it lets the window paint first, with the usual cursor).
-    if (LumHandle* started = takeWholeStart ? takeWholeStart(path, geometry.upright) : nullptr) {
-        WaitCursor busy;
-        int32_t w = 0, h = 0, depth = 0;
-        lum_.lumGetImageData(started, &w, &h, &depth);
-        return {reduceWhole(lum_, window, started, w, h, depth, geometry), true};
+    if (start_ != nullptr) {
+        const std::unique_ptr<CStartDecode> start = std::move(start_);
+        if (LumHandle* started = start->take(path, geometry.upright)) {
+            WaitCursor busy;
+            int32_t w = 0, h = 0, depth = 0;
+            lum_.lumGetImageData(started, &w, &h, &depth);
+            return {reduceWhole(lum_, window, started, w, h, depth, geometry), true};
+        }
     }
     // The main window is left enabled: the load runs inside one turn of the
     // event loop, so input made meanwhile waits in the queue either way, and

@@ -3,7 +3,8 @@
 // ready already, and decodes the file only when it is nowhere:
 //   1. the decode-ahead cache (a neighbour prepared for this geometry);
 //   2. the start decode, reduced for this geometry while the program started;
-//   3. the start decode's whole picture, reduced now;
+//   3. the start decode's whole picture, reduced now (the start decode ends
+//      at the first take that reaches it, whatever the path);
 //   4. the file, decoded and reduced in one pass by the reduced load.
 // Each gives what the next would make of the same file, so the window cannot
 // tell them apart. The decode-ahead worker and the start decode make their
@@ -16,6 +17,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace pelora::viewer {
@@ -24,15 +26,15 @@ class CPictureSource {
 public:
     explicit CPictureSource(const LumoraEntries& lum);
 
-    // Where a picture may be ready, each unset when there is none: the
-    // decode-ahead cache, and the start decode's two answers (from the
-    // application). Each answers once for its path; the caller owns what it
-    // hands out.
+    // The decode-ahead cache, unset when there is none; it answers once for
+    // its path, and the caller owns what it hands out.
     std::function<std::optional<PreparedPicture>(const QString& path, const PreloadGeometry& geometry)>
         takeDecodedAhead;
-    std::function<std::optional<PreparedPicture>(const QString& path, const PreloadGeometry& geometry)>
-        takePreparedStart;
-    std::function<LumHandle*(const QString& path, bool upright)> takeWholeStart;
+    // The decode of the picture the program was started on, handed down from
+    // the application through the main frame (null: none).
+    void startWith(std::unique_ptr<CStartDecode> start) { start_ = std::move(start); }
+    // A start decode waits for its first take; that take may wait for it.
+    bool startPending() const { return start_ != nullptr; }
 
     // path as the picture window holds it for geometry; window is the window
     // a reduction reports to. decoded tells whether the file could be read at
@@ -45,6 +47,7 @@ public:
 
 private:
     const LumoraEntries& lum_;
+    std::unique_ptr<CStartDecode> start_;
 };
 
 // A whole decoded picture reduced by the picture window's rule for geometry

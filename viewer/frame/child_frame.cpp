@@ -155,10 +155,8 @@ CChildFrame::CChildFrame(ViewerServices& services, CMainFrame* main, const QFont
     source_->takeDecodedAhead = [this](const QString& path, const PreloadGeometry& geometry) {
         return ahead_->take(path, geometry);
     };
-    if (main_ != nullptr) {
-        source_->takePreparedStart = main_->appCommands().takePreparedStartPicture;
-        source_->takeWholeStart = main_->appCommands().takeStartPicture;
-    }
+    if (main_ != nullptr)
+        source_->startWith(main_->takeStartDecode());
     aheadStarter_ = std::make_unique<AfterPaint>([this] {
         aheadStartPosted_ = false;
         ahead_->start();
@@ -364,6 +362,8 @@ bool CChildFrame::uprightPictures() const
 
 int CChildFrame::LoadPicture(int zoomPercent)
 {
+    if (source_->startPending() && main_ != nullptr)
+        main_->paintBeforeWaiting();
     return holdPicture(source_->take(picture.Path, preloadGeometry(zoomPercent), windowValue(this)));
 }
 

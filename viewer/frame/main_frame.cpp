@@ -30,6 +30,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QWindow>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -535,6 +536,22 @@ void CMainFrame::ApplyLook()
 void CMainFrame::switchInputMethodOff()
 {
     setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+void CMainFrame::handOverStartDecode(std::unique_ptr<CStartDecode> decode)
+{
+    startDecode_ = std::move(decode);
+}
+
+std::unique_ptr<CStartDecode> CMainFrame::takeStartDecode()
+{
+    return std::move(startDecode_);
+}
+
+void CMainFrame::paintBeforeWaiting()
+{
+    if (windowHandle() != nullptr && !windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void CMainFrame::Start(const StartRequest& request)
