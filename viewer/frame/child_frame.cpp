@@ -131,8 +131,12 @@ CChildFrame::CChildFrame(ViewerServices& services, CMainFrame* main, const QFont
     splitter_->addWidget(image_);
     // Gesture overlay: strokes drawn on either view run their command here.
     shared_.attachOverlay(overlay_.get());
-    overlay_->attachView(side_, GestureSidePanel);
-    overlay_->attachView(image_->viewport(), GestureImageView);
+    overlay_->attachView(
+        side_, GestureSidePanel,
+        {[this] { return side_->strokeArea(); }, [this](bool started) { side_->strokeStarted(started); }});
+    overlay_->attachView(
+        image_->viewport(), GestureImageView,
+        {[this] { return image_->strokeArea(); }, [this](bool started) { image_->strokeStarted(started); }});
     overlay_->runCommand = [this](int command) { return runGestureCommand(command); };
     overlay_->context = [this] { return main_ != nullptr ? main_->gestureContext() : GestureContext{}; };
     splitter_->setStretchFactor(1, 1);

@@ -585,12 +585,11 @@ bool CSplitView1::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void CSplitView1::mousePressEvent(QMouseEvent* event)
+std::optional<QRect> CSplitView1::strokeArea() const
 {
-    if (event->button() == Qt::LeftButton && SlideShowMode == 0)
-        DrawPicture = shared_.press(size(), event->position().toPoint(),
-                                    QRect(PictureLeft, PictureTop, AvailableWidth, AvailableHeight));
-    QWidget::mousePressEvent(event);
+    if (SlideShowMode != 0)
+        return std::nullopt;
+    return QRect(PictureLeft, PictureTop, AvailableWidth, AvailableHeight);
 }
 
 void CSplitView1::mouseReleaseEvent(QMouseEvent* event)

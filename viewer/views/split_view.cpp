@@ -120,11 +120,6 @@ void CSplitView::clearOverlay()
         overlay_->clearOverlay();
 }
 
-int CSplitView::press(const QSize& client, const QPoint& point, const QRect& area)
-{
-    return overlay_ != nullptr ? overlay_->press(client, point, area) : 1;
-}
-
 void CSplitView::paintOverlay(QPainter& painter) const
 {
     if (overlay_ != nullptr)
