@@ -75,6 +75,28 @@ protected:
                 return n;
         return nullptr;
     }
+    // A tile of B holding state badge `badge` of the strip, on black, from
+    // row 18 down, as B draws one for a picture it cannot show.
+    QImage badgeTile(int badge) const
+    {
+        const QList<QPixmap> badges = app->resources().bitmapStrip(223, 70);
+        QImage expected(70, 70, QImage::Format_RGB32);
+        expected.fill(Qt::black);
+        if (badge >= badges.size()) {
+            ADD_FAILURE() << "the strip has no badge " << badge;
+            return expected;
+        }
+        QPainter painter(&expected);
+        painter.drawPixmap(QRect(0, 18, 70, badges[badge].height()), badges[badge]);
+        return expected;
+    }
+    // The badge part of tile (right of and below the number label).
+    static void expectBadgePart(const QImage& tile, const QImage& expected)
+    {
+        for (int y = 20; y < 70; y += 3)
+            for (int x = 30; x < 70; x += 3)
+                ASSERT_EQ(tile.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
+    }
 
     QString folder;
     std::unique_ptr<CPeloraApp> app;
@@ -172,22 +194,13 @@ TEST_F(Toolboxes, BShowsTheStateBadgeOfAPictureThatNoLongerLoads)
     ASSERT_EQ(box.strip()->count(), 4);
 
     // Deleted: the second badge of the strip, on black, rows 18 to 51.
-    const QList<QPixmap> badges = app->resources().bitmapStrip(223, 70);
-    ASSERT_GE(badges.size(), 2);
-    QImage expected(70, 70, QImage::Format_RGB32);
-    expected.fill(Qt::black);
-    {
-        QPainter painter(&expected);
-        painter.drawPixmap(QRect(0, 18, 70, badges[1].height()), badges[1]);
-    }
+    const QImage expected = badgeTile(1);
     const QImage& tile = box.tiles()[1];
     if (qEnvironmentVariableIsSet("PELORA_DIALOG_SHOTS")) {
         tile.save(qEnvironmentVariable("PELORA_DIALOG_SHOTS") + "/badge-tile.png");
         expected.save(qEnvironmentVariable("PELORA_DIALOG_SHOTS") + "/badge-expected.png");
     }
-    for (int y = 20; y < 70; y += 3)
-        for (int x = 30; x < 70; x += 3)
-            ASSERT_EQ(tile.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
+    expectBadgePart(tile, expected);
     // Still numbered: picture 2.
     EXPECT_EQ(tile.pixelColor(0, 0), fromColorRef(0xA9A9A9));
     EXPECT_NE(box.tiles()[0].pixel(35, 35), tile.pixel(35, 35));
@@ -211,14 +224,14 @@ TEST_F(Toolboxes, BTilesOfPalettedPicturesKeepTheirColours)
 TEST_F(Toolboxes, BTilesAreCutFromTheWholePictureAsStored)
 {
     start(2);
-    // Columns of red and blue, larger than the work area: the picture window
-    // holds it reduced, which would blend the columns. A tile cut
-    // nearest-neighbour from the whole picture has only the two colours.
-    QImage stripes(2000, 1400, QImage::Format_RGB32);
-    for (int x = 0; x < stripes.width(); ++x)
-        for (int y = 0; y < stripes.height(); ++y)
-            stripes.setPixel(x, y, x % 2 == 0 ? qRgb(220, 0, 0) : qRgb(0, 0, 220));
-    ASSERT_TRUE(stripes.save(folder + node(0)->Name, "PNG"));
+    // A one-pixel checkerboard, larger than the work area: the picture
+    // window holds it reduced, which blends the squares. A tile cut
+    // nearest-neighbour from the whole picture stays black and white.
+    QImage checkers(2000, 1400, QImage::Format_RGB32);
+    for (int y = 0; y < checkers.height(); ++y)
+        for (int x = 0; x < checkers.width(); ++x)
+            checkers.setPixel(x, y, (x + y) % 2 == 0 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    ASSERT_TRUE(checkers.save(folder + node(0)->Name, "JPG", 100));
     // The second ends early: no part picture, the badge of a picture that
     // does not load.
     const QString cut = folder + node(1)->Name;
@@ -237,23 +250,16 @@ TEST_F(Toolboxes, BTilesAreCutFromTheWholePictureAsStored)
 
     // 2000 x 1400 becomes 70 x 49, rows 10 to 58; the label covers the top left.
     const QImage& tile = box.tiles()[0];
+    int dark = 0, light = 0;
     for (int y = 20; y < 58; ++y)
         for (int x = 0; x < 70; ++x) {
-            const QColor colour = tile.pixelColor(x, y);
-            ASSERT_TRUE(colour == QColor(220, 0, 0) || colour == QColor(0, 0, 220))
-                << x << "," << y << " " << colour.name().toStdString();
+            const int grey = qGray(tile.pixel(x, y));
+            ASSERT_TRUE(grey < 64 || grey > 191) << x << "," << y << " " << grey;
+            (grey < 64 ? dark : light) += 1;
         }
-    const QList<QPixmap> badges = app->resources().bitmapStrip(223, 70);
-    ASSERT_FALSE(badges.isEmpty());
-    QImage expected(70, 70, QImage::Format_RGB32);
-    expected.fill(Qt::black);
-    {
-        QPainter painter(&expected);
-        painter.drawPixmap(QRect(0, 18, 70, badges[0].height()), badges[0]);
-    }
-    for (int y = 20; y < 70; y += 3)
-        for (int x = 30; x < 70; x += 3)
-            ASSERT_EQ(box.tiles()[1].pixel(x, y), expected.pixel(x, y)) << x << "," << y;
+    EXPECT_GT(dark, 500);
+    EXPECT_GT(light, 500);
+    expectBadgePart(box.tiles()[1], badgeTile(0));
 }
 
 TEST_F(Toolboxes, CEnablesItsButtonsByTheRulesAndStartsTheShowOnceClosed)
