@@ -196,7 +196,11 @@ size_t CPreloader::defaultByteBudget()
 
 CPreloader::CPreloader(const LumoraEntries& lum, const CPictureSource& source, Threading threading,
                        size_t byteBudget, int maxPictures)
-    : lum_(lum), source_(source), threading_(threading), byteBudget_(byteBudget), maxPictures_(std::max(maxPictures, 0))
+    : lum_(lum),
+      source_(source),
+      threading_(threading),
+      byteBudget_(byteBudget),
+      maxPictures_(std::max(maxPictures, 0))
 {
     if (threading_ == Threading::Worker)
         worker_ = std::thread([this] { workerLoop(); });

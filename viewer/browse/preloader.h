@@ -153,8 +153,9 @@ public:
 
     // source makes each picture (its file step, on the worker); it must
     // outlive the preloader.
-    CPreloader(const LumoraEntries& lum, const CPictureSource& source, Threading threading = Threading::Worker,
-               size_t byteBudget = defaultByteBudget(), int maxPictures = MaxPictures);
+    CPreloader(const LumoraEntries& lum, const CPictureSource& source,
+               Threading threading = Threading::Worker, size_t byteBudget = defaultByteBudget(),
+               int maxPictures = MaxPictures);
     ~CPreloader();
     CPreloader(const CPreloader&) = delete;
     CPreloader& operator=(const CPreloader&) = delete;

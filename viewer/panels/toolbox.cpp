@@ -34,7 +34,8 @@ constexpr uint32_t CopyNearestNoUndo = LUM_MODE_NO_UNDO | LUM_COPY_NEAREST;
 // they ask the picture source with a work area no picture exceeds: the
 // window's reduction never applies. (A tile cut from the window's reduced
 // copy would be smoother and differ in most of its pixels.)
-constexpr PreloadGeometry TileGeometry{.zoomPercent = 0, .workRight = 1 << 30, .workBottom = 1 << 30, .upright = false};
+constexpr PreloadGeometry TileGeometry{
+    .zoomPercent = 0, .workRight = 1 << 30, .workBottom = 1 << 30, .upright = false};
 
 // Colours of the toolboxes, as the platform writes them (0x00BBGGRR).
 const QColor PositionGreen = fromColorRef(0x00FF00);
@@ -282,7 +283,8 @@ QImage CDlgToolboxB::makeTile(const ImageNode* node) const
     const LumoraEntries& lum = lumora_.lum();
     if (node == nullptr || host_.images == nullptr || !host_.takePicture)
         return badgeTile(node);
-    const PreparedPicture taken = host_.takePicture(host_.images->FolderName + node->Name, TileGeometry).picture;
+    const PreparedPicture taken =
+        host_.takePicture(host_.images->FolderName + node->Name, TileGeometry).picture;
     const LumoraPicture picture = ownPicture(lum, taken.image);
     // A file that ends early or breaks part way gets its badge, not the part
     // that was read.

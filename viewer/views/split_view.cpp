@@ -89,7 +89,8 @@ LumHandle* CSplitView::BuildDisplayImage(QWidget* window, int gamma, int saturat
         params.channel = 0;
         params.right = width;
         params.bottom = height;
-        lum.lumAdjustGamma(windowValue(window), LUM_MODE_NO_UNDO | LUM_GAMMA_DISPLAY, &params, image, nullptr);
+        lum.lumAdjustGamma(windowValue(window), LUM_MODE_NO_UNDO | LUM_GAMMA_DISPLAY, &params, image,
+                           nullptr);
     }
     if (saturation != 0) {
         LumQualityParams params{};
