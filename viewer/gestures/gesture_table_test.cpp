@@ -1,3 +1,5 @@
+// The gesture table without a window: the step counts of slanted strokes and
+// the whole mapping from a recognised stroke to its command.
 #include "command_ids.h"
 #include "gesture_table.h"
 
@@ -5,6 +7,21 @@
 
 namespace pelora::viewer {
 namespace {
+
+TEST(GestureTable, StepCountFollowsTheSlope)
+{
+    CorResult r{};
+    const struct {
+        double slope;
+        int swapped;
+        int steps;
+    } cases[] = {{-1.74, 0, 10}, {-1.73, 0, 5}, {-0.59, 0, 5}, {-0.58, 0, 1}, {0.3, 0, 1}, {0.3, 1, 10}};
+    for (const auto& c : cases) {
+        r.coef[1] = c.slope;
+        r.swapped = c.swapped;
+        EXPECT_EQ(gestureStepCount(r), c.steps) << c.slope << " " << c.swapped;
+    }
+}
 
 // The whole mapping from a recognised stroke to its command, without a
 // window: every row of the table, the conditions that turn a row off, and

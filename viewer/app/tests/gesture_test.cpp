@@ -242,21 +242,6 @@ TEST_P(Navigation, StrokeOnEitherViewMovesThroughTheList)
 INSTANTIATE_TEST_SUITE_P(Rows, Navigation, ::testing::ValuesIn(kNavigation),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Gestures, StepCountFollowsTheSlope)
-{
-    CorResult r{};
-    const struct {
-        double slope;
-        int swapped;
-        int steps;
-    } cases[] = {{-1.74, 0, 10}, {-1.73, 0, 5}, {-0.59, 0, 5}, {-0.58, 0, 1}, {0.3, 0, 1}, {0.3, 1, 10}};
-    for (const auto& c : cases) {
-        r.coef[1] = c.slope;
-        r.swapped = c.swapped;
-        EXPECT_EQ(gestureStepCount(r), c.steps) << c.slope << " " << c.swapped;
-    }
-}
-
 TEST_F(Gestures, HistoryStrokesRetraceTheVisitsAndShowTheLabel)
 {
     for (int layout : {2, 1}) {
