@@ -1,5 +1,5 @@
 // The program itself: `pelora --screenshot FILE PATH` on the bundled samples.
-#include "test_support.h"
+#include "scratch_test.h"
 
 #include <QImage>
 #include <QProcess>
@@ -8,7 +8,7 @@
 namespace pelora::viewer {
 namespace {
 
-class Screenshot : public testing::ViewerTest {};
+class Screenshot : public testing::ScratchTest {};
 
 TEST_F(Screenshot, RendersTheMainWindowOnTheSampleFolder)
 {

@@ -2,12 +2,12 @@
 
 #include <charconv>
 #include <cstdlib>
-#include <filesystem>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <filesystem>
 #include <link.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 

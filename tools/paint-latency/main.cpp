@@ -13,8 +13,8 @@
 // starting a key sender counts alike for every viewer measured.
 #include "framebuffer.h"
 
-#include <sys/wait.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>

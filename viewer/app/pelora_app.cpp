@@ -1,14 +1,14 @@
 #include "pelora_app.h"
 
-#include "message_ids.h"
+#include "about_dialog.h"
 #include "child_frame.h"
 #include "command_ids.h"
-#include "main_frame.h"
-#include "instances.h"
-#include "about_dialog.h"
-#include "settings_dialog.h"
 #include "display_geometry.h"
+#include "instances.h"
+#include "main_frame.h"
+#include "message_ids.h"
 #include "qt_translation.h"
+#include "settings_dialog.h"
 #include "wait_cursor.h"
 #include "work_area.h"
 
@@ -200,6 +200,7 @@ bool CPeloraApp::InitInstance()
     // 18 to 20.
     const WaitCursor wait;
     mainFrame_->setAttribute(Qt::WA_InputMethodEnabled, false);
+    mainFrame_->handOverStartDecode(std::move(startDecode_));
     mainFrame_->Start(startRequest_);
     property_->Loaded = 1;
     return true;
@@ -223,39 +224,6 @@ void CPeloraApp::beginStartDecode(const StartRequest& request)
         someInstanceListens(options_.instanceFolder) ? std::nullopt : rememberedStartGeometry();
     startDecode_ = std::make_unique<CStartDecode>(lumora_.lum(), path, expected);
     startDecodePath_ = path;
-}
-
-void CPeloraApp::showFrameBeforeWaiting()
-{
-    // The main window was shown a moment ago and its first expose is
-    // waiting: handled now, the frame is painted while the picture still
-    // decodes, and the picture reaches the screen the moment it is painted
-    // instead of after the first paint of the whole window.
-    if (mainFrame_ != nullptr && mainFrame_->windowHandle() != nullptr &&
-        !mainFrame_->windowHandle()->isExposed())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
-std::optional<PreparedPicture> CPeloraApp::takePreparedStartPicture(const QString& path,
-                                                                    const PreloadGeometry& geometry)
-{
-    if (startDecode_ == nullptr)
-        return std::nullopt;
-    showFrameBeforeWaiting();
-    std::optional<PreparedPicture> prepared = startDecode_->takePrepared(path, geometry);
-    if (prepared)
-        startDecode_.reset();
-    return prepared;
-}
-
-LumHandle* CPeloraApp::takeStartPicture(const QString& path, bool upright)
-{
-    if (startDecode_ == nullptr)
-        return nullptr;
-    showFrameBeforeWaiting();
-    LumHandle* image = startDecode_->take(path, upright);
-    startDecode_.reset();
-    return image;
 }
 
 std::optional<PreloadGeometry> CPeloraApp::rememberedStartGeometry() const
@@ -345,12 +313,6 @@ AppCommands CPeloraApp::appCommands()
     commands.helpPage = [this](int topic) { return helpPage(topic); };
     commands.instanceWindowCount = [this] { return instanceWindowCount(); };
     commands.listedInstanceCount = [this] { return listedInstanceCount(); };
-    commands.takePreparedStartPicture = [this](const QString& path, const PreloadGeometry& geometry) {
-        return takePreparedStartPicture(path, geometry);
-    };
-    commands.takeStartPicture = [this](const QString& path, bool upright) {
-        return takeStartPicture(path, upright);
-    };
     return commands;
 }
 

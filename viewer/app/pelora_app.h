@@ -4,7 +4,6 @@
 // libraries in a fixed order at the end.
 #pragma once
 
-#include "preloader.h"
 #include "command_line.h"
 #include "corvel_binder.h"
 #include "etcetera.h"
@@ -12,6 +11,7 @@
 #include "lining_up.h"
 #include "lumora_binder.h"
 #include "main_frame.h"
+#include "preloader.h"
 #include "property.h"
 #include "resource_library.h"
 #include "services.h"
@@ -110,26 +110,15 @@ public:
     // The gesture library's configuration from the gesture settings.
     void ConfigureGestures(const GestureGroup& gesture);
 
-    // The picture the program was started on, decoded while it started, for
-    // the first picture window's first load, which asks takeStartPicture
-    // when takePreparedStartPicture has nothing. Prepared: reduced for
-    // geometry, when that is the geometry the window had when the program
-    // last ended. Start picture: the whole picture (the caller owns it);
-    // null for any other path or once asked, and whatever the answer, the
-    // start decode is over afterwards.
-    std::optional<PreparedPicture> takePreparedStartPicture(const QString& path,
-                                                            const PreloadGeometry& geometry);
-    LumHandle* takeStartPicture(const QString& path, bool upright);
     // The geometry the picture window had when the program last ended (kept
     // beside the main window's placement), or empty.
     std::optional<PreloadGeometry> rememberedStartGeometry() const;
 
 private:
-    // The frame's way to the commands and the start picture above it.
+    // The frame's way to the commands above it.
     AppCommands appCommands();
     bool refuse(int id, bool startupBox);
     void beginStartDecode(const StartRequest& request);
-    void showFrameBeforeWaiting();
     void rememberStartGeometry() const;
     void loadPlacement(WindowRect& rect) const;
     void savePlacement() const;

@@ -1,11 +1,11 @@
 // Start-up with its refusals, against the real libraries and copies of them.
 #include "child_frame.h"
-#include "main_frame.h"
+#include "display_geometry.h"
 #include "instances.h"
 #include "lining_up.h"
+#include "main_frame.h"
 #include "pelora_app.h"
 #include "test_support.h"
-#include "display_geometry.h"
 
 #include <QCoreApplication>
 #include <QDir>

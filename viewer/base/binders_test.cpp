@@ -3,8 +3,8 @@
 #include "corvel_binder.h"
 #include "kestra_binder.h"
 #include "lumora_binder.h"
+#include "scratch_test.h"
 #include "tessel_binder.h"
-#include "test_support.h"
 
 #include <QDir>
 #include <QFile>

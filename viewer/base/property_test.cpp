@@ -1,7 +1,7 @@
 // The settings store against real registry files in a temporary folder.
 #include "property.h"
+#include "scratch_test.h"
 #include "tessel_binder.h"
-#include "test_support.h"
 
 #include <QDir>
 
@@ -14,11 +14,11 @@ namespace {
 constexpr const char* Key = CProperty::KeyPath;
 constexpr int32_t Sentinel = 777;
 
-class Settings : public testing::ViewerTest {
+class Settings : public testing::ScratchTest {
 protected:
     void SetUp() override
     {
-        ViewerTest::SetUp();
+        ScratchTest::SetUp();
         ASSERT_TRUE(tessel.isLoaded());
         pictures = QDir(scratch()).filePath("Pictures");
     }

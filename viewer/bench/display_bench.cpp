@@ -9,15 +9,15 @@
 // a user). ShowNextWarm is the other case, clearly apart: the picture was
 // prepared ahead while its neighbour showed, as when a user steps through a
 // folder at reading pace.
-#include "lumora_binder.h"
-#include "pelora_app.h"
-#include "work_area.h"
 #include "child_frame.h"
-#include "main_frame.h"
-#include "picture_window.h"
 #include "image_view.h"
-#include "side_panel.h"
+#include "lumora_binder.h"
+#include "main_frame.h"
+#include "pelora_app.h"
+#include "picture_window.h"
 #include "property.h"
+#include "side_panel.h"
+#include "work_area.h"
 
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>

@@ -11,12 +11,12 @@
 // - WholeColdNoExif: 100 camera photos without an Exif thumbnail (reduced
 //   decodes), per folder.
 // Run under taskset -c 0,1 for the two-core figures.
-#include "pelora_app.h"
-#include "work_area.h"
 #include "command_ids.h"
 #include "main_frame.h"
+#include "pelora_app.h"
 #include "thumbnail_grid.h"
 #include "tile_loader.h"
+#include "work_area.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 #include "decode_ahead.h"
 
 #include "etcetera.h"
-#include "slide_show.h"
 #include "lookahead.h"
+#include "slide_show.h"
 
 #include <algorithm>
 
@@ -17,8 +17,9 @@ constexpr int ForeignDraws = 2;
 
 } // namespace
 
-CDecodeAhead::CDecodeAhead(const CLumora& lumora, const CEtcetera& tessel, CPreloader::Threading threading)
-    : tessel_(tessel), preloader_(std::make_unique<CPreloader>(lumora.lum(), threading))
+CDecodeAhead::CDecodeAhead(const CLumora& lumora, const CEtcetera& tessel, const CPictureSource& source,
+                           CPreloader::Threading threading)
+    : tessel_(tessel), preloader_(std::make_unique<CPreloader>(lumora.lum(), source, threading))
 {
 }
 

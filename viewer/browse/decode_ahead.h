@@ -15,7 +15,8 @@ class CEtcetera;
 
 class CDecodeAhead {
 public:
-    CDecodeAhead(const CLumora& lumora, const CEtcetera& tessel,
+    // source makes the pictures on the worker; it must outlive this.
+    CDecodeAhead(const CLumora& lumora, const CEtcetera& tessel, const CPictureSource& source,
                  CPreloader::Threading threading = CPreloader::Threading::Worker);
 
     // The prepared picture of path for geometry, if there is one.

@@ -1,10 +1,10 @@
 #include "exif_manager.h"
 
-#include "message_ids.h"
 #include "etcetera.h"
 #include "fixed_text.h"
 #include "kestra_binder.h"
 #include "lumora_picture.h"
+#include "message_ids.h"
 #include "resource_library.h"
 #include "settings_record.h"
 #include "wait_cursor.h"

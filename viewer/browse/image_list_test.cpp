@@ -5,7 +5,7 @@
 #include "lumora_binder.h"
 #include "resource_library.h"
 #include "reverse_buffer.h"
-#include "test_support.h"
+#include "scratch_test.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,11 +13,11 @@
 namespace pelora::viewer {
 namespace {
 
-class ImageList : public testing::ViewerTest {
+class ImageList : public testing::ScratchTest {
 protected:
     void SetUp() override
     {
-        ViewerTest::SetUp();
+        ScratchTest::SetUp();
         ASSERT_TRUE(tessel.isLoaded());
         ASSERT_TRUE(lumora.isLoaded());
     }

@@ -6,29 +6,40 @@
 
 namespace pelora::viewer {
 
-CPictureSource::CPictureSource(const LumoraEntries& lum, CDecodeAhead& ahead) : lum_(lum), ahead_(ahead) {}
+CPictureSource::CPictureSource(const LumoraEntries& lum) : lum_(lum) {}
 
 LoadOutcome CPictureSource::take(const QString& path, const PreloadGeometry& geometry, uint64_t window)
 {
     // A picture prepared for this zoom and window is what the reduced load
     // would make of the file, so it is taken as it stands.
-    std::optional<PreparedPicture> ready = ahead_.take(path, geometry);
-    if (!ready && takePreparedStart)
-        ready = takePreparedStart(path, geometry);
+    std::optional<PreparedPicture> ready = takeDecodedAhead ? takeDecodedAhead(path, geometry) : std::nullopt;
+    if (!ready && start_ != nullptr) {
+        ready = start_->takePrepared(path, geometry);
+        if (ready)
+            start_.reset();
+    }
     if (ready)
         return {*ready, true};
     // The picture the program was started on has been decoding since then
     // (waiting for it lets the window paint first, with the usual cursor).
-    if (LumHandle* started = takeWholeStart ? takeWholeStart(path, geometry.upright) : nullptr) {
-        WaitCursor busy;
-        int32_t w = 0, h = 0, depth = 0;
-        lum_.lumGetImageData(started, &w, &h, &depth);
-        return {reduceWhole(lum_, window, started, w, h, depth, geometry), true};
+    if (start_ != nullptr) {
+        const std::unique_ptr<CStartDecode> start = std::move(start_);
+        if (LumHandle* started = start->take(path, geometry.upright)) {
+            WaitCursor busy;
+            int32_t w = 0, h = 0, depth = 0;
+            lum_.lumGetImageData(started, &w, &h, &depth);
+            return {reduceWhole(lum_, window, started, w, h, depth, geometry), true};
+        }
     }
     // The main window is left enabled: the load runs inside one turn of the
     // event loop, so input made meanwhile waits in the queue either way, and
     // disabling and enabling the window would repaint every widget in it.
     WaitCursor busy;
+    return decode(path, geometry);
+}
+
+LoadOutcome CPictureSource::decode(const QString& path, const PreloadGeometry& geometry) const
+{
     return loadForGeometry(lum_, path, geometry);
 }
 

@@ -1,43 +1,53 @@
-// CPictureSource: the picture window's one way to a picture, reduced the way
-// the window holds it. take() looks in order where the picture may be ready
-// already, and decodes the file only when it is nowhere:
+// CPictureSource: the viewer's one way to a picture, reduced the way the
+// picture window holds it. take() looks in order where the picture may be
+// ready already, and decodes the file only when it is nowhere:
 //   1. the decode-ahead cache (a neighbour prepared for this geometry);
 //   2. the start decode, reduced for this geometry while the program started;
-//   3. the start decode's whole picture, reduced now;
+//   3. the start decode's whole picture, reduced now (the start decode ends
+//      at the first take that reaches it, whatever the path);
 //   4. the file, decoded and reduced in one pass by the reduced load.
 // Each gives what the next would make of the same file, so the window cannot
-// tell them apart.
+// tell them apart. The decode-ahead worker and the start decode make their
+// pictures with step 4 alone (decode), and the history toolbox's tiles come
+// through take() too, so every picture is made by the same rule.
 #pragma once
 
-#include "decode_ahead.h"
 #include "preloader.h"
 
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace pelora::viewer {
 
 class CPictureSource {
 public:
-    CPictureSource(const LumoraEntries& lum, CDecodeAhead& ahead);
+    explicit CPictureSource(const LumoraEntries& lum);
 
-    // The start decode's two answers, from the application (unset: there is
-    // no start decode). Each answers once for its path; the caller owns what
-    // it hands out.
+    // The decode-ahead cache, unset when there is none; it answers once for
+    // its path, and the caller owns what it hands out.
     std::function<std::optional<PreparedPicture>(const QString& path, const PreloadGeometry& geometry)>
-        takePreparedStart;
-    std::function<LumHandle*(const QString& path, bool upright)> takeWholeStart;
+        takeDecodedAhead;
+    // The decode of the picture the program was started on, handed down from
+    // the application through the main frame (null: none).
+    void startWith(std::unique_ptr<CStartDecode> start) { start_ = std::move(start); }
+    // A start decode waits for its first take; that take may wait for it.
+    bool startPending() const { return start_ != nullptr; }
 
     // path as the picture window holds it for geometry; window is the window
     // a reduction reports to. decoded tells whether the file could be read at
     // all; the caller owns the image.
     LoadOutcome take(const QString& path, const PreloadGeometry& geometry, uint64_t window);
 
+    // The last step alone: the file decoded and reduced for geometry in one
+    // pass. It uses nothing but the library, so any thread may call it.
+    LoadOutcome decode(const QString& path, const PreloadGeometry& geometry) const;
+
 private:
     const LumoraEntries& lum_;
-    CDecodeAhead& ahead_;
+    std::unique_ptr<CStartDecode> start_;
 };
 
 // A whole decoded picture reduced by the picture window's rule for geometry

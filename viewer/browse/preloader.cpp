@@ -1,6 +1,7 @@
 #include "preloader.h"
 
 #include "display_geometry.h"
+#include "picture_source.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -140,7 +141,7 @@ CStartDecode::CStartDecode(const LumoraEntries& lum, const QString& path,
         return;
     thread_ = std::thread([this] {
         if (expected_)
-            prepared_ = loadForGeometry(lum_, path_, *expected_).picture;
+            prepared_ = CPictureSource(lum_).decode(path_, *expected_).picture;
         else
             // The settings are not read yet: upright, as they have it unless
             // the user turned it off (take() then refuses this decode).
@@ -193,8 +194,13 @@ size_t CPreloader::defaultByteBudget()
     return static_cast<size_t>(pages) * static_cast<size_t>(pageSize) / 4;
 }
 
-CPreloader::CPreloader(const LumoraEntries& lum, Threading threading, size_t byteBudget, int maxPictures)
-    : lum_(lum), threading_(threading), byteBudget_(byteBudget), maxPictures_(std::max(maxPictures, 0))
+CPreloader::CPreloader(const LumoraEntries& lum, const CPictureSource& source, Threading threading,
+                       size_t byteBudget, int maxPictures)
+    : lum_(lum),
+      source_(source),
+      threading_(threading),
+      byteBudget_(byteBudget),
+      maxPictures_(std::max(maxPictures, 0))
 {
     if (threading_ == Threading::Worker)
         worker_ = std::thread([this] { workerLoop(); });
@@ -303,8 +309,11 @@ void CPreloader::runJob(std::unique_lock<std::mutex>& lock, const Job& job)
     // newer time and is never served.
     const std::optional<FileStamp> stamp = FileStamp::of(job.path);
     std::optional<PreparedPicture> prepared;
-    if (stamp)
-        prepared = preparePicture(lum_, job.path, job.geometry);
+    if (stamp) {
+        const LoadOutcome made = source_.decode(job.path, job.geometry);
+        if (made.picture.image != nullptr)
+            prepared = made.picture;
+    }
     lock.lock();
     running_.erase(std::find_if(running_.begin(), running_.end(), [&](const Job& item) {
         return item.path == job.path && item.geometry == job.geometry;

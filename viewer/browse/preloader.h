@@ -29,6 +29,8 @@
 
 namespace pelora::viewer {
 
+class CPictureSource;
+
 // What decides the reduction a picture is held at: the zoom of the visible
 // display, the work area's right and bottom edges and the frame's client
 // size; and whether it is turned upright as its Exif orientation says. A
@@ -149,8 +151,11 @@ public:
     };
     static constexpr int MaxPictures = 4;
 
-    explicit CPreloader(const LumoraEntries& lum, Threading threading = Threading::Worker,
-                        size_t byteBudget = defaultByteBudget(), int maxPictures = MaxPictures);
+    // source makes each picture (its file step, on the worker); it must
+    // outlive the preloader.
+    CPreloader(const LumoraEntries& lum, const CPictureSource& source,
+               Threading threading = Threading::Worker, size_t byteBudget = defaultByteBudget(),
+               int maxPictures = MaxPictures);
     ~CPreloader();
     CPreloader(const CPreloader&) = delete;
     CPreloader& operator=(const CPreloader&) = delete;
@@ -203,6 +208,7 @@ private:
     void destroyAll(std::vector<LumoraPicture>& handles);
 
     const LumoraEntries& lum_;
+    const CPictureSource& source_;
     const Threading threading_;
     const size_t byteBudget_;
     const int maxPictures_;

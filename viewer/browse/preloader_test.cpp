@@ -2,15 +2,16 @@
 // prepared, what a new request drops, the bounds, files changed behind the
 // cache's back, and the plans for stepping and random walks.
 #include "decode_ahead.h"
+#include "display_geometry.h"
 #include "etcetera.h"
-#include "slide_show.h"
 #include "image_manager.h"
 #include "lookahead.h"
 #include "lumora_binder.h"
+#include "picture_source.h"
 #include "preloader.h"
 #include "resource_library.h"
-#include "test_support.h"
-#include "display_geometry.h"
+#include "scratch_test.h"
+#include "slide_show.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,11 +24,11 @@ namespace {
 // work area" and gets reduced, as a camera picture on a real screen does.
 constexpr PreloadGeometry Small{80, 40, 30, 300, 200};
 
-class Preloading : public testing::ViewerTest {
+class Preloading : public testing::ScratchTest {
 protected:
     void SetUp() override
     {
-        ViewerTest::SetUp();
+        ScratchTest::SetUp();
         ASSERT_TRUE(tessel.isLoaded());
         ASSERT_TRUE(lumora.isLoaded());
         folder = scratch() + "/pictures";
@@ -63,6 +64,8 @@ protected:
     CResourceLibrary resources;
     CEtcetera tessel{PELORA_BIN_DIR, resources};
     CLumora lumora{PELORA_BIN_DIR};
+    // What the worker makes its pictures with, as in the picture window.
+    CPictureSource source{lumora.lum()};
     QString folder;
 };
 
@@ -77,7 +80,7 @@ TEST_F(Preloading, ABombAmongTheNeighboursIsRefusedAndTheOthersArePrepared)
     ASSERT_TRUE(bomb.open(QIODevice::WriteOnly));
     bomb.write(seed.readAll().mid(1)); // the seed's first byte picks a fuzzing scale
     bomb.close();
-    CPreloader preloader(lumora.lum(), CPreloader::Threading::Manual);
+    CPreloader preloader(lumora.lum(), source, CPreloader::Threading::Manual);
     preloader.want({folder + "/bomb.jpg", picture(1)}, Small);
     while (preloader.runOne()) {
     }
@@ -122,7 +125,7 @@ TEST_F(Preloading, PreparesTheReductionTheWindowKeeps)
 
 TEST_F(Preloading, HandsOverWhatWasWantedOnceAndOnlyForItsGeometry)
 {
-    CPreloader preloader(lumora.lum(), CPreloader::Threading::Manual);
+    CPreloader preloader(lumora.lum(), source, CPreloader::Threading::Manual);
     const std::vector<QString> paths = pictures({1, 2, 3});
     preloader.want(paths, Small);
     while (preloader.runOne()) {
@@ -143,7 +146,7 @@ TEST_F(Preloading, HandsOverWhatWasWantedOnceAndOnlyForItsGeometry)
 
 TEST_F(Preloading, ANewRequestOutranksQueuedWorkAndFreesWhatIsNoLongerWanted)
 {
-    CPreloader preloader(lumora.lum(), CPreloader::Threading::Manual);
+    CPreloader preloader(lumora.lum(), source, CPreloader::Threading::Manual);
     preloader.want(pictures({1, 2, 3}), Small);
     ASSERT_TRUE(preloader.runOne()); // 1 is ready, 2 and 3 are queued
     preloader.want(pictures({4, 1}), Small);
@@ -168,7 +171,7 @@ TEST_F(Preloading, ANewRequestOutranksQueuedWorkAndFreesWhatIsNoLongerWanted)
 TEST_F(Preloading, HoldsAtMostFourPicturesAndStaysWithinItsBudget)
 {
     {
-        CPreloader preloader(lumora.lum(), CPreloader::Threading::Manual);
+        CPreloader preloader(lumora.lum(), source, CPreloader::Threading::Manual);
         preloader.want(pictures({1, 2, 3, 4, 5, 6}), Small);
         while (preloader.runOne()) {
         }
@@ -177,7 +180,7 @@ TEST_F(Preloading, HoldsAtMostFourPicturesAndStaysWithinItsBudget)
     }
     // Room for two reduced pictures only: the third is decoded and let go.
     const size_t budget = pictureBytes(36, 24, 24) + pictureBytes(37, 24, 24);
-    CPreloader preloader(lumora.lum(), CPreloader::Threading::Manual, budget);
+    CPreloader preloader(lumora.lum(), source, CPreloader::Threading::Manual, budget);
     preloader.want(pictures({1, 2, 3}), Small);
     while (preloader.runOne()) {
     }
@@ -213,7 +216,7 @@ TEST_F(Preloading, NeverServesAFileChangedSinceItWasDecoded)
         QFile::remove(folder + "/moved.jpg");
         QFile::remove(path);
         picture(1);
-        CPreloader preloader(lumora.lum(), CPreloader::Threading::Manual);
+        CPreloader preloader(lumora.lum(), source, CPreloader::Threading::Manual);
         preloader.want({path}, Small);
         ASSERT_TRUE(preloader.runOne());
         ASSERT_TRUE(preloader.holds(path));
@@ -302,7 +305,7 @@ TEST_F(Preloading, TheWorkerPreparesInTheBackgroundAndNeverMixesUpFiles)
     std::vector<QString> paths;
     for (int i = 0; i < 8; ++i)
         paths.push_back(picture(i));
-    CPreloader preloader(lumora.lum());
+    CPreloader preloader(lumora.lum(), source);
     preloader.want({paths[1], paths[0], paths[2]}, Small);
     preloader.waitIdle();
     EXPECT_EQ(preloader.heldCount(), 3);
@@ -385,7 +388,7 @@ TEST_F(Preloading, DecodeAheadFollowsTheDirectionOfTravelAndTheRandomShow)
     CImageManager images(tessel, lumora);
     images.Scan(nullptr, folder);
     ASSERT_EQ(images.Count, 12);
-    CDecodeAhead ahead(lumora, tessel, CPreloader::Threading::Manual);
+    CDecodeAhead ahead(lumora, tessel, source, CPreloader::Threading::Manual);
     const auto names = [&] {
         QStringList out;
         for (const QString& path : ahead.lastWanted())

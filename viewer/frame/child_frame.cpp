@@ -1,17 +1,17 @@
 #include "child_frame.h"
 
-#include "message_ids.h"
-#include "etcetera.h"
-#include "lumora_picture.h"
-#include "main_frame.h"
-#include "property.h"
-#include "resource_library.h"
-#include "wait_cursor.h"
-#include "exif_manager.h"
 #include "command_ids.h"
 #include "display_geometry.h"
+#include "etcetera.h"
+#include "exif_manager.h"
 #include "image_view.h"
+#include "lumora_picture.h"
+#include "main_frame.h"
+#include "message_ids.h"
+#include "property.h"
+#include "resource_library.h"
 #include "side_panel.h"
+#include "wait_cursor.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -131,8 +131,12 @@ CChildFrame::CChildFrame(ViewerServices& services, CMainFrame* main, const QFont
     splitter_->addWidget(image_);
     // Gesture overlay: strokes drawn on either view run their command here.
     shared_.attachOverlay(overlay_.get());
-    overlay_->attachView(side_, GestureSidePanel);
-    overlay_->attachView(image_->viewport(), GestureImageView);
+    overlay_->attachView(
+        side_, GestureSidePanel,
+        {[this] { return side_->strokeArea(); }, [this](bool started) { side_->strokeStarted(started); }});
+    overlay_->attachView(
+        image_->viewport(), GestureImageView,
+        {[this] { return image_->strokeArea(); }, [this](bool started) { image_->strokeStarted(started); }});
     overlay_->runCommand = [this](int command) { return runGestureCommand(command); };
     overlay_->context = [this] { return main_ != nullptr ? main_->gestureContext() : GestureContext{}; };
     splitter_->setStretchFactor(1, 1);
@@ -150,12 +154,13 @@ CChildFrame::CChildFrame(ViewerServices& services, CMainFrame* main, const QFont
     image_->installEventFilter(this);
     side_->ZoomPercent = ZoomFit;
     picture = PictureRecord{};
-    ahead_ = std::make_unique<CDecodeAhead>(services_.lumora, services_.etcetera);
-    source_ = std::make_unique<CPictureSource>(services_.lumora.lum(), *ahead_);
-    if (main_ != nullptr) {
-        source_->takePreparedStart = main_->appCommands().takePreparedStartPicture;
-        source_->takeWholeStart = main_->appCommands().takeStartPicture;
-    }
+    source_ = std::make_unique<CPictureSource>(services_.lumora.lum());
+    ahead_ = std::make_unique<CDecodeAhead>(services_.lumora, services_.etcetera, *source_);
+    source_->takeDecodedAhead = [this](const QString& path, const PreloadGeometry& geometry) {
+        return ahead_->take(path, geometry);
+    };
+    if (main_ != nullptr)
+        source_->startWith(main_->takeStartDecode());
     aheadStarter_ = std::make_unique<AfterPaint>([this] {
         aheadStartPosted_ = false;
         ahead_->start();
@@ -361,6 +366,8 @@ bool CChildFrame::uprightPictures() const
 
 int CChildFrame::LoadPicture(int zoomPercent)
 {
+    if (source_->startPending() && main_ != nullptr)
+        main_->paintBeforeWaiting();
     return holdPicture(source_->take(picture.Path, preloadGeometry(zoomPercent), windowValue(this)));
 }
 

@@ -5,14 +5,14 @@
 // metadata-export commands.
 #pragma once
 
-#include "work_area.h"
 #include "decode_ahead.h"
-#include "picture_source.h"
 #include "gesture_overlay.h"
 #include "image_manager.h"
 #include "picture_record.h"
+#include "picture_source.h"
 #include "services.h"
 #include "split_view.h"
+#include "work_area.h"
 
 #include <QWidget>
 
@@ -51,6 +51,7 @@ public:
     // The neighbours prepared ahead; the display benchmark empties it to time
     // a step the cache does not serve.
     CDecodeAhead& decodeAhead() { return *ahead_; }
+    CPictureSource& pictureSource() { return *source_; }
 
     int ShowPicture(CImageManager& list, ImageNode* node, bool reload);
     int LoadPicture(int zoomPercent);
@@ -136,9 +137,11 @@ private:
     }
     // Whether pictures are turned upright as their Exif orientation says.
     bool uprightPictures() const;
-    std::unique_ptr<CDecodeAhead> ahead_;
-    // Every load of a picture: the cache above, the start decode, the file.
+    // Every load of a picture: the cache below, the start decode, the file.
+    // The cache's worker decodes through it, so it is made first and goes
+    // last.
     std::unique_ptr<CPictureSource> source_;
+    std::unique_ptr<CDecodeAhead> ahead_;
     // Starts the planned decode ahead once the window has painted the step.
     std::unique_ptr<QObject> aheadStarter_;
     bool aheadStartPosted_ = false;

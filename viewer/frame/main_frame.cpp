@@ -1,39 +1,40 @@
 #include "main_frame.h"
 
-#include "etcetera.h"
-#include "property.h"
-#include "resource_library.h"
-#include "wait_cursor.h"
 #include "child_frame.h"
 #include "command_ids.h"
-#include "message_ids.h"
-#include "gesture_table.h"
-#include "looks.h"
-#include "toolbox_owner.h"
-#include "image_view.h"
-#include "side_panel.h"
 #include "desktop_look.h"
+#include "etcetera.h"
+#include "gesture_table.h"
+#include "image_view.h"
+#include "looks.h"
+#include "message_ids.h"
+#include "property.h"
+#include "resource_library.h"
+#include "side_panel.h"
 #include "thumbnail_grid.h"
+#include "toolbox_owner.h"
+#include "wait_cursor.h"
 
 #include <QAction>
-#include <QKeyEvent>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <QToolBar>
+#include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstring>
@@ -535,6 +536,22 @@ void CMainFrame::ApplyLook()
 void CMainFrame::switchInputMethodOff()
 {
     setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+void CMainFrame::handOverStartDecode(std::unique_ptr<CStartDecode> decode)
+{
+    startDecode_ = std::move(decode);
+}
+
+std::unique_ptr<CStartDecode> CMainFrame::takeStartDecode()
+{
+    return std::move(startDecode_);
+}
+
+void CMainFrame::paintBeforeWaiting()
+{
+    if (windowHandle() != nullptr && !windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void CMainFrame::Start(const StartRequest& request)

@@ -4,14 +4,14 @@
 // and runs the navigation, file, window and slide-show commands.
 #pragma once
 
-#include "image_manager.h"
-#include "preloader.h"
-#include "reverse_buffer.h"
 #include "command_rules.h"
 #include "file_operation.h"
 #include "gesture_overlay.h"
-#include "slide_show.h"
+#include "image_manager.h"
+#include "preloader.h"
+#include "reverse_buffer.h"
 #include "services.h"
+#include "slide_show.h"
 #include "start_request.h"
 
 #include <QFont>
@@ -52,11 +52,6 @@ struct AppCommands {
     std::function<int()> instanceWindowCount;
     // The copies whose sockets are listed, without asking any of them.
     std::function<int()> listedInstanceCount;
-    // The picture the program was started on, decoded while it started:
-    // reduced for geometry, or whole; each answers once.
-    std::function<std::optional<PreparedPicture>(const QString& path, const PreloadGeometry& geometry)>
-        takePreparedStartPicture;
-    std::function<LumHandle*(const QString& path, bool upright)> takeStartPicture;
 };
 
 class CMainFrame : public QMainWindow {
@@ -69,6 +64,15 @@ public:
     bool LoadFrame();
 
     void Start(const StartRequest& request);
+    // The decode of the picture the program was started on, begun before
+    // the toolkit: held here until the first picture window takes it into
+    // its picture source.
+    void handOverStartDecode(std::unique_ptr<CStartDecode> decode);
+    std::unique_ptr<CStartDecode> takeStartDecode();
+    // Handles the window's pending first expose, so that the frame is
+    // painted while the start picture still decodes and the picture reaches
+    // the screen the moment it is painted.
+    void paintBeforeWaiting();
     int OpenFolder(const QString& folder);
     void OnOpenFolder();
     // Opens one picture chosen in a file dialog (its folder, at it).
@@ -202,6 +206,7 @@ private:
     std::unique_ptr<SlideShowTimer> slideTimer_;
     QFont menuFont_;
     StartRequest request_;
+    std::unique_ptr<CStartDecode> startDecode_;
     uint32_t randomMask_ = 1;
     int pane_ = 0;
     int slideShowMode_ = 0;

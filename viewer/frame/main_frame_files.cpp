@@ -3,9 +3,9 @@
 // which the settings store keeps.
 #include "main_frame.h"
 
+#include "command_ids.h"
 #include "property.h"
 #include "resource_library.h"
-#include "command_ids.h"
 
 #include <QAction>
 #include <QFileDialog>

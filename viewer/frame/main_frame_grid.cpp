@@ -4,9 +4,9 @@
 #include "main_frame.h"
 
 #include "child_frame.h"
-#include "toolbox_owner.h"
-#include "thumbnail_grid.h"
 #include "image_view.h"
+#include "thumbnail_grid.h"
+#include "toolbox_owner.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,17 +1,18 @@
 #include "toolbox_owner.h"
 
-#include "etcetera.h"
-#include "lumora_binder.h"
-#include "resource_library.h"
-#include "services.h"
-#include "wait_cursor.h"
 #include "child_frame.h"
 #include "command_ids.h"
 #include "command_rules.h"
-#include "main_frame.h"
-#include "toolbox.h"
+#include "etcetera.h"
 #include "image_view.h"
+#include "lumora_binder.h"
+#include "main_frame.h"
+#include "picture_source.h"
+#include "resource_library.h"
+#include "services.h"
 #include "side_panel.h"
+#include "toolbox.h"
+#include "wait_cursor.h"
 
 #include <QMenuBar>
 #include <QToolBar>
@@ -112,6 +113,13 @@ void CToolboxes::OpenToolbox(int which, int kind)
         ToolboxHost host;
         host.images = &frame_.images();
         host.history = &frame_.history();
+        // The picture window is made anew with each folder, so its source
+        // is looked up at every call.
+        host.takePicture = [this](const QString& path, const PreloadGeometry& geometry) {
+            if (CChildFrame* child = frame_.childFrame())
+                return child->pictureSource().take(path, geometry, 0);
+            return CPictureSource(services_.lumora.lum()).take(path, geometry, 0);
+        };
         host.showNode = [this](ImageNode* node) { return frame_.ShowNode(node, false); };
         host.stepHistory = [this](int n) { frame_.StepHistory(n); };
         host.runCommand = [this](int command) { frame_.runCommand(command); };

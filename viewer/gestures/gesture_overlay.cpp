@@ -171,11 +171,11 @@ bool CChiefRQ::drawTracks() const
     return settings_.gesture.RQ_DrawTracks != 0;
 }
 
-void CChiefRQ::attachView(QWidget* window, int viewKind)
+void CChiefRQ::attachView(QWidget* window, int viewKind, StrokeView stroke)
 {
     if (window == nullptr)
         return;
-    views_.append({window, viewKind});
+    views_.append({window, viewKind, std::move(stroke)});
     window->installEventFilter(this);
     connect(window, &QObject::destroyed, this, [this, window] {
         views_.removeIf([window](const View& v) { return v.window == window; });
@@ -200,11 +200,17 @@ bool CChiefRQ::eventFilter(QObject* watched, QEvent* event)
     // A copy: the command a release runs may change the list of views.
     const View view = *found;
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        // The view's own press handler follows and asks to start a stroke.
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            pressWindow_ = view.window;
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton || !view.stroke.area)
+            break;
+        if (const std::optional<QRect> area = view.stroke.area()) {
+            const int started = Press(view.window, mouse->position().toPoint(), *area, view.window->size());
+            if (view.stroke.started)
+                view.stroke.started(started == 0);
+        }
         break;
+    }
     case QEvent::MouseMove:
         if (tracking == 1 && view.window == strokeWindow_)
             confine();
@@ -229,14 +235,6 @@ bool CChiefRQ::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return false;
-}
-
-// The press goes to the window the event filter saw it arrive on.
-int CChiefRQ::press(const QSize& client, const QPoint& point, const QRect& area)
-{
-    QWidget* window = pressWindow_;
-    pressWindow_ = nullptr;
-    return Press(window, point, area, client);
 }
 
 int CChiefRQ::Press(QWidget* window, const QPoint& point, const QRect& area, const QSize& client)

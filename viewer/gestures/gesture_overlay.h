@@ -4,10 +4,11 @@
 // the overlay: the sampled points, the fitted shape, the end-of-list marker,
 // the picture-number label or the error box.
 //
-// One object serves both views of a child frame. The views keep their own
-// mouse handlers; the overlay watches their button and move events through an
-// event filter (attachView), so it knows which window a press belongs to and
-// sees every release before the view repaints.
+// One object serves both views of a child frame. It watches their button and
+// move events through an event filter (attachView): a left press starts a
+// stroke where the view says one may run, and the overlay sees every release
+// before the view's own handler repaints. A stroke thus passes the overlay
+// once, on its way to the frame's command path.
 #pragma once
 
 #include "corvel_binder.h"
@@ -22,6 +23,7 @@
 #include <QRect>
 
 #include <functional>
+#include <optional>
 
 class QPainter;
 class QTimer;
@@ -86,12 +88,18 @@ public:
     // The list position and history ends the picture-number label shows.
     std::function<GestureContext()> context;
 
+    // What a view tells the overlay when the left button goes down on it:
+    // where a stroke may run (client pixels of its window), or nothing while
+    // none may start; then whether one started.
+    struct StrokeView {
+        std::function<std::optional<QRect>()> area;
+        std::function<void(bool started)> started;
+    };
     // Watches window (the widget the view paints on) for strokes.
-    void attachView(QWidget* window, int viewKind);
+    void attachView(QWidget* window, int viewKind, StrokeView stroke = {});
 
     // The views' side (StrokeOverlay).
     void clearOverlay() override { ClearFlags(); }
-    int press(const QSize& client, const QPoint& point, const QRect& area) override;
     void paintOverlay(QPainter& painter, const QFont& labelFont, const QFont& messageFont) const override
     {
         PaintOverlay(painter, labelFont, messageFont);
@@ -125,6 +133,7 @@ private:
     struct View {
         QWidget* window = nullptr;
         int kind = 0;
+        StrokeView stroke;
     };
     const View* viewOf(QObject* object) const;
     void startWipe(QWidget* window);
@@ -137,11 +146,6 @@ private:
     QList<View> views_;
     QRect confinement_; // screen pixels, right and bottom inclusive
     QWidget* strokeWindow_ = nullptr;
-
-protected:
-    // The window of the press being delivered (set by the event filter just
-    // before the view's own handler runs).
-    QWidget* pressWindow_ = nullptr;
 };
 
 } // namespace pelora::viewer

@@ -1,11 +1,11 @@
 #include "about_dialog.h"
 
+#include "dialog_template.h"
 #include "fixed_text.h"
 #include "lumora_binder.h"
 #include "resource_library.h"
 #include "tessel_binder.h"
 #include "wait_cursor.h"
-#include "dialog_template.h"
 
 #include <QHeaderView>
 #include <QLabel>

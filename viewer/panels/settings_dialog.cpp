@@ -1,9 +1,9 @@
 #include "settings_dialog.h"
 
+#include "dialog_template.h"
 #include "fixed_text.h"
 #include "property.h"
 #include "resource_library.h"
-#include "dialog_template.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,12 +1,12 @@
 #include "toolbox.h"
 
+#include "dialog_template.h"
+#include "image_manager.h"
 #include "lumora_picture.h"
 #include "resource_library.h"
+#include "reverse_buffer.h"
 #include "tessel_binder.h"
 #include "wait_cursor.h"
-#include "image_manager.h"
-#include "reverse_buffer.h"
-#include "dialog_template.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -30,6 +30,12 @@ constexpr int ButtonIconSize = 24;
 constexpr int BadgeTop = 18;
 constexpr int StripSpacing = 72;
 constexpr uint32_t CopyNearestNoUndo = LUM_MODE_NO_UNDO | LUM_COPY_NEAREST;
+// B's tiles are cut nearest-neighbour from the whole picture as stored, so
+// they ask the picture source with a work area no picture exceeds: the
+// window's reduction never applies. (A tile cut from the window's reduced
+// copy would be smoother and differ in most of its pixels.)
+constexpr PreloadGeometry TileGeometry{
+    .zoomPercent = 0, .workRight = 1 << 30, .workBottom = 1 << 30, .upright = false};
 
 // Colours of the toolboxes, as the platform writes them (0x00BBGGRR).
 const QColor PositionGreen = fromColorRef(0x00FF00);
@@ -275,11 +281,14 @@ QImage CDlgToolboxB::badgeTile(const ImageNode* node) const
 QImage CDlgToolboxB::makeTile(const ImageNode* node) const
 {
     const LumoraEntries& lum = lumora_.lum();
-    if (node == nullptr || host_.images == nullptr)
+    if (node == nullptr || host_.images == nullptr || !host_.takePicture)
         return badgeTile(node);
-    const QByteArray path = (host_.images->FolderName + node->Name).toUtf8();
-    const LumoraPicture picture = ownPicture(lum, lum.lumLoadImage(0, path.constData()));
-    if (picture == nullptr)
+    const PreparedPicture taken =
+        host_.takePicture(host_.images->FolderName + node->Name, TileGeometry).picture;
+    const LumoraPicture picture = ownPicture(lum, taken.image);
+    // A file that ends early or breaks part way gets its badge, not the part
+    // that was read.
+    if (picture == nullptr || taken.damaged)
         return badgeTile(node);
     int32_t width = 0, height = 0, depth = 0;
     lum.lumGetImageData(picture.get(), &width, &height, &depth);

@@ -3,6 +3,8 @@
 // visiting history as a strip of thumbnails, C starts the slide shows.
 #pragma once
 
+#include "preloader.h"
+
 #include <QDialog>
 #include <QFont>
 #include <QImage>
@@ -31,6 +33,8 @@ struct ImageNode;
 struct ToolboxHost {
     CImageManager* images = nullptr;
     CReverseBuffer* history = nullptr;
+    // The picture source's take (B's tiles); window 0.
+    std::function<LoadOutcome(const QString& path, const PreloadGeometry& geometry)> takePicture;
     std::function<int(ImageNode*)> showNode; // ShowNode without reload
     std::function<void(int)> stepHistory;    // StepHistory
     std::function<void(int)> runCommand;     // a main-frame command

@@ -1,11 +1,11 @@
 #include "image_view.h"
 
-#include "lumora_picture.h"
-#include "settings_record.h"
-#include "tessel_binder.h"
 #include "animation_clock.h"
 #include "animation_player.h"
 #include "display_geometry.h"
+#include "lumora_picture.h"
+#include "settings_record.h"
+#include "tessel_binder.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -499,11 +499,11 @@ void CSplitView2::zoomAround(QPointF at, const std::function<void()>& zoom)
     placeFraction(*verticalScrollBar(), fy, at.y(), display.DisplayHeight);
 }
 
-void CSplitView2::mousePressEvent(QMouseEvent* event)
+std::optional<QRect> CSplitView2::strokeArea() const
 {
-    if (event->button() == Qt::LeftButton && SlideShowMode == 0)
-        DrawPicture = shared_.press(viewport()->size(), event->position().toPoint(), viewport()->rect());
-    QAbstractScrollArea::mousePressEvent(event);
+    if (SlideShowMode != 0)
+        return std::nullopt;
+    return viewport()->rect();
 }
 
 void CSplitView2::mouseReleaseEvent(QMouseEvent* event)

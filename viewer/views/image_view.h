@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace pelora::viewer {
 
@@ -35,6 +36,10 @@ public:
     bool Redraw = true;
     // False while a stroke is sampled over the view.
     bool DrawPicture = true;
+    // Where a stroke may run when the left button goes down (viewport
+    // pixels), or nothing during a slide show; then whether one started.
+    std::optional<QRect> strokeArea() const;
+    void strokeStarted(bool started) { DrawPicture = !started; }
     int32_t SlideShowMode = 0;
     int32_t ClientWidth = 0, ClientHeight = 0;
     int32_t ZoomPercent = 10000;
@@ -95,7 +100,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void keyReleaseEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

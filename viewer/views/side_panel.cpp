@@ -1,16 +1,16 @@
 #include "side_panel.h"
 
-#include "message_ids.h"
-#include "lumora_picture.h"
+#include "display_geometry.h"
 #include "etcetera.h"
+#include "file_info.h"
+#include "image_view.h"
 #include "kestra_binder.h"
+#include "list_cell_delegate.h"
+#include "lumora_picture.h"
+#include "message_ids.h"
 #include "property.h"
 #include "resource_library.h"
 #include "services.h"
-#include "display_geometry.h"
-#include "file_info.h"
-#include "image_view.h"
-#include "list_cell_delegate.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -585,12 +585,11 @@ bool CSplitView1::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void CSplitView1::mousePressEvent(QMouseEvent* event)
+std::optional<QRect> CSplitView1::strokeArea() const
 {
-    if (event->button() == Qt::LeftButton && SlideShowMode == 0)
-        DrawPicture = shared_.press(size(), event->position().toPoint(),
-                                    QRect(PictureLeft, PictureTop, AvailableWidth, AvailableHeight));
-    QWidget::mousePressEvent(event);
+    if (SlideShowMode != 0)
+        return std::nullopt;
+    return QRect(PictureLeft, PictureTop, AvailableWidth, AvailableHeight);
 }
 
 void CSplitView1::mouseReleaseEvent(QMouseEvent* event)

@@ -8,10 +8,12 @@
 #include "exif_manager.h"
 #include "split_view.h"
 
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QRadioButton;
@@ -44,6 +46,10 @@ public:
     bool Redraw = true;
     // False while a stroke is sampled over the view.
     bool DrawPicture = true;
+    // Where a stroke may run when the left button goes down (the picture
+    // area), or nothing during a slide show; then whether one started.
+    std::optional<QRect> strokeArea() const;
+    void strokeStarted(bool started) { DrawPicture = !started; }
     const PictureRecord* Picture = nullptr;
     DisplayState display;
     int32_t AvailableWidth = 0, AvailableHeight = 0;
@@ -81,7 +87,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -89,7 +89,8 @@ LumHandle* CSplitView::BuildDisplayImage(QWidget* window, int gamma, int saturat
         params.channel = 0;
         params.right = width;
         params.bottom = height;
-        lum.lumAdjustGamma(windowValue(window), 0x80000100u, &params, image, nullptr);
+        lum.lumAdjustGamma(windowValue(window), LUM_MODE_NO_UNDO | LUM_GAMMA_DISPLAY, &params, image,
+                           nullptr);
     }
     if (saturation != 0) {
         LumQualityParams params{};
@@ -118,11 +119,6 @@ void CSplitView::clearOverlay()
 {
     if (overlay_ != nullptr)
         overlay_->clearOverlay();
-}
-
-int CSplitView::press(const QSize& client, const QPoint& point, const QRect& area)
-{
-    return overlay_ != nullptr ? overlay_->press(client, point, area) : 1;
 }
 
 void CSplitView::paintOverlay(QPainter& painter) const

@@ -72,8 +72,6 @@ public:
     // outlives the views).
     void attachOverlay(StrokeOverlay* overlay) { overlay_ = overlay; }
     void clearOverlay();
-    // Returns the new DrawPicture value: 0 when a stroke started.
-    int press(const QSize& client, const QPoint& point, const QRect& area);
     void paintOverlay(QPainter& painter) const;
     // 0 the last picture, 1 the first, 2 any other.
     void setEndMarker(int marker);

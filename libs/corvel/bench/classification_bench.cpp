@@ -8,8 +8,8 @@
 #include "analysis.h"
 #include "differentiation.h"
 #include "least_squares.h"
-#include "tolerant_analysis.h"
 #include "stroke_generator.h"
+#include "tolerant_analysis.h"
 
 namespace {
 

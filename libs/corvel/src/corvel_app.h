@@ -6,15 +6,15 @@
 #include <array>
 #include <memory>
 
+#include "classification.h"
 #include "corvel.h"
 #include "differentiation.h"
 #include "equations.h"
 #include "least_squares.h"
 #include "mouse_tracks.h"
 #include "progress_file.h"
-#include "classification.h"
-#include "stroke_preparation.h"
 #include "stroke_host.h"
+#include "stroke_preparation.h"
 
 namespace corvel {
 

@@ -9,8 +9,8 @@
 #include "tiff_bytes.h"
 
 #include <array>
-#include <optional>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace kestra {

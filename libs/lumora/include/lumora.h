@@ -53,6 +53,11 @@ typedef enum LumResult {
 #define LUM_FLAG_UPRIGHT 0x20000000u
 /* Operation mode bit: do not record the change in the undo history. */
 #define LUM_MODE_NO_UNDO 0x80000000u
+/* lumAdjustGamma mode bit of the viewer's display copies, passed with
+ * LUM_MODE_NO_UNDO: it marks the gamma of a throw-away copy made for the
+ * screen. Gamma and the tone curve read only bit 31 of their mode, so the bit
+ * changes nothing in the result. */
+#define LUM_GAMMA_DISPLAY 0x100u
 /* lumCreateImage option bit: the picture carries alpha. */
 #define LUM_OPTION_ALPHA 0x1u
 /* lumSaveImage flag: the low byte picks the format instead of the path's extension

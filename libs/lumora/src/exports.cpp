@@ -3,11 +3,11 @@
 // export's failure value; nothing is allowed to unwind into the caller.
 #include <new>
 
+#include "animation/player.h"
+#include "colour/colour_export.h"
 #include "lumora.h"
 #include "model/handle.h"
 #include "operations.h"
-#include "animation/player.h"
-#include "colour/colour_export.h"
 
 #include "pelora_export.h"
 

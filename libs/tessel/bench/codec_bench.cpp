@@ -5,9 +5,9 @@
 // TESSEL_BENCH_PIXELS name files of real text and raw pixels, as
 // bench/compare_codecs.sh makes them; a file shorter than a benchmark's size
 // is repeated to fill it.
-#include "codec_samples.h"
 #include "codec/huffman_pack.h"
 #include "codec/lz_pack.h"
+#include "codec_samples.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>

@@ -1,6 +1,6 @@
 // File, drive and system-information exports on real files and this machine.
-#include "tessel.h"
 #include "temp_folder.h"
+#include "tessel.h"
 
 #include <gtest/gtest.h>
 

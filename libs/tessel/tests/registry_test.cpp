@@ -1,6 +1,6 @@
 // Registry exports on real hive files in a temporary registry folder.
-#include "tessel.h"
 #include "temp_folder.h"
+#include "tessel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Directory search on real folders: filters, callback protocol, list file,
 // recursion and link loops.
-#include "tessel.h"
 #include "temp_folder.h"
+#include "tessel.h"
 
 #include <gtest/gtest.h>
 

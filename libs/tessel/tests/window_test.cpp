@@ -1,6 +1,6 @@
 // Window services through the exports, on Qt's offscreen platform.
-#include "tessel.h"
 #include "temp_folder.h"
+#include "tessel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Both text libraries, loaded the way the metadata library loads them: by
 // file name, with the two lookups bound by name.
+#include "exported_symbols.h"
 #include "kes3text.h"
 #include "report_sample.h"
-#include "exported_symbols.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // 8-bit picture with a grey palette, CMYK into a 32-bit picture.
 #include <turbojpeg.h>
 
-#include <csetjmp>
-#include <cstdio>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <jerror.h>
 #include <jpeglib.h>
@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "codecs/codec_table.h"
-#include "threads/kept_helpers.h"
 #include "load/load_budget.h"
-#include "lumora.h"
 #include "load/orientation.h"
+#include "lumora.h"
+#include "threads/kept_helpers.h"
 
 namespace lumora::codecs {
 

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "geometry/geometry_rows.h"
-#include "threads/kept_helpers.h"
 #include "load/orientation.h"
+#include "threads/kept_helpers.h"
 
 namespace lumora {
 

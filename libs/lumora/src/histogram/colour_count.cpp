@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "model/handle.h"
-#include "operations.h"
 #include "model/progress.h"
+#include "operations.h"
 
 namespace lumora {
 

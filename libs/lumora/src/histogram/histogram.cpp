@@ -5,10 +5,10 @@
 // The counting itself is in histogram_rows.cpp.
 #include <memory>
 
-#include "model/handle.h"
 #include "histogram/histogram_rows.h"
-#include "operations.h"
+#include "model/handle.h"
 #include "model/progress.h"
+#include "operations.h"
 
 namespace lumora {
 

@@ -12,10 +12,10 @@
 
 #include "codecs/codec_table.h"
 #include "file_version.h"
-#include "model/handle.h"
-#include "operations.h"
 #include "load/orientation.h"
+#include "model/handle.h"
 #include "model/services.h"
+#include "operations.h"
 
 namespace lumora {
 

@@ -24,13 +24,13 @@
 #include "codecs/codec_table.h"
 #include "codecs/raw_preview.h"
 #include "geometry/geometry.h"
-#include "model/handle.h"
-#include "threads/kept_helpers.h"
 #include "load/load_budget.h"
-#include "operations.h"
 #include "load/orientation.h"
 #include "load/sampled_pixels.h"
+#include "model/handle.h"
 #include "model/services.h"
+#include "operations.h"
+#include "threads/kept_helpers.h"
 
 namespace lumora {
 

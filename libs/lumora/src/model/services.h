@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "codecs/codec_table.h"
-#include "model/history.h"
 #include "lumora.h"
+#include "model/history.h"
 #include "model/picture.h"
 
 namespace lumora {

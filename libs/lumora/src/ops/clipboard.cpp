@@ -16,10 +16,10 @@
 #include <cstring>
 #include <span>
 
-#include "model/handle.h"
-#include "operations.h"
-#include "model/services.h"
 #include "clipboard_block.h"
+#include "model/handle.h"
+#include "model/services.h"
+#include "operations.h"
 
 namespace lumora {
 

@@ -5,9 +5,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "operations.h"
 #include "decolor_rules.h"
 #include "op_support.h"
+#include "operations.h"
 
 namespace lumora {
 

@@ -11,11 +11,11 @@
 #include <optional>
 #include <vector>
 
-#include "operations.h"
 #include "filter_plan.h"
 #include "filter_window.h"
 #include "kernel_rows.h"
 #include "op_support.h"
+#include "operations.h"
 
 namespace lumora {
 

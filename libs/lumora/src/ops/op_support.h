@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "ops/colour.h"
 #include "model/handle.h"
 #include "model/history.h"
 #include "model/progress.h"
 #include "model/rectangle.h"
+#include "ops/colour.h"
 #include "pixel_io.h"
 
 namespace lumora::ops {

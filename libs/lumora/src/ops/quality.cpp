@@ -2,8 +2,8 @@
 // chrominance plane, optionally sparing the colours near a reference colour.
 #include <cstdint>
 
-#include "operations.h"
 #include "op_support.h"
+#include "operations.h"
 #include "quality_rows.h"
 #include "tone_rules.h"
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "operations.h"
 #include "luminance_rows.h"
 #include "op_support.h"
+#include "operations.h"
 #include "tone_rules.h"
 
 namespace lumora {

@@ -9,8 +9,8 @@
 #include <numbers>
 #include <optional>
 
-#include "ops/colour.h"
 #include "op_support.h"
+#include "ops/colour.h"
 
 namespace lumora::tone {
 

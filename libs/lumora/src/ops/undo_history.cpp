@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include "model/handle.h"
-#include "operations.h"
 #include "model/services.h"
+#include "operations.h"
 
 namespace lumora {
 

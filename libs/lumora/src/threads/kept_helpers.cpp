@@ -8,8 +8,8 @@
 #include <mutex>
 #include <sched.h>
 #include <system_error>
-#include <utility>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #if defined(__x86_64__)

@@ -1,7 +1,7 @@
 #include "crc.h"
 
-#include "crc_table.h"
 #include "crc_fold.h"
+#include "crc_table.h"
 
 #include <cstdio>
 #include <memory>

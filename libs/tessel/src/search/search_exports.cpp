@@ -1,15 +1,15 @@
 // Directory search, file names and special folders.
 #include "export_guard.h"
-#include "search/directory_search.h"
 #include "search/csidl_folders.h"
+#include "search/directory_search.h"
 #include "tessel.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 using namespace tessel;

@@ -1,12 +1,12 @@
-// The settings sheet with the real resource library: the pages' limits and
-// conversions, which groups an OK takes over, and the tolerant-recognition
-// setting from the registry to the gesture library's flags.
+// The settings sheet with the real resource library: the pages' values and
+// limits, which groups an OK takes over, and the tolerant-recognition and
+// colour settings between the registry and the pages.
 #include "settings_dialog.h"
 
-#include "pelora_app.h"
-#include "property.h"
 #include "dialog_template.h"
 #include "main_frame.h"
+#include "pelora_app.h"
+#include "property.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -22,42 +22,6 @@
 
 namespace pelora::viewer {
 namespace {
-
-TEST(SettingsArithmetic, WindowLimitsFollowTheWorkArea)
-{
-    struct Case {
-        WorkArea area;
-        WindowLimits expected;
-    };
-    for (const Case& c :
-         {Case{{1280, 800}, {1024, 1280, 680, 800}}, Case{{1920, 1080}, {1024, 1920, 720, 1080}},
-          Case{{1000, 700}, {850, 1000, 595, 700}}}) {
-        SCOPED_TRACE(c.area.right);
-        const WindowLimits l = windowLimits(c.area);
-        EXPECT_EQ(l.minWidth, c.expected.minWidth);
-        EXPECT_EQ(l.maxWidth, c.expected.maxWidth);
-        EXPECT_EQ(l.minHeight, c.expected.minHeight);
-        EXPECT_EQ(l.maxHeight, c.expected.maxHeight);
-    }
-}
-
-TEST(SettingsArithmetic, SliderPositionsLooksAndSpinSteps)
-{
-    // Position = 1 + index of the first period not below the value.
-    for (auto [period, position] : {std::pair{10, 5}, {11, 5}, {3, 1}, {1, 1}, {44, 9}, {45, 9}, {12, 6}})
-        EXPECT_EQ(samplingSliderPosition(period), position) << period;
-    EXPECT_EQ(lookEntryCount(5), 5);
-    EXPECT_EQ(lookEntryCount(6), 9);
-    EXPECT_EQ(lookEntry(216, 5), 3); // an older system has no such look
-    EXPECT_EQ(lookEntry(213, 5), 3);
-    EXPECT_EQ(lookEntry(214, 5), 4);
-    EXPECT_EQ(lookEntry(216, 6), 6);
-    // The system look follows the looks of the list.
-    EXPECT_EQ(lookEntry(SystemLook, 6), 9);
-    EXPECT_EQ(lookEntry(SystemLook, 5), 5);
-    for (auto [held, step] : {std::pair{0, 1}, {1999, 1}, {2000, 10}, {3000, 20}, {4000, 50}, {9000, 50}})
-        EXPECT_EQ(spinStep(held), step) << held;
-}
 
 class SettingsSheet : public testing::ViewerTest {
 protected:
@@ -316,17 +280,6 @@ TEST_F(SettingsSheet, SettingsCommandTellsThatANewLookWaitsForARestart)
     EXPECT_TRUE(app->mainFrame()->runCommand(4050));
     EXPECT_NE(app->property()->settings().window.ApplicationLook, look);
     EXPECT_EQ(boxCodes().mid(boxesBefore), QList<int>{3617});
-}
-
-TEST(GestureFlags, TolerantBitJoinsTheDrawingFlags)
-{
-    GestureGroup g;
-    g.RQ_DrawTracks = 1;
-    EXPECT_EQ(CProperty::gestureFlags(g), 0x8000100);
-    g.RQ_DrawTracks = 0;
-    EXPECT_EQ(CProperty::gestureFlags(g), 0x100);
-    g.RQ_Tolerant = 1;
-    EXPECT_EQ(CProperty::gestureFlags(g), 0x10100);
 }
 
 class TolerantSetting : public testing::ViewerTest {

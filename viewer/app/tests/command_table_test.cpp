@@ -6,8 +6,8 @@
 #define QTEST_QPA_MOUSE_HANDLING
 #include "command_ids.h"
 #include "input_fixture.h"
-#include "toolbox_owner.h"
 #include "thumbnail_grid.h"
+#include "toolbox_owner.h"
 
 #include <QClipboard>
 #include <QFile>

@@ -5,15 +5,15 @@
 // settings) and the slide-show clock are replaced by recorders.
 #pragma once
 
-#include "pelora_app.h"
 #include "child_frame.h"
+#include "exif_manager.h"
+#include "image_view.h"
 #include "main_frame.h"
+#include "pelora_app.h"
+#include "side_panel.h"
 #include "slide_show.h"
 #include "step_timer.h"
-#include "exif_manager.h"
 #include "test_support.h"
-#include "image_view.h"
-#include "side_panel.h"
 
 #include <QApplication>
 #include <QDir>

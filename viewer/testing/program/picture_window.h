@@ -2,9 +2,9 @@
 // benchmark both drive it. Needs no test framework, so the benchmark can use it.
 #pragma once
 
-#include "pelora_app.h"
 #include "child_frame.h"
 #include "main_frame.h"
+#include "pelora_app.h"
 
 #include <QCoreApplication>
 #include <QString>

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "child_frame.h"
+#include "image_view.h"
 #include "main_frame.h"
 #include "picture_window.h"
-#include "test_support.h"
-#include "image_view.h"
 #include "side_panel.h"
+#include "test_support.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -8,11 +8,11 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFileInfo>
-#include <QMouseEvent>
-#include <QTimer>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace pelora::viewer {
 namespace {

@@ -1,10 +1,10 @@
 // The main frame's commands on a started application with the real
 // libraries: slide shows driven tick by tick, file operations in a
 // temporary folder, window sizes, help pages and drops.
-#include "pelora_app.h"
 #include "child_frame.h"
 #include "command_ids.h"
 #include "main_frame.h"
+#include "pelora_app.h"
 #include "step_timer.h"
 #include "test_support.h"
 

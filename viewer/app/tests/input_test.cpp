@@ -3,10 +3,10 @@
 // zoom pane after a resize, right clicks during a slide show, the overlay's
 // clear command, the line-up key, and the picture window's creation.
 #define QTEST_QPA_MOUSE_HANDLING // mouse input through the window, as a desktop delivers it
-#include "instances.h"
 #include "command_ids.h"
-#include "input_fixture.h"
 #include "display_geometry.h"
+#include "input_fixture.h"
+#include "instances.h"
 
 #include <QCursor>
 #include <QScrollBar>

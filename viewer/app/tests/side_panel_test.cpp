@@ -7,8 +7,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QScreen>
-#include <QTextDocument>
 #include <QSplitter>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 #include <sys/stat.h>

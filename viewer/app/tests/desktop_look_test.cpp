@@ -1,9 +1,9 @@
 // The system look: where the desktop's light or dark choice is read from,
 // and the viewer started with it (screenshots in both, for looking at).
-#include "pelora_app.h"
 #include "desktop_look.h"
 #include "looks.h"
 #include "main_frame.h"
+#include "pelora_app.h"
 #include "test_support.h"
 
 #include <QApplication>

@@ -1,9 +1,8 @@
-// Shared fixtures of the viewer tests: a temporary registry, the real
-// libraries from the build's output folder, and a recorder in place of the
-// message boxes.
+// The base of every viewer test: a temporary registry, instance and scratch
+// folder, and a recorder in place of the message boxes. It needs nothing
+// above the base layer, so a test of any layer can stand on it; the tests
+// that start the whole application use test_support.h on top of it.
 #pragma once
-
-#include "pelora_app.h"
 
 #include <QList>
 #include <QString>
@@ -11,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
+class QWidget;
 
 namespace pelora::viewer::testing {
 
@@ -22,16 +21,10 @@ struct RecordedBox {
 };
 
 // Every test gets its own registry folder, instance folder and box record.
-class ViewerTest : public ::testing::Test {
+class ScratchTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-
-    // Options that load everything from the build's output folder.
-    AppOptions options(QStringList arguments = {}) const;
-    // A started application; null (with the boxes recorded) when start-up
-    // refused.
-    std::unique_ptr<CPeloraApp> startApp(QStringList arguments = {});
 
     QString registryFolder() const { return registry_.path(); }
     QString instanceFolder() const { return instances_.path(); }
@@ -41,9 +34,6 @@ protected:
     QList<int> boxCodes() const;
 
     QList<RecordedBox> boxes;
-    QList<QUrl> openedUrls;
-    // The language resources the next start loads.
-    QString language = QStringLiteral("ENU");
 
 private:
     QTemporaryDir registry_;

@@ -2,10 +2,11 @@
 // image list and the real history ring of the utility library.
 #include "toolbox.h"
 
-#include "pelora_app.h"
+#include "child_frame.h"
+#include "command_ids.h"
 #include "dialog_template.h"
 #include "main_frame.h"
-#include "command_ids.h"
+#include "pelora_app.h"
 #include "test_support.h"
 #include "toolbox_owner.h"
 
@@ -24,17 +25,6 @@
 namespace pelora::viewer {
 namespace {
 
-TEST(ToolboxArithmetic, PageSizesAndPlacement)
-{
-    for (auto [count, page] :
-         {std::pair{5, 2}, {14, 2}, {15, 3}, {24, 3}, {25, 5}, {30, 5}, {49, 5}, {50, 10}})
-        EXPECT_EQ(toolboxPageSize(count), page) << count;
-    EXPECT_EQ(placeToolboxAB(1000, 400, QSize(260, 96)), QPoint(740, 352));
-    EXPECT_EQ(placeToolboxAB(200, 20, QSize(260, 96)), QPoint(0, 0));
-    EXPECT_EQ(placeToolboxC(500, 52, QSize(300, 96)), QPoint(350, 52));
-    EXPECT_EQ(placeToolboxC(100, 0, QSize(300, 96)), QPoint(0, 0));
-}
-
 class Toolboxes : public testing::ViewerTest {
 protected:
     void start(int pictures)
@@ -50,6 +40,9 @@ protected:
         ASSERT_NE(frame, nullptr);
         host.images = &frame->images();
         host.history = &frame->history();
+        host.takePicture = [this](const QString& path, const PreloadGeometry& geometry) {
+            return frame->childFrame()->pictureSource().take(path, geometry, 0);
+        };
         host.showNode = [this](ImageNode* node) {
             shown.append(node->Index);
             frame->images().setCurrent(node);
@@ -70,6 +63,28 @@ protected:
             if (n->Index == index)
                 return n;
         return nullptr;
+    }
+    // A tile of B holding state badge `badge` of the strip, on black, from
+    // row 18 down, as B draws one for a picture it cannot show.
+    QImage badgeTile(int badge) const
+    {
+        const QList<QPixmap> badges = app->resources().bitmapStrip(223, 70);
+        QImage expected(70, 70, QImage::Format_RGB32);
+        expected.fill(Qt::black);
+        if (badge >= badges.size()) {
+            ADD_FAILURE() << "the strip has no badge " << badge;
+            return expected;
+        }
+        QPainter painter(&expected);
+        painter.drawPixmap(QRect(0, 18, 70, badges[badge].height()), badges[badge]);
+        return expected;
+    }
+    // The badge part of tile (right of and below the number label).
+    static void expectBadgePart(const QImage& tile, const QImage& expected)
+    {
+        for (int y = 20; y < 70; y += 3)
+            for (int x = 30; x < 70; x += 3)
+                ASSERT_EQ(tile.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
     }
 
     QString folder;
@@ -168,22 +183,13 @@ TEST_F(Toolboxes, BShowsTheStateBadgeOfAPictureThatNoLongerLoads)
     ASSERT_EQ(box.strip()->count(), 4);
 
     // Deleted: the second badge of the strip, on black, rows 18 to 51.
-    const QList<QPixmap> badges = app->resources().bitmapStrip(223, 70);
-    ASSERT_GE(badges.size(), 2);
-    QImage expected(70, 70, QImage::Format_RGB32);
-    expected.fill(Qt::black);
-    {
-        QPainter painter(&expected);
-        painter.drawPixmap(QRect(0, 18, 70, badges[1].height()), badges[1]);
-    }
+    const QImage expected = badgeTile(1);
     const QImage& tile = box.tiles()[1];
     if (qEnvironmentVariableIsSet("PELORA_DIALOG_SHOTS")) {
         tile.save(qEnvironmentVariable("PELORA_DIALOG_SHOTS") + "/badge-tile.png");
         expected.save(qEnvironmentVariable("PELORA_DIALOG_SHOTS") + "/badge-expected.png");
     }
-    for (int y = 20; y < 70; y += 3)
-        for (int x = 30; x < 70; x += 3)
-            ASSERT_EQ(tile.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
+    expectBadgePart(tile, expected);
     // Still numbered: picture 2.
     EXPECT_EQ(tile.pixelColor(0, 0), fromColorRef(0xA9A9A9));
     EXPECT_NE(box.tiles()[0].pixel(35, 35), tile.pixel(35, 35));
@@ -202,6 +208,47 @@ TEST_F(Toolboxes, BTilesOfPalettedPicturesKeepTheirColours)
     CDlgToolboxB box(app->resources(), host, app->etcetera(), app->lumora(), frame->menuFont(), 1, frame);
     ASSERT_EQ(box.tiles().size(), 2);
     EXPECT_EQ(box.tiles()[0].pixelColor(35, 35), QColor(200, 30, 30));
+}
+
+TEST_F(Toolboxes, BTilesAreCutFromTheWholePictureAsStored)
+{
+    start(2);
+    // A one-pixel checkerboard, larger than the work area: the picture
+    // window holds it reduced, which blends the squares. A tile cut
+    // nearest-neighbour from the whole picture stays black and white.
+    QImage checkers(2000, 1400, QImage::Format_RGB32);
+    for (int y = 0; y < checkers.height(); ++y)
+        for (int x = 0; x < checkers.width(); ++x)
+            checkers.setPixel(x, y, (x + y) % 2 == 0 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    ASSERT_TRUE(checkers.save(folder + node(0)->Name, "JPG", 100));
+    // The second ends early: no part picture, the badge of a picture that
+    // does not load.
+    const QString cut = folder + node(1)->Name;
+    testing::writePicture(cut + ".jpg", 400, 300);
+    QFile whole(cut + ".jpg");
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    QFile part(cut);
+    ASSERT_TRUE(part.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    part.write(bytes.left(bytes.size() * 2 / 3));
+    part.close();
+    frame->history().Record(0);
+    frame->history().Record(1);
+    CDlgToolboxB box(app->resources(), host, app->etcetera(), app->lumora(), frame->menuFont(), 1, frame);
+    ASSERT_EQ(box.tiles().size(), 2);
+
+    // 2000 x 1400 becomes 70 x 49, rows 10 to 58; the label covers the top left.
+    const QImage& tile = box.tiles()[0];
+    int dark = 0, light = 0;
+    for (int y = 20; y < 58; ++y)
+        for (int x = 0; x < 70; ++x) {
+            const int grey = qGray(tile.pixel(x, y));
+            ASSERT_TRUE(grey < 64 || grey > 191) << x << "," << y << " " << grey;
+            (grey < 64 ? dark : light) += 1;
+        }
+    EXPECT_GT(dark, 500);
+    EXPECT_GT(light, 500);
+    expectBadgePart(box.tiles()[1], badgeTile(0));
 }
 
 TEST_F(Toolboxes, CEnablesItsButtonsByTheRulesAndStartsTheShowOnceClosed)

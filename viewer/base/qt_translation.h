@@ -1,7 +1,7 @@
 // The toolkit's own texts (standard dialog buttons, the file and folder
 // dialogs) in the language the viewer runs in.
-#ifndef PELORA_VIEWER_APP_QT_TRANSLATION_H
-#define PELORA_VIEWER_APP_QT_TRANSLATION_H
+#ifndef PELORA_VIEWER_BASE_QT_TRANSLATION_H
+#define PELORA_VIEWER_BASE_QT_TRANSLATION_H
 
 #include <QString>
 

@@ -5,12 +5,12 @@
 #include "display_geometry.h"
 
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QTreeWidget>
-#include <QGuiApplication>
 #include <QSplitter>
+#include <QTreeWidget>
 
 namespace pelora::viewer {
 namespace {

@@ -3,9 +3,9 @@
 // copy matched to the screen only while the setting is on.
 #include "display_fixture.h"
 
-#include "lumora_binder.h"
 #include "animation_clock.h"
 #include "animation_player.h"
+#include "lumora_binder.h"
 
 #include <QColorSpace>
 #include <QCoreApplication>

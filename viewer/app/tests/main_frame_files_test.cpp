@@ -1,9 +1,9 @@
 // Opening one picture and the recent folders of the File menu, through real
 // keys and the menu on a started viewer.
-#include "pelora_app.h"
-#include "property.h"
 #include "command_ids.h"
 #include "main_frame.h"
+#include "pelora_app.h"
+#include "property.h"
 #include "test_support.h"
 
 #include <QDir>

@@ -1,22 +1,21 @@
-#include "test_support.h"
+#include "scratch_test.h"
 
 #include "etcetera.h"
-#include "lining_up.h"
 #include "work_area.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QLabel>
-#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
 
 namespace pelora::viewer::testing {
 
-void ViewerTest::SetUp()
+void ScratchTest::SetUp()
 {
     ASSERT_TRUE(registry_.isValid() && instances_.isValid() && scratch_.isValid());
     qputenv("TESSEL_REGISTRY_DIR", registry_.path().toLocal8Bit());
@@ -25,7 +24,6 @@ void ViewerTest::SetUp()
     qputenv("HOME", scratch_.path().toLocal8Bit());
     QDir().mkpath(scratch_.path() + "/Pictures");
     setWorkAreaOverride(WorkArea{1920, 1040});
-    CLiningUp::resetPlacementOffset();
     CEtcetera::setPresenter([this](QWidget*, const QString& text, int style) {
         RecordedBox box;
         const QRegularExpression pattern(QStringLiteral("^Error Code : (-?\\d+)\\n"));
@@ -37,37 +35,13 @@ void ViewerTest::SetUp()
     });
 }
 
-void ViewerTest::TearDown()
+void ScratchTest::TearDown()
 {
     CEtcetera::resetPresenter();
     setWorkAreaOverride(std::nullopt);
 }
 
-AppOptions ViewerTest::options(QStringList arguments) const
-{
-    AppOptions o;
-    o.libraryFolder = PELORA_BIN_DIR;
-    o.programPath = std::string(PELORA_BIN_DIR) + "/pelora";
-    o.language = language;
-    o.instanceFolder = instances_.path();
-    o.arguments = std::move(arguments);
-    o.workingFolder = scratch_.path();
-    return o;
-}
-
-std::unique_ptr<CPeloraApp> ViewerTest::startApp(QStringList arguments)
-{
-    auto app = std::make_unique<CPeloraApp>(options(std::move(arguments)));
-    app->openUrl = [this](const QUrl& url) {
-        openedUrls.append(url);
-        return true;
-    };
-    if (!app->InitInstance())
-        return nullptr;
-    return app;
-}
-
-QList<int> ViewerTest::boxCodes() const
+QList<int> ScratchTest::boxCodes() const
 {
     QList<int> codes;
     for (const RecordedBox& box : boxes)
