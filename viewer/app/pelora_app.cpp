@@ -248,14 +248,14 @@ std::optional<PreparedPicture> CPeloraApp::takePreparedStartPicture(const QStrin
     return prepared;
 }
 
-LumHandle* CPeloraApp::takeStartPicture(const QString& path, bool upright)
+StartPicture CPeloraApp::takeStartPicture(const QString& path, bool upright)
 {
     if (startDecode_ == nullptr)
-        return nullptr;
+        return {};
     showFrameBeforeWaiting();
-    LumHandle* image = startDecode_->take(path, upright);
+    const StartPicture started = startDecode_->take(path, upright);
     startDecode_.reset();
-    return image;
+    return started;
 }
 
 std::optional<PreloadGeometry> CPeloraApp::rememberedStartGeometry() const

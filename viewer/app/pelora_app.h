@@ -119,7 +119,7 @@ public:
     // start decode is over afterwards.
     std::optional<PreparedPicture> takePreparedStartPicture(const QString& path,
                                                             const PreloadGeometry& geometry);
-    LumHandle* takeStartPicture(const QString& path, bool upright);
+    StartPicture takeStartPicture(const QString& path, bool upright);
     // The geometry the picture window had when the program last ended (kept
     // beside the main window's placement), or empty.
     std::optional<PreloadGeometry> rememberedStartGeometry() const;

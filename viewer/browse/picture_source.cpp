@@ -19,11 +19,12 @@ LoadOutcome CPictureSource::take(const QString& path, const PreloadGeometry& geo
         return {*ready, true};
     // The picture the program was started on has been decoding since then
     // (waiting for it lets the window paint first, with the usual cursor).
-    if (LumHandle* started = takeWholeStart ? takeWholeStart(path, geometry.upright) : nullptr) {
+    if (const StartPicture started = takeWholeStart ? takeWholeStart(path, geometry.upright) : StartPicture{};
+        started.image != nullptr) {
         WaitCursor busy;
         int32_t w = 0, h = 0, depth = 0;
-        lum_.lumGetImageData(started, &w, &h, &depth);
-        return {reduceWhole(lum_, window, started, w, h, depth, geometry), true};
+        lum_.lumGetImageData(started.image, &w, &h, &depth);
+        return {reduceWhole(lum_, window, started.image, w, h, depth, geometry, started.orientation), true};
     }
     // The main window is left enabled: the load runs inside one turn of the
     // event loop, so input made meanwhile waits in the queue either way, and
@@ -33,17 +34,19 @@ LoadOutcome CPictureSource::take(const QString& path, const PreloadGeometry& geo
 }
 
 PreparedPicture reduceWhole(const LumoraEntries& lum, uint64_t window, LumHandle* whole, int w, int h,
-                            int depth, const PreloadGeometry& geometry)
+                            int depth, const PreloadGeometry& geometry, int orientation)
 {
     LumoraPicture owned = ownPicture(lum, whole);
+    const bool turned = orientationSwapsSides(orientation);
     const std::optional<float> factor =
-        reductionFactor(geometry.zoomPercent, w, h, geometry.workRight, geometry.workBottom,
-                        geometry.clientWidth, geometry.clientHeight);
+        reductionFactor(geometry.zoomPercent, turned ? h : w, turned ? w : h, geometry.workRight,
+                        geometry.workBottom, geometry.clientWidth, geometry.clientHeight);
     if (!factor)
         return {.image = owned.release(),
                 .fileWidth = w,
                 .fileHeight = h,
                 .depth = depth,
+                .orientation = orientation,
                 .loadScale = 1.0f,
                 .loadedWidth = w,
                 .loadedHeight = h};
@@ -53,6 +56,7 @@ PreparedPicture reduceWhole(const LumoraEntries& lum, uint64_t window, LumHandle
             .fileWidth = w,
             .fileHeight = h,
             .depth = depth,
+            .orientation = orientation,
             .loadScale = s,
             .loadedWidth = copy.width,
             .loadedHeight = copy.height,

@@ -28,7 +28,7 @@ public:
     // it hands out.
     std::function<std::optional<PreparedPicture>(const QString& path, const PreloadGeometry& geometry)>
         takePreparedStart;
-    std::function<LumHandle*(const QString& path, bool upright)> takeWholeStart;
+    std::function<StartPicture(const QString& path, bool upright)> takeWholeStart;
 
     // path as the picture window holds it for geometry; window is the window
     // a reduction reports to. decoded tells whether the file could be read at
@@ -40,9 +40,11 @@ private:
     CDecodeAhead& ahead_;
 };
 
-// A whole decoded picture reduced by the picture window's rule for geometry
-// (or kept whole when it fits); takes over whole.
+// A whole decoded picture of w x h reduced by the picture window's rule for
+// geometry (or kept whole when it fits); takes over whole. orientation is the
+// Exif turn already applied to it: the factor is chosen on the stored size,
+// as the reduced load chooses it.
 PreparedPicture reduceWhole(const LumoraEntries& lum, uint64_t window, LumHandle* whole, int w, int h,
-                            int depth, const PreloadGeometry& geometry);
+                            int depth, const PreloadGeometry& geometry, int orientation = 1);
 
 } // namespace pelora::viewer

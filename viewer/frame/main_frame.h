@@ -56,7 +56,7 @@ struct AppCommands {
     // reduced for geometry, or whole; each answers once.
     std::function<std::optional<PreparedPicture>(const QString& path, const PreloadGeometry& geometry)>
         takePreparedStartPicture;
-    std::function<LumHandle*(const QString& path, bool upright)> takeStartPicture;
+    std::function<StartPicture(const QString& path, bool upright)> takeStartPicture;
 };
 
 class CMainFrame : public QMainWindow {

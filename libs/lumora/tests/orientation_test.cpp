@@ -1,6 +1,6 @@
 // Pictures come upright under LUM_FLAG_UPRIGHT: the recorded orientation is
 // read from the file's own Exif and applied to what is loaded, whole or
-// reduced, and the reduction is chosen for the upright size.
+// reduced, and the reduction is chosen for the size as stored.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -207,11 +207,13 @@ TEST(Orientation, WithoutTheFlagThePictureStaysAsStored)
     EXPECT_EQ(info.width, pictureIn(stored.get()).width());
 }
 
-TEST(Orientation, TheReductionIsAskedWithTheUprightSize)
+TEST(Orientation, TheReductionIsAskedWithTheStoredSize)
 {
+    // Shown upright or not, a quarter-turned file is reduced by the same
+    // factor: the one its stored raster gets, as for the user's own turns.
     struct Asked {
         int32_t width = 0, height = 0;
-    } asked;
+    };
     const auto remember = [](int32_t w, int32_t h, int32_t, uint64_t user) {
         auto& a = *reinterpret_cast<Asked*>(static_cast<uintptr_t>(user));
         a = {w, h};
@@ -220,12 +222,24 @@ TEST(Orientation, TheReductionIsAskedWithTheUprightSize)
     const std::string path = kOrientation + "landscape_8.jpg";
     Handle stored(lumLoadImage(0, path.c_str()));
     ASSERT_TRUE(stored);
-    Handle reduced(lumLoadReducedImage(LUM_FLAG_UPRIGHT, path.c_str(), remember,
-                                       uint64_t(reinterpret_cast<uintptr_t>(&asked)), nullptr));
-    ASSERT_TRUE(reduced);
-    EXPECT_EQ(asked.width, pictureIn(stored.get()).height());
-    EXPECT_EQ(asked.height, pictureIn(stored.get()).width());
-    EXPECT_EQ(pictureIn(reduced.get()).width(), int32_t(float(asked.width) * 0.5f));
+    const Picture& raster = pictureIn(stored.get());
+    for (const uint32_t flags : {0u, LUM_FLAG_UPRIGHT}) {
+        SCOPED_TRACE(flags);
+        Asked asked;
+        LumLoadInfo info{};
+        Handle reduced(lumLoadReducedImage(flags, path.c_str(), remember,
+                                           uint64_t(reinterpret_cast<uintptr_t>(&asked)), &info));
+        ASSERT_TRUE(reduced);
+        EXPECT_EQ(asked.width, raster.width());
+        EXPECT_EQ(asked.height, raster.height());
+        const bool turned = flags != 0;
+        EXPECT_EQ(info.orientation, turned ? 8 : 1);
+        EXPECT_EQ(info.width, turned ? raster.height() : raster.width());
+        EXPECT_EQ(pictureIn(reduced.get()).width(),
+                  int32_t(float(turned ? asked.height : asked.width) * 0.5f));
+        EXPECT_EQ(pictureIn(reduced.get()).height(),
+                  int32_t(float(turned ? asked.width : asked.height) * 0.5f));
+    }
 }
 
 TEST(Orientation, EveryDepthTurnsPixelForPixel)
