@@ -48,8 +48,9 @@ typedef enum LumResult {
 /* Handle flag: keep an undo history for this picture. */
 #define LUM_FLAG_HISTORY 0x10000000u
 /* lumLoadImage / lumLoadReducedImage flag: turn and mirror the picture as the
- * orientation recorded in the file (Exif tag 274 of a JPEG or TIFF) says, so
- * that it comes upright. */
+ * orientation recorded in the file (Exif tag 274 of a JPEG, PNG, WebP or
+ * TIFF) says, so that it comes upright. A HEIF comes upright by its own irot
+ * and imir boxes either way, and its Exif orientation is not applied again. */
 #define LUM_FLAG_UPRIGHT 0x20000000u
 /* Operation mode bit: do not record the change in the undo history. */
 #define LUM_MODE_NO_UNDO 0x80000000u
