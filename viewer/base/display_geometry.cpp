@@ -28,6 +28,11 @@ bool swapsSides(int rotation)
     return rotation == 90 || rotation == -90 || rotation == 270 || rotation == -270;
 }
 
+bool orientationSwapsSides(int orientation)
+{
+    return orientation >= 5 && orientation <= 8;
+}
+
 int rotateStep(int rotation, int command)
 {
     int next = rotation;

@@ -26,6 +26,8 @@ int magnification(float zoom);
 // Rotation in the display's own terms: 90, -90, 180 or 0.
 int normalisedRotation(int rotation);
 bool swapsSides(int rotation);
+// Exif orientations 5 to 8 exchange the stored picture's width and height.
+bool orientationSwapsSides(int orientation);
 
 // The next rotation after a rotation command (4041 to 4044), kept within
 // -270..270 by bringing a full turn back toward 0.
@@ -41,6 +43,8 @@ float displayedZoom(bool hasImage, float zoom, float loadScale);
 
 // The reduction a picture of w x h pixels is held at for a zoom, or none when
 // it fits the work area's pixel count (right x bottom) and is kept whole.
+// w x h is the raster as the file stores it, before any turn: the same photo
+// gets the same factor whether it is shown upright or on its side.
 std::optional<float> reductionFactor(int zoomPercent, int64_t w, int64_t h, int workRight, int workBottom,
                                      int clientWidth, int clientHeight);
 

@@ -21,6 +21,10 @@ struct PictureRecord {
     int32_t Depth = 0; // bits per pixel
     int32_t Index = 0; // the node's Index
     int32_t FileHeight = 0, FileWidth = 0;
+    // The Exif orientation the picture was turned by (1 for none): FileWidth
+    // and FileHeight are the upright size, the reduction is chosen on the
+    // size as stored.
+    int32_t Orientation = 1;
     LumHandle* Image = nullptr; // as held in memory, possibly reduced
     float LoadScale = 0.0f;     // reduction applied at load time, 1.0 for none
     int32_t LoadedHeight = 0, LoadedWidth = 0;

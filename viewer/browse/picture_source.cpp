@@ -24,11 +24,11 @@ LoadOutcome CPictureSource::take(const QString& path, const PreloadGeometry& geo
     // (waiting for it lets the window paint first, with the usual cursor).
     if (start_ != nullptr) {
         const std::unique_ptr<CStartDecode> start = std::move(start_);
-        if (LumHandle* started = start->take(path, geometry.upright)) {
+        if (const StartPicture started = start->take(path, geometry.upright); started.image != nullptr) {
             WaitCursor busy;
             int32_t w = 0, h = 0, depth = 0;
-            lum_.lumGetImageData(started, &w, &h, &depth);
-            return {reduceWhole(lum_, window, started, w, h, depth, geometry), true};
+            lum_.lumGetImageData(started.image, &w, &h, &depth);
+            return {reduceWhole(lum_, window, started.image, w, h, depth, geometry, started.orientation), true};
         }
     }
     // The main window is left enabled: the load runs inside one turn of the
@@ -44,17 +44,19 @@ LoadOutcome CPictureSource::decode(const QString& path, const PreloadGeometry& g
 }
 
 PreparedPicture reduceWhole(const LumoraEntries& lum, uint64_t window, LumHandle* whole, int w, int h,
-                            int depth, const PreloadGeometry& geometry)
+                            int depth, const PreloadGeometry& geometry, int orientation)
 {
     LumoraPicture owned = ownPicture(lum, whole);
+    const bool turned = orientationSwapsSides(orientation);
     const std::optional<float> factor =
-        reductionFactor(geometry.zoomPercent, w, h, geometry.workRight, geometry.workBottom,
-                        geometry.clientWidth, geometry.clientHeight);
+        reductionFactor(geometry.zoomPercent, turned ? h : w, turned ? w : h, geometry.workRight,
+                        geometry.workBottom, geometry.clientWidth, geometry.clientHeight);
     if (!factor)
         return {.image = owned.release(),
                 .fileWidth = w,
                 .fileHeight = h,
                 .depth = depth,
+                .orientation = orientation,
                 .loadScale = 1.0f,
                 .loadedWidth = w,
                 .loadedHeight = h};
@@ -64,6 +66,7 @@ PreparedPicture reduceWhole(const LumoraEntries& lum, uint64_t window, LumHandle
             .fileWidth = w,
             .fileHeight = h,
             .depth = depth,
+            .orientation = orientation,
             .loadScale = s,
             .loadedWidth = copy.width,
             .loadedHeight = copy.height,

@@ -50,9 +50,11 @@ private:
     std::unique_ptr<CStartDecode> start_;
 };
 
-// A whole decoded picture reduced by the picture window's rule for geometry
-// (or kept whole when it fits); takes over whole.
+// A whole decoded picture of w x h reduced by the picture window's rule for
+// geometry (or kept whole when it fits); takes over whole. orientation is the
+// Exif turn already applied to it: the factor is chosen on the stored size,
+// as the reduced load chooses it.
 PreparedPicture reduceWhole(const LumoraEntries& lum, uint64_t window, LumHandle* whole, int w, int h,
-                            int depth, const PreloadGeometry& geometry);
+                            int depth, const PreloadGeometry& geometry, int orientation = 1);
 
 } // namespace pelora::viewer

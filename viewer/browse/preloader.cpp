@@ -93,6 +93,7 @@ LoadOutcome reducedLoad(const LumoraEntries& lum, const QString& path, LumReduct
     prepared.fileHeight = info.height;
     prepared.depth = info.bitsPerPixel;
     prepared.damaged = info.damaged != 0;
+    prepared.orientation = info.orientation > 0 ? info.orientation : 1;
     if (info.scale == 0.0f) {
         prepared.loadedWidth = info.width;
         prepared.loadedHeight = info.height;
@@ -143,9 +144,7 @@ CStartDecode::CStartDecode(const LumoraEntries& lum, const QString& path,
         if (expected_)
             prepared_ = CPictureSource(lum_).decode(path_, *expected_).picture;
         else
-            // The settings are not read yet: upright, as they have it unless
-            // the user turned it off (take() then refuses this decode).
-            image_ = ownPicture(lum_, lum_.lumLoadImage(loadFlags(true), path_.toUtf8().constData()));
+            decodeWhole();
     });
 }
 
@@ -169,12 +168,31 @@ bool CStartDecode::finish(const QString& path)
     return false;
 }
 
-LumHandle* CStartDecode::take(const QString& path, bool upright)
+void CStartDecode::decodeWhole()
+{
+    // The settings are not read yet: upright, as they have it unless the
+    // user turned it off (take() then refuses this decode). Through the
+    // reduced load kept whole, which tells the orientation applied: the
+    // window reduces the picture on its stored size. A picture too large to
+    // hold, or damaged, comes from the window's own load instead, which
+    // shows it as such.
+    LumLoadInfo info{};
+    LumoraPicture image = ownPicture(
+        lum_, lum_.lumLoadReducedImage(loadFlags(true), path_.toUtf8().constData(), nullptr, 0, &info));
+    if (image == nullptr || info.scale != 0.0f || info.damaged != 0)
+        return;
+    image_ = std::move(image);
+    orientation_ = info.orientation > 0 ? info.orientation : 1;
+}
+
+StartPicture CStartDecode::take(const QString& path, bool upright)
 {
     if (!finish(path))
-        return nullptr;
+        return {};
     LumoraPicture image = std::move(image_);
-    return upright ? image.release() : nullptr;
+    if (!upright)
+        return {};
+    return {image.release(), orientation_};
 }
 
 std::optional<PreparedPicture> CStartDecode::takePrepared(const QString& path,

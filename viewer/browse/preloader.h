@@ -43,6 +43,13 @@ struct PreloadGeometry {
     bool operator==(const PreloadGeometry&) const = default;
 };
 
+// The start picture decoded whole (the taker owns image), with the Exif
+// orientation it was turned by.
+struct StartPicture {
+    LumHandle* image = nullptr;
+    int orientation = 1;
+};
+
 // The library's load flags for pictures shown upright or as stored.
 uint32_t loadFlags(bool upright);
 
@@ -60,7 +67,10 @@ struct FileStamp {
 // A picture as the picture window holds it. The taker owns image.
 struct PreparedPicture {
     LumHandle* image = nullptr;
+    // The size shown, upright under the Exif orientation applied (1 for
+    // none); the reduction was chosen on the stored size.
     int fileWidth = 0, fileHeight = 0, depth = 0;
+    int orientation = 1;
     float loadScale = 1.0f;
     int loadedWidth = 0, loadedHeight = 0;
     // trunc(scale x 100) when the picture was reduced, 0 when kept whole.
@@ -122,7 +132,7 @@ public:
     // waiting for the decode when it still runs. Null when path is another
     // file, the picture is wanted as stored (upright false), the decode was a
     // reduced one or failed, it was taken already, or the file changed since.
-    LumHandle* take(const QString& path, bool upright = true);
+    StartPicture take(const QString& path, bool upright = true);
     // The picture of path reduced for geometry (the caller owns its image),
     // waiting likewise. Empty when path is another file, the picture was
     // decoded whole or for another geometry, the decode failed, it was taken
@@ -133,12 +143,15 @@ private:
     // Waits for the decode; false when path is not this decode's file or the
     // file changed since (what was decoded is freed then).
     bool finish(const QString& path);
+    // The decode on the thread when no geometry is expected.
+    void decodeWhole();
 
     const LumoraEntries& lum_;
     const QString path_;
     const std::optional<PreloadGeometry> expected_;
     std::optional<FileStamp> stamp_;
     LumoraPicture image_;
+    int orientation_ = 1;
     PreparedPicture prepared_;
     std::thread thread_;
 };

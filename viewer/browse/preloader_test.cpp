@@ -241,9 +241,9 @@ TEST_F(Preloading, TheStartPictureIsTakenOnceForItsOwnUnchangedFile)
     };
     {
         CStartDecode start(lumora.lum(), path);
-        EXPECT_EQ(widthOfHandle(start.take(picture(4))), -1);
-        EXPECT_EQ(widthOfHandle(start.take(path)), 63);
-        EXPECT_EQ(widthOfHandle(start.take(path)), -1);
+        EXPECT_EQ(widthOfHandle(start.take(picture(4)).image), -1);
+        EXPECT_EQ(widthOfHandle(start.take(path).image), 63);
+        EXPECT_EQ(widthOfHandle(start.take(path).image), -1);
     }
     {
         CStartDecode start(lumora.lum(), path);
@@ -251,11 +251,11 @@ TEST_F(Preloading, TheStartPictureIsTakenOnceForItsOwnUnchangedFile)
         ASSERT_TRUE(file.open(QIODevice::Append));
         file.write("tail");
         file.close();
-        EXPECT_EQ(widthOfHandle(start.take(path)), -1);
+        EXPECT_EQ(widthOfHandle(start.take(path).image), -1);
     }
     {
         CStartDecode missing(lumora.lum(), folder + "/none.jpg");
-        EXPECT_EQ(widthOfHandle(missing.take(folder + "/none.jpg")), -1);
+        EXPECT_EQ(widthOfHandle(missing.take(folder + "/none.jpg").image), -1);
     }
     // Never taken: the destructor frees it (the sanitizers see a leak).
     CStartDecode untaken(lumora.lum(), picture(5));
@@ -281,7 +281,7 @@ TEST_F(Preloading, TheStartPictureIsReducedForTheRememberedGeometryOnly)
         resized.clientWidth += 1;
         EXPECT_FALSE(start.takePrepared(path, resized));
         EXPECT_FALSE(start.takePrepared(picture(4), Small));
-        EXPECT_EQ(start.take(path), nullptr); // never held whole
+        EXPECT_EQ(start.take(path).image, nullptr); // never held whole
         EXPECT_EQ(sizeOf(start.takePrepared(path, Small)), windowsOwn);
         EXPECT_FALSE(start.takePrepared(path, Small));
     }
@@ -298,6 +298,62 @@ TEST_F(Preloading, TheStartPictureIsReducedForTheRememberedGeometryOnly)
     CStartDecode whole(lumora.lum(), picture(5));
     EXPECT_FALSE(whole.takePrepared(picture(5), Small));
     CStartDecode untaken(lumora.lum(), picture(6), Small);
+}
+
+// A camera portrait stored on its side (Exif orientation 6) is reduced by
+// the factor of its stored raster on every way to the window, as the
+// user's own quarter turns leave the factor alone: fitted into 30 x 20, the
+// stored 90 x 40 gets max(30 / 90, 20 / 40) = 0.5 (the upright 40 x 90
+// would get 0.75), and every path shows the same 20 x 45 copy.
+TEST_F(Preloading, ATurnedPictureIsReducedOnItsStoredSizeByEveryPath)
+{
+    const QString path = folder + "/turned.jpg";
+    testing::writePicture(path, 90, 40);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    const char exif[] = "\xFF\xE1\x00\x22"
+                        "Exif\0\0"
+                        "II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0";
+    bytes.insert(2, exif, sizeof exif - 1);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    constexpr PreloadGeometry fit{ZoomFit, 40, 30, 30, 20};
+
+    std::vector<std::pair<const char*, std::optional<PreparedPicture>>> paths;
+    paths.emplace_back("own load", preparePicture(lumora.lum(), path, fit));
+    {
+        CPreloader ahead(lumora.lum(), source, CPreloader::Threading::Manual);
+        ahead.want({path}, fit);
+        ASSERT_TRUE(ahead.runOne());
+        paths.emplace_back("decode ahead", ahead.take(path, fit));
+    }
+    {
+        CStartDecode start(lumora.lum(), path, fit);
+        paths.emplace_back("start reduced", start.takePrepared(path, fit));
+    }
+    {
+        CStartDecode start(lumora.lum(), path);
+        const StartPicture whole = start.take(path);
+        ASSERT_NE(whole.image, nullptr);
+        EXPECT_EQ(whole.orientation, 6);
+        int32_t w = 0, h = 0, depth = 0;
+        lumora.lum().lumGetImageData(whole.image, &w, &h, &depth);
+        paths.emplace_back("start whole",
+                           reduceWhole(lumora.lum(), 0, whole.image, w, h, depth, fit, whole.orientation));
+    }
+    for (auto& [name, prepared] : paths) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(prepared && prepared->image != nullptr);
+        EXPECT_EQ(prepared->orientation, 6);
+        EXPECT_EQ(QSize(prepared->fileWidth, prepared->fileHeight), QSize(40, 90));
+        EXPECT_FLOAT_EQ(prepared->loadScale, 0.5f);
+        EXPECT_EQ(prepared->reductionPercent, 50);
+        EXPECT_EQ(QSize(prepared->loadedWidth, prepared->loadedHeight), QSize(20, 45));
+        lumora.lum().lumDestroyImage(prepared->image);
+    }
 }
 
 TEST_F(Preloading, TheWorkerPreparesInTheBackgroundAndNeverMixesUpFiles)

@@ -288,6 +288,7 @@ void CChildFrame::adoptPicture(const PreparedPicture& prepared)
     picture.LoadedHeight = prepared.loadedHeight;
     picture.FileWidth = prepared.fileWidth;
     picture.FileHeight = prepared.fileHeight;
+    picture.Orientation = prepared.orientation;
     picture.Depth = prepared.depth;
     picture.Damaged = prepared.damaged;
     picture.State = PictureLoaded;
@@ -394,8 +395,12 @@ int CChildFrame::ReducePicture(int zoomPercent, LumHandle* loaded, int w, int h,
         return holdPicture(
             {reduceWhole(lum, windowValue(this), loaded, w, h, depth, preloadGeometry(zoomPercent)), true});
 
+    // The factor of the raster as stored, as the load chose it: w x h is the
+    // picture as shown, upright under its Exif orientation.
+    const bool turned = orientationSwapsSides(picture.Orientation);
     const std::optional<float> factor =
-        reductionFactor(zoomPercent, w, h, workArea.right, workArea.bottom, ClientWidth, ClientHeight);
+        reductionFactor(zoomPercent, turned ? h : w, turned ? w : h, workArea.right, workArea.bottom,
+                        ClientWidth, ClientHeight);
     if (factor) {
         const float s = *factor;
         const int percent = static_cast<int>(s * 100.0f);

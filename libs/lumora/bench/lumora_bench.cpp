@@ -336,9 +336,10 @@ BENCHMARK(LoadReducedPerDecode2MP)->Unit(benchmark::kMillisecond)->UseManualTime
 
 // A 3-megapixel camera photo stored on its side (orientation 6), reduced as
 // the viewer's fitted window asks: 0: upright, at the scale that fills the
-// window's width with the portrait (so a larger copy); 1: as stored, at the
-// landscape's scale; 2: upright at the landscape's scale, the same blend as
-// 1, so that the two differ by the turning alone.
+// window's width with the portrait (a larger copy, which a reduction chosen
+// on the upright size would give); 1: as stored, at the landscape's scale;
+// 2: upright at the landscape's scale, as the viewer asks for it, the same
+// blend as 1, so that the two differ by the turning alone.
 void LoadReducedCamera(benchmark::State& state)
 {
     const std::string path = std::string(PELORA_SHARED_DIR) + "/data/exif-samples/jpg/hdr/canon_hdr_YES.jpg";

@@ -35,6 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint64_t user = 0;
     std::memcpy(&user, &scale, sizeof scale);
     const std::span<const uint8_t> bytes(data + 1, size - 1);
+    // The file's own orientation, read as an upright load reads it from a
+    // JPEG's, PNG's, WebP's or TIFF's Exif: always one of the eight.
+    const int32_t recorded = lumora::exifOrientation(bytes);
+    if (recorded < 1 || recorded > 8)
+        std::abort();
     LumLoadInfo info{}, splitInfo{};
     const auto reduced = lumora::decodeReducedBytes(bytes, scaleOf, user, info);
     // The two-part decode, which only large files take, forced on these.

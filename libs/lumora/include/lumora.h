@@ -48,8 +48,9 @@ typedef enum LumResult {
 /* Handle flag: keep an undo history for this picture. */
 #define LUM_FLAG_HISTORY 0x10000000u
 /* lumLoadImage / lumLoadReducedImage flag: turn and mirror the picture as the
- * orientation recorded in the file (Exif tag 274 of a JPEG or TIFF) says, so
- * that it comes upright. */
+ * orientation recorded in the file (Exif tag 274 of a JPEG, PNG, WebP or
+ * TIFF) says, so that it comes upright. A HEIF comes upright by its own irot
+ * and imir boxes either way, and its Exif orientation is not applied again. */
 #define LUM_FLAG_UPRIGHT 0x20000000u
 /* Operation mode bit: do not record the change in the undo history. */
 #define LUM_MODE_NO_UNDO 0x80000000u
@@ -183,7 +184,8 @@ typedef struct LumHistogram {
 } LumHistogram;
 
 /* lumLoadReducedImage: the reduction of a picture being loaded, chosen from
- * its size and depth as stored in the file. Returns the scale for both axes,
+ * its size and depth as stored in the file (not turned upright, whatever
+ * LUM_FLAG_UPRIGHT asks). Returns the scale for both axes,
  * or 0 to keep the picture whole. user is handed back unchanged. */
 typedef float (*LumReductionFn)(int32_t width, int32_t height, int32_t bitsPerPixel, uint64_t user);
 
@@ -279,9 +281,11 @@ LumHandle* lumLoadImage(uint32_t flags, const char* path);
  * (optional) receives the file's size and depth and the scale used. NULL when
  * the file cannot be decoded (info->width 0) or the reduced copy cannot be
  * made; nothing is left behind then. A null reduction keeps every picture
- * whole. With LUM_FLAG_UPRIGHT the reduction is asked with the upright size
- * and the reduced copy is turned upright (the full-size picture is never
- * turned). A picture too large to be held whole comes reduced (row by row for
+ * whole. The reduction is always asked with the size as the file stores the
+ * raster, before any turn; with LUM_FLAG_UPRIGHT the reduced copy (made at
+ * that factor) is then turned upright, so it is trunc(height x s) wide for a
+ * quarter turn, and the full-size picture is never turned. info->orientation
+ * says which turn was applied, from which the stored size follows. A picture too large to be held whole comes reduced (row by row for
  * PNG and TIFF) even when the reduction asks for it whole; info->scale says
  * by how much. */
 LumHandle* lumLoadReducedImage(uint32_t flags, const char* path, LumReductionFn reduction, uint64_t user,

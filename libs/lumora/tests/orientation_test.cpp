@@ -1,7 +1,11 @@
 // Pictures come upright under LUM_FLAG_UPRIGHT: the recorded orientation is
 // read from the file's own Exif and applied to what is loaded, whole or
-// reduced, and the reduction is chosen for the upright size.
+// reduced, and the reduction is chosen for the size as stored.
 #include <gtest/gtest.h>
+#include <libheif/heif.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <climits>
@@ -207,11 +211,13 @@ TEST(Orientation, WithoutTheFlagThePictureStaysAsStored)
     EXPECT_EQ(info.width, pictureIn(stored.get()).width());
 }
 
-TEST(Orientation, TheReductionIsAskedWithTheUprightSize)
+TEST(Orientation, TheReductionIsAskedWithTheStoredSize)
 {
+    // Shown upright or not, a quarter-turned file is reduced by the same
+    // factor: the one its stored raster gets, as for the user's own turns.
     struct Asked {
         int32_t width = 0, height = 0;
-    } asked;
+    };
     const auto remember = [](int32_t w, int32_t h, int32_t, uint64_t user) {
         auto& a = *reinterpret_cast<Asked*>(static_cast<uintptr_t>(user));
         a = {w, h};
@@ -220,12 +226,181 @@ TEST(Orientation, TheReductionIsAskedWithTheUprightSize)
     const std::string path = kOrientation + "landscape_8.jpg";
     Handle stored(lumLoadImage(0, path.c_str()));
     ASSERT_TRUE(stored);
-    Handle reduced(lumLoadReducedImage(LUM_FLAG_UPRIGHT, path.c_str(), remember,
-                                       uint64_t(reinterpret_cast<uintptr_t>(&asked)), nullptr));
-    ASSERT_TRUE(reduced);
-    EXPECT_EQ(asked.width, pictureIn(stored.get()).height());
-    EXPECT_EQ(asked.height, pictureIn(stored.get()).width());
-    EXPECT_EQ(pictureIn(reduced.get()).width(), int32_t(float(asked.width) * 0.5f));
+    const Picture& raster = pictureIn(stored.get());
+    for (const uint32_t flags : {0u, LUM_FLAG_UPRIGHT}) {
+        SCOPED_TRACE(flags);
+        Asked asked;
+        LumLoadInfo info{};
+        Handle reduced(lumLoadReducedImage(flags, path.c_str(), remember,
+                                           uint64_t(reinterpret_cast<uintptr_t>(&asked)), &info));
+        ASSERT_TRUE(reduced);
+        EXPECT_EQ(asked.width, raster.width());
+        EXPECT_EQ(asked.height, raster.height());
+        const bool turned = flags != 0;
+        EXPECT_EQ(info.orientation, turned ? 8 : 1);
+        EXPECT_EQ(info.width, turned ? raster.height() : raster.width());
+        EXPECT_EQ(pictureIn(reduced.get()).width(),
+                  int32_t(float(turned ? asked.height : asked.width) * 0.5f));
+        EXPECT_EQ(pictureIn(reduced.get()).height(),
+                  int32_t(float(turned ? asked.width : asked.height) * 0.5f));
+    }
+}
+
+// An Exif block saying orientation: a little-endian TIFF structure whose
+// one directory holds tag 274, after JPEG's "Exif\0\0" header or not.
+std::vector<uint8_t> exifBlock(uint8_t orientation, bool withHeader)
+{
+    std::vector<uint8_t> block = {'I', 'I', 42, 0, 8, 0,           0, 0, 1, 0, 0x12, 0x01, 3,
+                                  0,   1,   0,  0, 0, orientation, 0, 0, 0, 0, 0,    0,    0};
+    if (withHeader)
+        block.insert(block.begin(), {'E', 'x', 'i', 'f', 0, 0});
+    return block;
+}
+
+// A PNG with an eXIf chunk right after its header, or just before its end.
+std::vector<uint8_t> pngWithExif(std::vector<uint8_t> png, const std::vector<uint8_t>& exif, bool atTheEnd)
+{
+    std::vector<uint8_t> chunk;
+    const auto put = [&](uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            chunk.push_back(uint8_t(v >> shift));
+    };
+    put(uint32_t(exif.size()));
+    chunk.insert(chunk.end(), {'e', 'X', 'I', 'f'});
+    chunk.insert(chunk.end(), exif.begin(), exif.end());
+    put(uint32_t(crc32(0, chunk.data() + 4, uInt(exif.size() + 4))));
+    const size_t at = atTheEnd ? png.size() - 12 : 8 + 12 + 13;
+    png.insert(png.begin() + ptrdiff_t(at), chunk.begin(), chunk.end());
+    return png;
+}
+
+// A lossless WebP of the picture in the extended container with an EXIF chunk.
+std::vector<uint8_t> webpWithExif(const Picture& picture, const std::vector<uint8_t>& exif)
+{
+    uint8_t* encoded = nullptr;
+    const size_t size = WebPEncodeLosslessBGR(picture.pixels(), picture.width(), picture.height(),
+                                              picture.stride(), &encoded);
+    const WebPData image{encoded, size};
+    WebPMux* mux = WebPMuxCreate(&image, 1);
+    const WebPData chunk{exif.data(), exif.size()};
+    WebPMuxSetChunk(mux, "EXIF", &chunk, 1);
+    WebPData assembled{};
+    WebPMuxAssemble(mux, &assembled);
+    std::vector<uint8_t> out(assembled.bytes, assembled.bytes + assembled.size);
+    WebPDataClear(&assembled);
+    WebPMuxDelete(mux);
+    WebPFree(encoded);
+    return out;
+}
+
+TEST(Orientation, PngAndWebpComeUprightByTheirExif)
+{
+    // Whole and reduced, each has the bytes of the same file loaded as
+    // stored and then turned: the reduced copy is made on the stored raster
+    // and turned after, never the picture at full size.
+    TempDir dir;
+    Handle source = photoPicture(37, 22, 5);
+    const std::string plainPng = dir.file("plain.png");
+    ASSERT_EQ(lumSaveImage(0, source.get(), plainPng.c_str(), nullptr), 0);
+    struct Case {
+        const char* format;
+        uint8_t orientation;
+        bool header, atTheEnd;
+    };
+    for (const Case& c :
+         {Case{"png", 6, false, false}, Case{"png", 3, true, false}, Case{"png", 8, false, true},
+          Case{"webp", 6, true, false}, Case{"webp", 3, false, false}}) {
+        const std::string format = c.format;
+        SCOPED_TRACE(format + " orientation " + std::to_string(c.orientation) +
+                     (c.header ? " Exif header" : "") + (c.atTheEnd ? " after the data" : ""));
+        const auto exif = exifBlock(c.orientation, c.header);
+        const auto bytes = format == "png" ? pngWithExif(readFile(plainPng), exif, c.atTheEnd)
+                                           : webpWithExif(pictureIn(source.get()), exif);
+        const std::string path = dir.file("turned." + format);
+        writeFile(path, bytes);
+        EXPECT_EQ(exifOrientation(bytes), c.orientation);
+
+        Handle stored(lumLoadImage(0, path.c_str())), upright(lumLoadImage(LUM_FLAG_UPRIGHT, path.c_str()));
+        ASSERT_TRUE(stored && upright);
+        const auto turned = applyOrientation(clonePicture(pictureIn(stored.get())), c.orientation);
+        EXPECT_EQ(pictureIn(upright.get()).width(), turned->width());
+        EXPECT_EQ(colours(pictureIn(upright.get())), colours(*turned));
+
+        LumLoadInfo info{};
+        Handle reduced(lumLoadReducedImage(LUM_FLAG_UPRIGHT, path.c_str(), fixedScale, asUser(0.5f), &info));
+        Handle reducedStored(lumLoadReducedImage(0, path.c_str(), fixedScale, asUser(0.5f), nullptr));
+        ASSERT_TRUE(reduced && reducedStored);
+        EXPECT_EQ(info.orientation, c.orientation);
+        EXPECT_EQ(info.width, turned->width());
+        EXPECT_EQ(info.height, turned->height());
+        const auto reducedTurned =
+            applyOrientation(clonePicture(pictureIn(reducedStored.get())), c.orientation);
+        EXPECT_EQ(pictureIn(reduced.get()).width(), reducedTurned->width());
+        EXPECT_EQ(colours(pictureIn(reduced.get())), colours(*reducedTurned));
+    }
+}
+
+TEST(Orientation, AHeifIsTurnedOnceByItsOwnBoxes)
+{
+    // Written with irot/imir for orientation 6 and the same orientation in
+    // its Exif, as cameras and phones write them: libheif turns it as it
+    // decodes, and the Exif must not turn it a second time (a 180-degree
+    // picture, as wide as stored).
+    heif_encoder* encoder = nullptr;
+    std::unique_ptr<heif_context, void (*)(heif_context*)> context(heif_context_alloc(), heif_context_free);
+    // AV1: libheif's HEVC encoder (x265) leaves an allocation behind.
+    if (heif_context_get_encoder_for_format(context.get(), heif_compression_AV1, &encoder).code !=
+        heif_error_Ok)
+        GTEST_SKIP() << "no AV1 encoder";
+    constexpr int kWidth = 64, kHeight = 32;
+    heif_image* image = nullptr;
+    ASSERT_EQ(
+        heif_image_create(kWidth, kHeight, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image).code,
+        heif_error_Ok);
+    heif_image_add_plane(image, heif_channel_interleaved, kWidth, kHeight, 8);
+    int stride = 0;
+    uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+    // The stored picture's left half red, its right half blue.
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            uint8_t* p = plane + y * stride + x * 3;
+            p[0] = x < kWidth / 2 ? 220 : 20;
+            p[1] = 20;
+            p[2] = x < kWidth / 2 ? 20 : 220;
+        }
+    heif_encoder_set_lossy_quality(encoder, 90);
+    heif_encoding_options* options = heif_encoding_options_alloc();
+    options->image_orientation = heif_orientation_rotate_90_cw;
+    heif_image_handle* handle = nullptr;
+    ASSERT_EQ(heif_context_encode_image(context.get(), image, encoder, options, &handle).code, heif_error_Ok);
+    const auto exif = exifBlock(6, false);
+    ASSERT_EQ(heif_context_add_exif_metadata(context.get(), handle, exif.data(), int(exif.size())).code,
+              heif_error_Ok);
+    heif_image_handle_release(handle);
+    heif_encoding_options_free(options);
+    heif_encoder_release(encoder);
+    heif_image_release(image);
+    TempDir dir;
+    const std::string path = dir.file("turned.avif");
+    ASSERT_EQ(heif_context_write_to_file(context.get(), path.c_str()).code, heif_error_Ok);
+
+    EXPECT_EQ(exifOrientation(readFile(path)), 1);
+    LumLoadInfo info{};
+    for (const uint32_t flags : {0u, LUM_FLAG_UPRIGHT}) {
+        SCOPED_TRACE(flags);
+        Handle loaded(lumLoadImage(flags, path.c_str()));
+        Handle reduced(lumLoadReducedImage(flags, path.c_str(), fixedScale, asUser(0.5f), &info));
+        ASSERT_TRUE(loaded && reduced);
+        const Picture& upright = pictureIn(loaded.get());
+        ASSERT_EQ(upright.width(), kHeight);
+        ASSERT_EQ(upright.height(), kWidth);
+        // Turned a quarter clockwise, the stored left (red) is on top.
+        EXPECT_GT(redOf(upright.colorAt(kHeight / 2, 4)), 150u);
+        EXPECT_GT(blueOf(upright.colorAt(kHeight / 2, kWidth - 5)), 150u);
+        EXPECT_EQ(info.orientation, 1);
+        EXPECT_EQ(info.width, kHeight);
+        EXPECT_EQ(pictureIn(reduced.get()).width(), kHeight / 2);
+    }
 }
 
 TEST(Orientation, EveryDepthTurnsPixelForPixel)

@@ -294,6 +294,40 @@ TEST_F(ChildFrame, PicturesAreShownUprightUnlessTheSettingIsOff)
     EXPECT_EQ(frame->picture.FileHeight, uprightWidth);
 }
 
+TEST_F(ChildFrame, AZoomOnATurnedPictureKeepsTheFactorOfItsStoredSize)
+{
+    // A 3000 x 2000 photo whose Exif says 6, shown upright as 2000 x 3000:
+    // fitted into 1400 x 800 it is held at the stored raster's factor,
+    // max(1400 / 3000, 800 / 2000), and a zoom back to fit finds that
+    // factor again instead of reading the file once more.
+    QImage photo(3000, 2000, QImage::Format_RGB888);
+    photo.fill(QColor(90, 120, 150));
+    ASSERT_TRUE(photo.save(folder + "/turned.jpg", "JPEG", 90));
+    QFile file(folder + "/turned.jpg");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    const char exif[] = "\xFF\xE1\x00\x22"
+                        "Exif\0\0"
+                        "II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0";
+    bytes.insert(2, exif, sizeof exif - 1);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    open(1400, 800);
+    ASSERT_EQ(show("turned.jpg"), 0);
+    EXPECT_EQ(frame->picture.Orientation, 6);
+    EXPECT_EQ(frame->picture.FileWidth, 2000);
+    EXPECT_EQ(frame->picture.FileHeight, 3000);
+    EXPECT_EQ(CChildFrame::rememberedReduction(), 46);
+    EXPECT_EQ(frame->picture.LoadedWidth, 933);
+    EXPECT_EQ(frame->picture.LoadedHeight, 1400);
+    const LumHandle* held = frame->picture.Image;
+    ASSERT_EQ(frame->ReducePicture(ZoomFit, nullptr, frame->picture.FileWidth, frame->picture.FileHeight, 24),
+              0);
+    EXPECT_EQ(frame->picture.Image, held);
+}
+
 TEST_F(ChildFrame, CtrlTabInEitherViewHandsTheFocusToTheToolboxes)
 {
     writePicture(folder + "/a.png", 60, 40);

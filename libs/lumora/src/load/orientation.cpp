@@ -47,14 +47,60 @@ int32_t orientationInTiff(Bytes tiff)
     return 1;
 }
 
-} // namespace
-
-int32_t exifOrientation(Bytes bytes)
+// An Exif block as PNG and WebP carry it: the TIFF structure itself, or
+// (as some writers have it) the structure after JPEG's "Exif\0\0" header.
+int32_t orientationInExifBlock(Bytes block)
 {
-    if (bytes.size() >= 4 && ((bytes[0] == 'I' && bytes[1] == 'I') || (bytes[0] == 'M' && bytes[1] == 'M')))
-        return orientationInTiff(bytes);
-    if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
-        return 1;
+    if (block.size() >= 6 && std::memcmp(block.data(), "Exif\0\0", 6) == 0)
+        block = block.subspan(6);
+    return orientationInTiff(block);
+}
+
+uint32_t bigEndian32(const uint8_t* at)
+{
+    return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | at[3];
+}
+
+uint32_t littleEndian32(const uint8_t* at)
+{
+    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+}
+
+// PNG: the eXIf chunk. Writers put it before or after the image data, so
+// every chunk header is walked (lengths only, never the data) up to IEND.
+int32_t orientationInPng(Bytes bytes)
+{
+    for (size_t at = 8; at + 12 <= bytes.size();) {
+        const uint64_t length = bigEndian32(&bytes[at]);
+        const uint8_t* type = &bytes[at + 4];
+        if (length > bytes.size() - at - 12)
+            return 1;
+        if (std::memcmp(type, "eXIf", 4) == 0)
+            return orientationInExifBlock(bytes.subspan(at + 8, size_t(length)));
+        if (std::memcmp(type, "IEND", 4) == 0)
+            return 1;
+        at += 12 + size_t(length);
+    }
+    return 1;
+}
+
+// WebP: the EXIF chunk of the RIFF container (chunks padded to even sizes).
+int32_t orientationInWebp(Bytes bytes)
+{
+    const uint64_t riffEnd = std::min<uint64_t>(bytes.size(), uint64_t(littleEndian32(&bytes[4])) + 8);
+    for (uint64_t at = 12; at + 8 <= riffEnd;) {
+        const uint64_t length = littleEndian32(&bytes[size_t(at) + 4]);
+        if (length > riffEnd - at - 8)
+            return 1;
+        if (std::memcmp(&bytes[size_t(at)], "EXIF", 4) == 0)
+            return orientationInExifBlock(bytes.subspan(size_t(at) + 8, size_t(length)));
+        at += 8 + length + (length & 1);
+    }
+    return 1;
+}
+
+int32_t orientationInJpeg(Bytes bytes)
+{
     for (size_t i = 2; i + 4 <= bytes.size();) {
         if (bytes[i] != 0xFF)
             return 1;
@@ -72,6 +118,28 @@ int32_t exifOrientation(Bytes bytes)
             return orientationInTiff(bytes.subspan(i + 10, length - 8));
         i += 2 + length;
     }
+    return 1;
+}
+
+} // namespace
+
+int32_t exifOrientation(Bytes bytes)
+{
+    static constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() >= 4 && ((bytes[0] == 'I' && bytes[1] == 'I') || (bytes[0] == 'M' && bytes[1] == 'M')))
+        return orientationInTiff(bytes);
+    if (bytes.size() >= 4 && bytes[0] == 0xFF && bytes[1] == 0xD8)
+        return orientationInJpeg(bytes);
+    if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPngSignature, 8) == 0)
+        return orientationInPng(bytes);
+    if (bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
+        std::memcmp(bytes.data() + 8, "WEBP", 4) == 0)
+        return orientationInWebp(bytes);
+    // HEIF (and anything else): 1. libheif turns and mirrors the picture by
+    // the file's irot and imir boxes as it decodes, and a HEIF's Exif
+    // orientation, where there is one, repeats them (writers keep the two in
+    // step for readers that know only Exif): applied again, a portrait would
+    // come turned twice.
     return 1;
 }
 

@@ -14,10 +14,11 @@
 
 namespace lumora {
 
-// The orientation of a JPEG (Exif in APP1) or TIFF file's first directory;
-// 1 (as stored) when there is none or it is out of range. Reads at most the
-// markers before the first scan and the one directory, every offset checked
-// against the bytes present.
+// The orientation of a JPEG (Exif in APP1), PNG (eXIf), WebP (EXIF) or TIFF
+// file's first directory; 1 (as stored) when there is none, it is out of
+// range, or the file is a HEIF, which libheif turns as it decodes. Reads at
+// most the markers before the first scan (a PNG's or WebP's chunk headers)
+// and the one directory, every offset checked against the bytes present.
 int32_t exifOrientation(std::span<const uint8_t> bytes);
 
 // Orientations 5 to 8 exchange width and height.

@@ -653,23 +653,6 @@ std::unique_ptr<Picture> decodeReducedWhole(std::span<const uint8_t> bytes, LumR
     return copyReduced(*full, scale);
 }
 
-namespace {
-
-// The caller's reduction, asked with the size of the upright picture: a
-// quarter-turned file is as wide as it is stored high.
-struct UprightReduction {
-    LumReductionFn reduction;
-    uint64_t user;
-};
-
-float askUpright(int32_t width, int32_t height, int32_t bitsPerPixel, uint64_t user)
-{
-    const auto& upright = *reinterpret_cast<const UprightReduction*>(static_cast<uintptr_t>(user));
-    return upright.reduction(height, width, bitsPerPixel, upright.user);
-}
-
-} // namespace
-
 } // namespace
 
 std::unique_ptr<Picture> decodeReducedBytes(std::span<const uint8_t> bytes, LumReductionFn reduction,
@@ -705,12 +688,12 @@ LumHandle* loadReducedImage(uint32_t flags, const char* path, LumReductionFn red
     if (!bytes)
         return nullptr;
     const int32_t orientation = (flags & LUM_FLAG_UPRIGHT) ? exifOrientation(*bytes) : 1;
-    const UprightReduction upright{reduction, user};
-    const bool swap = swapsAxes(orientation) && reduction;
+    // The reduction is asked with the size as stored, before any turn: the
+    // factor is then the same whether the picture is shown upright or not,
+    // as it is for the user's own quarter turns, and a portrait's copy has
+    // no more pixels than the same photo shown on its side.
     LumLoadInfo loaded{};
-    auto picture = decodeReducedBytes(*bytes, swap ? askUpright : reduction,
-                                      swap ? uint64_t(reinterpret_cast<uintptr_t>(&upright)) : user, loaded,
-                                      {}, orientation);
+    auto picture = decodeReducedBytes(*bytes, reduction, user, loaded, {}, orientation);
     // The reduced copy is turned, never the picture at full size (a JPEG
     // kept whole came turned from its decode).
     if (loaded.orientation != orientation)
