@@ -8,6 +8,8 @@
 #include <webp/mux.h>
 #include <zlib.h>
 
+#include <QImage>
+
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -385,6 +387,69 @@ TEST(ColourManagement, CameraSrgbProfilesOnAnSrgbScreenChangeNothing)
             ASSERT_LE(std::abs(int(before[i]) - int(expected[i])), 1)
                 << "byte " << i << " as Little CMS converts it";
     }
+}
+
+// Grey JPEG and PNG files carrying a grey profile (a pure 1.8 curve, far
+// from the screen's sRGB near black): the levels of the picture's grey
+// palette, and those of a 24-bit copy of it, become what Little CMS's
+// general transform makes of each level.
+TEST(ColourManagement, GreyProfilesConvertGreyPictures)
+{
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, 1.8);
+    const Bytes grey = saved(cmsCreateGrayProfile(cmsD50_xyY(), curve));
+    cmsFreeToneCurve(curve);
+    uint8_t ramp[256];
+    for (int v = 0; v < 256; ++v)
+        ramp[v] = uint8_t(v);
+    uint8_t expected[256][3];
+    {
+        cmsHPROFILE from = cmsOpenProfileFromMem(grey.data(), cmsUInt32Number(grey.size()));
+        cmsHPROFILE to = cmsCreate_sRGBProfile();
+        cmsHTRANSFORM t = cmsCreateTransform(from, TYPE_GRAY_8, to, TYPE_BGR_8, INTENT_PERCEPTUAL, cmsFLAGS_NOOPTIMIZE);
+        cmsDoTransform(t, ramp, expected, 256);
+        cmsDeleteTransform(t);
+        cmsCloseProfile(from);
+        cmsCloseProfile(to);
+    }
+    const auto expectLevels = [&](const uint8_t* bgr, int step, const uint8_t* levels, int count) {
+        int worst = 0, moved = 0;
+        for (int i = 0; i < count; ++i)
+            for (int c = 0; c < 3; ++c) {
+                worst = std::max(worst, std::abs(int(bgr[i * step + c]) - int(expected[levels[i]][c])));
+                moved += std::abs(int(bgr[i * step + c]) - int(levels[i]));
+            }
+        EXPECT_LE(worst, 1);
+        EXPECT_GT(moved / (3 * count), 3) << "a skipped conversion leaves the levels";
+    };
+
+    TempDir dir;
+    QImage levels(256, 2, QImage::Format_Grayscale8);
+    for (int y = 0; y < levels.height(); ++y)
+        std::memcpy(levels.scanLine(y), ramp, 256);
+    for (const char* name : {"grey.png", "grey.jpg"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.file(name);
+        ASSERT_TRUE(levels.save(QString::fromStdString(path), nullptr, 100));
+        Bytes file = readFile(path);
+        if (std::string(name).ends_with(".png"))
+            insertPngChunk(file, "iCCP", pngIccChunk(grey));
+        else
+            insertJpegProfile(file, grey);
+        writeFile(path, file);
+        ASSERT_EQ(fileProfile(path), grey);
+        Handle loaded(lumLoadImage(0, path.c_str()));
+        ASSERT_NE(loaded, nullptr);
+        Picture& picture = pictureIn(loaded.get());
+        ASSERT_TRUE(picture.isPaletted());
+        ASSERT_EQ(lumMatchColors(loaded.get(), grey.data(), uint32_t(grey.size()), nullptr, 0), 0);
+        expectLevels(reinterpret_cast<const uint8_t*>(picture.palette()), 4, ramp, 256);
+    }
+    Handle copy(lumCreateImage(0, 256, 1, 24, 0));
+    uint8_t* row = pictureIn(copy.get()).row(0);
+    for (int v = 0; v < 256; ++v)
+        row[3 * v] = row[3 * v + 1] = row[3 * v + 2] = uint8_t(v);
+    ASSERT_EQ(lumMatchColors(copy.get(), grey.data(), uint32_t(grey.size()), nullptr, 0), 0);
+    expectLevels(row, 3, ramp, 256);
 }
 
 // gAMA and cHRM without iCCP describe the picture's colours; the profile
