@@ -5,6 +5,7 @@
 
 #include <lcms2.h>
 #include <tiffio.h>
+#include <turbojpeg.h>
 #include <webp/mux.h>
 #include <zlib.h>
 
@@ -450,6 +451,105 @@ TEST(ColourManagement, GreyProfilesConvertGreyPictures)
         row[3 * v] = row[3 * v + 1] = row[3 * v + 2] = uint8_t(v);
     ASSERT_EQ(lumMatchColors(copy.get(), grey.data(), uint32_t(grey.size()), nullptr, 0), 0);
     expectLevels(row, 3, ramp, 256);
+}
+
+// A CMYK profile made here: the inks drawn as sRGB with a black that
+// darkens less than the plain ink product does, so that the profile's
+// colours and the products differ.
+int sampleInks(const cmsUInt16Number in[], cmsUInt16Number out[], void* toLab)
+{
+    const double black = 1 - 0.6 * in[3] / 65535.0;
+    cmsUInt16Number rgb[3];
+    for (int c = 0; c < 3; ++c)
+        rgb[c] = cmsUInt16Number(std::lround((1 - in[c] / 65535.0) * black * 65535));
+    cmsDoTransform(static_cast<cmsHTRANSFORM>(toLab), rgb, out, 1);
+    return 1;
+}
+
+Bytes cmykProfile()
+{
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile(), lab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_16, lab, TYPE_Lab_16, INTENT_PERCEPTUAL, 0);
+    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(profile, 4.3);
+    cmsSetDeviceClass(profile, cmsSigOutputClass);
+    cmsSetColorSpace(profile, cmsSigCmykData);
+    cmsSetPCS(profile, cmsSigLabData);
+    cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, 4, 3);
+    cmsStage* grid = cmsStageAllocCLut16bit(nullptr, 9, 4, 3, nullptr);
+    cmsStageSampleCLut16bit(grid, sampleInks, toLab, 0);
+    // Saved as an A-to-B table, which wants curves on both sides of the grid.
+    cmsPipelineInsertStage(pipeline, cmsAT_BEGIN, cmsStageAllocToneCurves(nullptr, 4, nullptr));
+    cmsPipelineInsertStage(pipeline, cmsAT_END, grid);
+    cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    cmsWriteTag(profile, cmsSigAToB0Tag, pipeline);
+    cmsPipelineFree(pipeline);
+    cmsDeleteTransform(toLab);
+    cmsCloseProfile(srgb);
+    cmsCloseProfile(lab);
+    return saved(profile);
+}
+
+// A CMYK JPEG with a CMYK profile is drawn into sRGB through the profile as
+// Little CMS converts its samples (libjpeg marks its CMYK files as Adobe's,
+// stored inverted); its display copy then counts as sRGB.
+TEST(ColourManagement, CmykJpegsAreDrawnThroughTheirProfile)
+{
+    const int width = 24, height = 16;
+    Bytes inks(size_t(width) * height * 4);
+    for (size_t i = 0; i < inks.size(); ++i)
+        inks[i] = uint8_t((i * 37 + i / 4 * 11) % 256);
+    tjhandle encoder = tjInitCompress();
+    unsigned char* encoded = nullptr;
+    unsigned long encodedSize = 0;
+    ASSERT_EQ(tjCompress2(encoder, inks.data(), width, width * 4, height, TJPF_CMYK, &encoded, &encodedSize,
+                          TJSAMP_444, 95, 0),
+              0);
+    Bytes jpeg(encoded, encoded + encodedSize);
+    tjFree(encoded);
+    tjDestroy(encoder);
+    const Bytes profile = cmykProfile();
+    insertJpegProfile(jpeg, profile);
+    TempDir dir;
+    const std::string path = dir.file("inks.jpg");
+    writeFile(path, jpeg);
+    ASSERT_EQ(fileProfile(path), profile);
+
+    // The samples as the decoder sees them, through Little CMS.
+    tjhandle decoder = tjInitDecompress();
+    Bytes samples(inks.size());
+    ASSERT_EQ(tjDecompress2(decoder, jpeg.data(), jpeg.size(), samples.data(), width, width * 4, height, TJPF_CMYK, 0),
+              0);
+    tjDestroy(decoder);
+    Bytes expected(samples.size());
+    cmsHPROFILE from = cmsOpenProfileFromMem(profile.data(), cmsUInt32Number(profile.size()));
+    cmsHPROFILE to = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM transform =
+        cmsCreateTransform(from, TYPE_CMYK_8_REV, to, TYPE_BGRA_8, INTENT_PERCEPTUAL, cmsFLAGS_NOOPTIMIZE);
+    ASSERT_NE(transform, nullptr);
+    cmsDoTransform(transform, samples.data(), expected.data(), cmsUInt32Number(width * height));
+    cmsDeleteTransform(transform);
+    cmsCloseProfile(from);
+    cmsCloseProfile(to);
+
+    Handle loaded(lumLoadImage(0, path.c_str()));
+    ASSERT_NE(loaded, nullptr);
+    const Picture& picture = pictureIn(loaded.get());
+    ASSERT_EQ(picture.bitsPerPixel(), 32);
+    int worst = 0, fromProducts = 0;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const size_t at = (size_t(y) * width + x) * 4;
+                worst = std::max(worst, std::abs(int(picture.row(y)[x * 4 + c]) - int(expected[at + c])));
+                const int product = samples[at + 2 - c] * samples[at + 3] / 255;
+                fromProducts = std::max(fromProducts, std::abs(product - int(expected[at + c])));
+            }
+    EXPECT_LE(worst, 3) << "Little CMS's own precalculated grid against its exact pipeline";
+    EXPECT_GT(fromProducts, 20) << "the plain ink products would not pass";
+    const Bytes rows = rowsOf(picture);
+    EXPECT_EQ(lumMatchColors(loaded.get(), profile.data(), uint32_t(profile.size()), nullptr, 0), 1);
+    EXPECT_EQ(rowsOf(picture), rows) << "already sRGB";
 }
 
 // gAMA and cHRM without iCCP describe the picture's colours; the profile

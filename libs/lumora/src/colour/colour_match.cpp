@@ -316,7 +316,13 @@ bool keepsEveryLevel(const GreyLevels& levels)
 
 std::unique_ptr<Transform> buildTransform(ProfileBytes sourceBytes, ProfileBytes targetBytes)
 {
-    Profile source = openProfile(sourceBytes, {cmsSigRgbData, cmsSigGrayData});
+    Profile source = openProfile(sourceBytes, {cmsSigRgbData, cmsSigGrayData, cmsSigCmykData});
+    if (!source)
+        return nullptr;
+    // A CMYK picture was drawn into sRGB through its profile as it was
+    // decoded: from here on it is an sRGB picture.
+    if (cmsGetColorSpace(source.get()) == cmsSigCmykData)
+        source.reset(cmsCreate_sRGBProfile());
     if (!source)
         return nullptr;
     Profile target = openProfile(targetBytes, {cmsSigRgbData});
