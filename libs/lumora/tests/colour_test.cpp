@@ -16,6 +16,7 @@
 #include <functional>
 #include <random>
 
+#include "codecs/nclx_profile.h"
 #include "colour/colour_match.h"
 #include "test_support.h"
 
@@ -550,6 +551,58 @@ TEST(ColourManagement, CmykJpegsAreDrawnThroughTheirProfile)
     const Bytes rows = rowsOf(picture);
     EXPECT_EQ(lumMatchColors(loaded.get(), profile.data(), uint32_t(profile.size()), nullptr, 0), 1);
     EXPECT_EQ(rowsOf(picture), rows) << "already sRGB";
+}
+
+// HEIF's nclx code points made into a profile: its curve is the stated
+// transfer's decoding curve, its colorants the stated primaries adapted to
+// D50 (the red one's luminance as sRGB and Display P3 profiles state it);
+// sRGB itself, nothing stated and the HDR curves give none.
+TEST(ColourManagement, HeifCodePointsMakeAProfileUnlessSrgb)
+{
+    const float d65[2] = {0.3127f, 0.3290f};
+    struct Primaries {
+        int code;
+        float red[2], green[2], blue[2];
+        double redLuminance; // the D50 red colorant's Y
+    };
+    const Primaries bt709{1, {0.64f, 0.33f}, {0.30f, 0.60f}, {0.15f, 0.06f}, 0.2225};
+    const Primaries unstated{2, {0.64f, 0.33f}, {0.30f, 0.60f}, {0.15f, 0.06f}, 0};
+    const Primaries p3{12, {0.68f, 0.32f}, {0.265f, 0.69f}, {0.15f, 0.06f}, 0.2412};
+    const struct {
+        const Primaries& primaries;
+        int transfer;
+        double atHalf; // linear light of code 0.5; negative: no profile
+    } cases[] = {
+        {bt709, 13, -1},                                       // sRGB: as stored
+        {unstated, 2, -1},                                     // nothing stated
+        {bt709, 16, -1},                                       // PQ
+        {bt709, 1, std::pow((0.5 + 0.099) / 1.099, 1 / 0.45)}, // BT.709 camera curve
+        {bt709, 4, std::pow(0.5, 2.2)},
+        {p3, 13, std::pow((0.5 + 0.055) / 1.055, 2.4)}, // Display P3
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "primaries " << c.primaries.code << ", transfer " << c.transfer);
+        codecs::NclxColour colour;
+        colour.primaries = c.primaries.code;
+        colour.transfer = c.transfer;
+        std::copy_n(c.primaries.red, 2, colour.red);
+        std::copy_n(c.primaries.green, 2, colour.green);
+        std::copy_n(c.primaries.blue, 2, colour.blue);
+        std::copy_n(d65, 2, colour.white);
+        const Bytes profile = codecs::nclxProfile(colour);
+        if (c.atHalf < 0) {
+            EXPECT_TRUE(profile.empty());
+            continue;
+        }
+        cmsHPROFILE opened = cmsOpenProfileFromMem(profile.data(), cmsUInt32Number(profile.size()));
+        ASSERT_NE(opened, nullptr);
+        const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(opened, cmsSigRedTRCTag));
+        const auto* red = static_cast<const cmsCIEXYZ*>(cmsReadTag(opened, cmsSigRedColorantTag));
+        ASSERT_TRUE(curve && red);
+        EXPECT_NEAR(cmsEvalToneCurveFloat(curve, 0.5f), c.atHalf, 1e-3);
+        EXPECT_NEAR(red->Y, c.primaries.redLuminance, 2e-3);
+        cmsCloseProfile(opened);
+    }
 }
 
 // gAMA and cHRM without iCCP describe the picture's colours; the profile
