@@ -230,6 +230,7 @@ TEST_F(SidePanel, TaggedPicturesShowTheImageViewsColours)
     const QColor expected =
         QColorSpace(QColorSpace::AdobeRgb).transformationToColorSpace(QColorSpace::SRgb).map(stored);
     const QColor shown = panelColour();
+    render("panel-tagged-matched");
     EXPECT_NEAR(shown.red(), expected.red(), 2);
     EXPECT_NEAR(shown.green(), expected.green(), 2);
     EXPECT_NEAR(shown.blue(), expected.blue(), 2);
