@@ -73,7 +73,8 @@ CSplitView1::CSplitView1(CSplitView& shared, ViewerServices& services, const QWi
       frameLayout_(std::move(frameLayout)),
       layoutChangeRequested_(std::move(layoutChangeRequested)),
       exif_(services.kestra, services.lumora, services.etcetera, services.resources,
-            services.property.settings(), services.programPath)
+            services.property.settings(), services.programPath),
+      colours_(shared.lumora())
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setAutoFillBackground(true);
@@ -430,6 +431,7 @@ void CSplitView1::ShowPictureInfo(const PictureRecord* picture, int rotation)
 
     const bool first = Picture == nullptr;
     Picture = picture;
+    colours_.forget();
     shared_.clearOverlay();
     if (first)
         update(); // the strips come with the first picture
@@ -534,9 +536,15 @@ void CSplitView1::paintEvent(QPaintEvent*)
                 transform.angle = display.Rotation;
                 transform.outWidth = display.DisplayWidth;
                 transform.outHeight = display.DisplayHeight;
-                display.Image = shared_.BuildDisplayImage(this, services_.property.settings().view.Gamma, 0,
-                                                          display.DisplayWidth, display.DisplayHeight,
-                                                          transform, Picture->Image);
+                const auto& view = services_.property.settings().view;
+                const DisplayColours* colours = nullptr;
+                if (view.ColourManagement != 0) {
+                    colours_.follow(Picture->Path);
+                    colours = &colours_;
+                }
+                display.Image = shared_.BuildDisplayImage(this, view.Gamma, 0, display.DisplayWidth,
+                                                          display.DisplayHeight, transform, Picture->Image,
+                                                          colours);
                 display.Left = PictureLeft;
                 display.Top = PictureTop;
                 display.Right = PictureLeft + display.DisplayWidth;

@@ -5,6 +5,7 @@
 // bar far enough switches the layout.
 #pragma once
 
+#include "display_colours.h"
 #include "exif_manager.h"
 #include "split_view.h"
 
@@ -112,6 +113,8 @@ private:
     std::function<int()> frameLayout_;
     std::function<void(int layout)> layoutChangeRequested_;
     CExifManager exif_;
+    // The panel's picture shows the colours the image view shows.
+    DisplayColours colours_;
     std::unique_ptr<QWidget> form_;
     QTreeWidget* list_ = nullptr;
     QList<QPixmap> listIcons_;

@@ -5,14 +5,18 @@
 
 #include <lcms2.h>
 #include <tiffio.h>
+#include <turbojpeg.h>
 #include <webp/mux.h>
 #include <zlib.h>
+
+#include <QImage>
 
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <random>
 
+#include "codecs/nclx_profile.h"
 #include "colour/colour_match.h"
 #include "test_support.h"
 
@@ -384,6 +388,220 @@ TEST(ColourManagement, CameraSrgbProfilesOnAnSrgbScreenChangeNothing)
         for (size_t i = 0; i < before.size(); ++i)
             ASSERT_LE(std::abs(int(before[i]) - int(expected[i])), 1)
                 << "byte " << i << " as Little CMS converts it";
+    }
+}
+
+// Grey JPEG and PNG files carrying a grey profile (a pure 1.8 curve, far
+// from the screen's sRGB near black): the levels of the picture's grey
+// palette, and those of a 24-bit copy of it, become what Little CMS's
+// general transform makes of each level.
+TEST(ColourManagement, GreyProfilesConvertGreyPictures)
+{
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, 1.8);
+    const Bytes grey = saved(cmsCreateGrayProfile(cmsD50_xyY(), curve));
+    cmsFreeToneCurve(curve);
+    uint8_t ramp[256];
+    for (int v = 0; v < 256; ++v)
+        ramp[v] = uint8_t(v);
+    uint8_t expected[256][3];
+    {
+        cmsHPROFILE from = cmsOpenProfileFromMem(grey.data(), cmsUInt32Number(grey.size()));
+        cmsHPROFILE to = cmsCreate_sRGBProfile();
+        cmsHTRANSFORM t = cmsCreateTransform(from, TYPE_GRAY_8, to, TYPE_BGR_8, INTENT_PERCEPTUAL, cmsFLAGS_NOOPTIMIZE);
+        cmsDoTransform(t, ramp, expected, 256);
+        cmsDeleteTransform(t);
+        cmsCloseProfile(from);
+        cmsCloseProfile(to);
+    }
+    const auto expectLevels = [&](const uint8_t* bgr, int step, const uint8_t* levels, int count) {
+        int worst = 0, moved = 0;
+        for (int i = 0; i < count; ++i)
+            for (int c = 0; c < 3; ++c) {
+                worst = std::max(worst, std::abs(int(bgr[i * step + c]) - int(expected[levels[i]][c])));
+                moved += std::abs(int(bgr[i * step + c]) - int(levels[i]));
+            }
+        EXPECT_LE(worst, 1);
+        EXPECT_GT(moved / (3 * count), 3) << "a skipped conversion leaves the levels";
+    };
+
+    TempDir dir;
+    QImage levels(256, 2, QImage::Format_Grayscale8);
+    for (int y = 0; y < levels.height(); ++y)
+        std::memcpy(levels.scanLine(y), ramp, 256);
+    for (const char* name : {"grey.png", "grey.jpg"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.file(name);
+        ASSERT_TRUE(levels.save(QString::fromStdString(path), nullptr, 100));
+        Bytes file = readFile(path);
+        if (std::string(name).ends_with(".png"))
+            insertPngChunk(file, "iCCP", pngIccChunk(grey));
+        else
+            insertJpegProfile(file, grey);
+        writeFile(path, file);
+        ASSERT_EQ(fileProfile(path), grey);
+        Handle loaded(lumLoadImage(0, path.c_str()));
+        ASSERT_NE(loaded, nullptr);
+        Picture& picture = pictureIn(loaded.get());
+        ASSERT_TRUE(picture.isPaletted());
+        ASSERT_EQ(lumMatchColors(loaded.get(), grey.data(), uint32_t(grey.size()), nullptr, 0), 0);
+        expectLevels(reinterpret_cast<const uint8_t*>(picture.palette()), 4, ramp, 256);
+    }
+    Handle copy(lumCreateImage(0, 256, 1, 24, 0));
+    uint8_t* row = pictureIn(copy.get()).row(0);
+    for (int v = 0; v < 256; ++v)
+        row[3 * v] = row[3 * v + 1] = row[3 * v + 2] = uint8_t(v);
+    ASSERT_EQ(lumMatchColors(copy.get(), grey.data(), uint32_t(grey.size()), nullptr, 0), 0);
+    expectLevels(row, 3, ramp, 256);
+}
+
+// A CMYK profile made here: the inks drawn as sRGB with a black that
+// darkens less than the plain ink product does, so that the profile's
+// colours and the products differ.
+int sampleInks(const cmsUInt16Number in[], cmsUInt16Number out[], void* toLab)
+{
+    const double black = 1 - 0.6 * in[3] / 65535.0;
+    cmsUInt16Number rgb[3];
+    for (int c = 0; c < 3; ++c)
+        rgb[c] = cmsUInt16Number(std::lround((1 - in[c] / 65535.0) * black * 65535));
+    cmsDoTransform(static_cast<cmsHTRANSFORM>(toLab), rgb, out, 1);
+    return 1;
+}
+
+Bytes cmykProfile()
+{
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile(), lab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_16, lab, TYPE_Lab_16, INTENT_PERCEPTUAL, 0);
+    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(profile, 4.3);
+    cmsSetDeviceClass(profile, cmsSigOutputClass);
+    cmsSetColorSpace(profile, cmsSigCmykData);
+    cmsSetPCS(profile, cmsSigLabData);
+    cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, 4, 3);
+    cmsStage* grid = cmsStageAllocCLut16bit(nullptr, 9, 4, 3, nullptr);
+    cmsStageSampleCLut16bit(grid, sampleInks, toLab, 0);
+    // Saved as an A-to-B table, which wants curves on both sides of the grid.
+    cmsPipelineInsertStage(pipeline, cmsAT_BEGIN, cmsStageAllocToneCurves(nullptr, 4, nullptr));
+    cmsPipelineInsertStage(pipeline, cmsAT_END, grid);
+    cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    cmsWriteTag(profile, cmsSigAToB0Tag, pipeline);
+    cmsPipelineFree(pipeline);
+    cmsDeleteTransform(toLab);
+    cmsCloseProfile(srgb);
+    cmsCloseProfile(lab);
+    return saved(profile);
+}
+
+// A CMYK JPEG with a CMYK profile is drawn into sRGB through the profile as
+// Little CMS converts its samples (libjpeg marks its CMYK files as Adobe's,
+// stored inverted); its display copy then counts as sRGB.
+TEST(ColourManagement, CmykJpegsAreDrawnThroughTheirProfile)
+{
+    const int width = 24, height = 16;
+    Bytes inks(size_t(width) * height * 4);
+    for (size_t i = 0; i < inks.size(); ++i)
+        inks[i] = uint8_t((i * 37 + i / 4 * 11) % 256);
+    tjhandle encoder = tjInitCompress();
+    unsigned char* encoded = nullptr;
+    unsigned long encodedSize = 0;
+    ASSERT_EQ(tjCompress2(encoder, inks.data(), width, width * 4, height, TJPF_CMYK, &encoded, &encodedSize,
+                          TJSAMP_444, 95, 0),
+              0);
+    Bytes jpeg(encoded, encoded + encodedSize);
+    tjFree(encoded);
+    tjDestroy(encoder);
+    const Bytes profile = cmykProfile();
+    insertJpegProfile(jpeg, profile);
+    TempDir dir;
+    const std::string path = dir.file("inks.jpg");
+    writeFile(path, jpeg);
+    ASSERT_EQ(fileProfile(path), profile);
+
+    // The samples as the decoder sees them, through Little CMS.
+    tjhandle decoder = tjInitDecompress();
+    Bytes samples(inks.size());
+    ASSERT_EQ(tjDecompress2(decoder, jpeg.data(), jpeg.size(), samples.data(), width, width * 4, height, TJPF_CMYK, 0),
+              0);
+    tjDestroy(decoder);
+    Bytes expected(samples.size());
+    cmsHPROFILE from = cmsOpenProfileFromMem(profile.data(), cmsUInt32Number(profile.size()));
+    cmsHPROFILE to = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM transform =
+        cmsCreateTransform(from, TYPE_CMYK_8_REV, to, TYPE_BGRA_8, INTENT_PERCEPTUAL, cmsFLAGS_NOOPTIMIZE);
+    ASSERT_NE(transform, nullptr);
+    cmsDoTransform(transform, samples.data(), expected.data(), cmsUInt32Number(width * height));
+    cmsDeleteTransform(transform);
+    cmsCloseProfile(from);
+    cmsCloseProfile(to);
+
+    Handle loaded(lumLoadImage(0, path.c_str()));
+    ASSERT_NE(loaded, nullptr);
+    const Picture& picture = pictureIn(loaded.get());
+    ASSERT_EQ(picture.bitsPerPixel(), 32);
+    int worst = 0, fromProducts = 0;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const size_t at = (size_t(y) * width + x) * 4;
+                worst = std::max(worst, std::abs(int(picture.row(y)[x * 4 + c]) - int(expected[at + c])));
+                const int product = samples[at + 2 - c] * samples[at + 3] / 255;
+                fromProducts = std::max(fromProducts, std::abs(product - int(expected[at + c])));
+            }
+    EXPECT_LE(worst, 3) << "Little CMS's own precalculated grid against its exact pipeline";
+    EXPECT_GT(fromProducts, 20) << "the plain ink products would not pass";
+    const Bytes rows = rowsOf(picture);
+    EXPECT_EQ(lumMatchColors(loaded.get(), profile.data(), uint32_t(profile.size()), nullptr, 0), 1);
+    EXPECT_EQ(rowsOf(picture), rows) << "already sRGB";
+}
+
+// HEIF's nclx code points made into a profile: its curve is the stated
+// transfer's decoding curve, its colorants the stated primaries adapted to
+// D50 (the red one's luminance as sRGB and Display P3 profiles state it);
+// sRGB itself, nothing stated and the HDR curves give none.
+TEST(ColourManagement, HeifCodePointsMakeAProfileUnlessSrgb)
+{
+    const float d65[2] = {0.3127f, 0.3290f};
+    struct Primaries {
+        int code;
+        float red[2], green[2], blue[2];
+        double redLuminance; // the D50 red colorant's Y
+    };
+    const Primaries bt709{1, {0.64f, 0.33f}, {0.30f, 0.60f}, {0.15f, 0.06f}, 0.2225};
+    const Primaries unstated{2, {0.64f, 0.33f}, {0.30f, 0.60f}, {0.15f, 0.06f}, 0};
+    const Primaries p3{12, {0.68f, 0.32f}, {0.265f, 0.69f}, {0.15f, 0.06f}, 0.2412};
+    const struct {
+        const Primaries& primaries;
+        int transfer;
+        double atHalf; // linear light of code 0.5; negative: no profile
+    } cases[] = {
+        {bt709, 13, -1},                                       // sRGB: as stored
+        {unstated, 2, -1},                                     // nothing stated
+        {bt709, 16, -1},                                       // PQ
+        {bt709, 1, std::pow((0.5 + 0.099) / 1.099, 1 / 0.45)}, // BT.709 camera curve
+        {bt709, 4, std::pow(0.5, 2.2)},
+        {p3, 13, std::pow((0.5 + 0.055) / 1.055, 2.4)}, // Display P3
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "primaries " << c.primaries.code << ", transfer " << c.transfer);
+        codecs::NclxColour colour;
+        colour.primaries = c.primaries.code;
+        colour.transfer = c.transfer;
+        std::copy_n(c.primaries.red, 2, colour.red);
+        std::copy_n(c.primaries.green, 2, colour.green);
+        std::copy_n(c.primaries.blue, 2, colour.blue);
+        std::copy_n(d65, 2, colour.white);
+        const Bytes profile = codecs::nclxProfile(colour);
+        if (c.atHalf < 0) {
+            EXPECT_TRUE(profile.empty());
+            continue;
+        }
+        cmsHPROFILE opened = cmsOpenProfileFromMem(profile.data(), cmsUInt32Number(profile.size()));
+        ASSERT_NE(opened, nullptr);
+        const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(opened, cmsSigRedTRCTag));
+        const auto* red = static_cast<const cmsCIEXYZ*>(cmsReadTag(opened, cmsSigRedColorantTag));
+        ASSERT_TRUE(curve && red);
+        EXPECT_NEAR(cmsEvalToneCurveFloat(curve, 0.5f), c.atHalf, 1e-3);
+        EXPECT_NEAR(red->Y, c.primaries.redLuminance, 2e-3);
+        cmsCloseProfile(opened);
     }
 }
 

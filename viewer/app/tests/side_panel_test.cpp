@@ -5,6 +5,7 @@
 #include "file_info.h"
 
 #include <QApplication>
+#include <QColorSpace>
 #include <QLabel>
 #include <QScreen>
 #include <QSplitter>
@@ -206,6 +207,37 @@ TEST_F(SidePanel, HistogramScaledToSixty)
     const uint32_t* channels[4] = {h.red, h.green, h.blue, h.luminance};
     for (const uint32_t* c : channels)
         EXPECT_EQ(*std::max_element(c, c + 256), 60u);
+}
+
+// The panel's picture is matched to the screen (sRGB offscreen) as the
+// image view's is, and shown as stored with the setting off.
+TEST_F(SidePanel, TaggedPicturesShowTheImageViewsColours)
+{
+    const QColor stored(90, 160, 60);
+    QImage tagged(40, 30, QImage::Format_RGB888);
+    tagged.fill(stored);
+    tagged.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
+    ASSERT_TRUE(tagged.save(folder + "/tagged.png"));
+    open(1280, 760, 1);
+    auto& view = app->property()->settings().view;
+    view.Gamma = 10;
+    const auto panelColour = [this] {
+        frame->sidePanel()->Redraw = true;
+        return frame->sidePanel()->grab().toImage().pixelColor(720, 20);
+    };
+    view.ColourManagement = 1;
+    ASSERT_EQ(show("tagged.png"), 0);
+    const QColor expected =
+        QColorSpace(QColorSpace::AdobeRgb).transformationToColorSpace(QColorSpace::SRgb).map(stored);
+    const QColor shown = panelColour();
+    render("panel-tagged-matched");
+    EXPECT_NEAR(shown.red(), expected.red(), 2);
+    EXPECT_NEAR(shown.green(), expected.green(), 2);
+    EXPECT_NEAR(shown.blue(), expected.blue(), 2);
+    EXPECT_GT(std::abs(shown.red() - stored.red()) + std::abs(shown.blue() - stored.blue()), 10);
+
+    view.ColourManagement = 0;
+    EXPECT_EQ(panelColour(), stored);
 }
 
 // Layouts 0 and 2 leave the histogram out, so a step there does not count it:

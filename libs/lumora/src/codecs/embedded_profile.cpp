@@ -13,6 +13,8 @@
 #include <map>
 #include <memory>
 
+#include "codecs/nclx_profile.h"
+
 namespace lumora::codecs {
 
 namespace {
@@ -278,6 +280,20 @@ std::vector<uint8_t> heifProfile(Bytes bytes)
                 if (heif_image_handle_get_raw_color_profile(handle, profile.data()).code != heif_error_Ok)
                     profile.clear();
             }
+        } else if (type == heif_color_profile_type_nclx) {
+            heif_color_profile_nclx* nclx = nullptr;
+            if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code == heif_error_Ok && nclx) {
+                NclxColour colour;
+                colour.primaries = int(nclx->color_primaries);
+                colour.transfer = int(nclx->transfer_characteristics);
+                colour.red[0] = nclx->color_primary_red_x, colour.red[1] = nclx->color_primary_red_y;
+                colour.green[0] = nclx->color_primary_green_x, colour.green[1] = nclx->color_primary_green_y;
+                colour.blue[0] = nclx->color_primary_blue_x, colour.blue[1] = nclx->color_primary_blue_y;
+                colour.white[0] = nclx->color_primary_white_x, colour.white[1] = nclx->color_primary_white_y;
+                profile = nclxProfile(colour);
+            }
+            if (nclx)
+                heif_nclx_color_profile_free(nclx);
         }
         heif_image_handle_release(handle);
     }

@@ -2,7 +2,7 @@
 // without decoding its pixels: JPEG APP2 "ICC_PROFILE" segments joined in
 // their sequence order, PNG iCCP (or a profile made from sRGB, or from gAMA
 // with cHRM, when there is none), TIFF tag 34675, the WebP ICCP chunk and
-// the HEIF colr box.
+// the HEIF colr box (an ICC profile, or one made from its nclx code points).
 #pragma once
 
 #include <cstdint>

@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "codecs/cmyk_profile.h"
 #include "codecs/codec_table.h"
 #include "load/load_budget.h"
 #include "load/orientation.h"
@@ -32,7 +33,8 @@ struct TjDeleter {
 using TjHandle = std::unique_ptr<void, TjDeleter>;
 
 // Adobe files store CMYK inverted; an Adobe APP14 marker says so. Both kinds
-// are turned into RGB by the usual (1 - ink) products.
+// are turned into RGB through the file's CMYK profile when it carries one,
+// else by the usual (1 - ink) products.
 void cmykRowToBgrx(const uint8_t* cmyk, uint8_t* out, int32_t width, bool inverted)
 {
     for (int32_t x = 0; x < width; ++x, cmyk += 4, out += 4) {
@@ -478,8 +480,9 @@ std::unique_ptr<Picture> decodeJpegWhole(Bytes bytes, bool* cut)
         if (failed(tjDecompress2(tj.get(), data, size, cmyk.data(), width, width * 4, height, TJPF_CMYK, 0)))
             return nullptr;
         const bool inverted = hasAdobeMarker(bytes);
-        for (int y = 0; y < height; ++y)
-            cmykRowToBgrx(cmyk.data() + size_t(y) * size_t(width) * 4, picture->row(y), width, inverted);
+        if (!cmykRowsThroughProfile(bytes, cmyk.data(), *picture, inverted))
+            for (int y = 0; y < height; ++y)
+                cmykRowToBgrx(cmyk.data() + size_t(y) * size_t(width) * 4, picture->row(y), width, inverted);
         return picture;
     }
     if (!cut && int64_t(width) * height >= kTwoPartFromPixels && secondDecoderWanted())

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <list>
 #include <memory>
@@ -34,19 +35,25 @@ struct ProfileCloser {
 };
 using Profile = std::unique_ptr<void, ProfileCloser>;
 
-Profile openRgbProfile(ProfileBytes bytes)
+Profile openProfile(ProfileBytes bytes, std::initializer_list<cmsColorSpaceSignature> spaces)
 {
     if (bytes.empty() || bytes.size() > UINT32_MAX)
         return nullptr;
     Profile profile(cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size())));
-    if (profile && cmsGetColorSpace(profile.get()) != cmsSigRgbData)
+    if (profile && std::find(spaces.begin(), spaces.end(), cmsGetColorSpace(profile.get())) == spaces.end())
         profile.reset();
     return profile;
 }
 
+// What each grey level becomes on the screen, blue, green and red.
+using GreyLevels = std::array<std::array<uint8_t, 3>, 256>;
+
 struct Transform {
     bool identity = false;
     std::unique_ptr<MatrixShaperTables> tables; // null: Little CMS converts
+    // A grey source: the levels through Little CMS's general transform,
+    // once; a picture is then one table read a byte.
+    std::unique_ptr<GreyLevels> grey;
     cmsHTRANSFORM bgr = nullptr, bgra = nullptr;
     ~Transform()
     {
@@ -282,17 +289,55 @@ bool leavesEveryColour(const MatrixShaperTables& tables)
     return true;
 }
 
+// The screen's codes for every grey level of a grey source; null when Little
+// CMS cannot connect the two.
+std::unique_ptr<GreyLevels> greyLevels(cmsHPROFILE source, cmsHPROFILE target)
+{
+    cmsHTRANSFORM levels = cmsCreateTransform(source, TYPE_GRAY_8, target, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
+    if (!levels)
+        return nullptr;
+    uint8_t ramp[256];
+    for (int v = 0; v < 256; ++v)
+        ramp[v] = uint8_t(v);
+    auto out = std::make_unique<GreyLevels>();
+    cmsDoTransform(levels, ramp, out->data(), 256);
+    cmsDeleteTransform(levels);
+    return out;
+}
+
+bool keepsEveryLevel(const GreyLevels& levels)
+{
+    for (int v = 0; v < 256; ++v)
+        for (uint8_t code : levels[size_t(v)])
+            if (code != v)
+                return false;
+    return true;
+}
+
 std::unique_ptr<Transform> buildTransform(ProfileBytes sourceBytes, ProfileBytes targetBytes)
 {
-    Profile source = openRgbProfile(sourceBytes);
+    Profile source = openProfile(sourceBytes, {cmsSigRgbData, cmsSigGrayData, cmsSigCmykData});
     if (!source)
         return nullptr;
-    Profile target = openRgbProfile(targetBytes);
+    // A CMYK picture was drawn into sRGB through its profile as it was
+    // decoded: from here on it is an sRGB picture.
+    if (cmsGetColorSpace(source.get()) == cmsSigCmykData)
+        source.reset(cmsCreate_sRGBProfile());
+    if (!source)
+        return nullptr;
+    Profile target = openProfile(targetBytes, {cmsSigRgbData});
     if (!target)
         target.reset(cmsCreate_sRGBProfile());
     if (!target)
         return nullptr;
     auto transform = std::make_unique<Transform>();
+    if (cmsGetColorSpace(source.get()) == cmsSigGrayData) {
+        transform->grey = greyLevels(source.get(), target.get());
+        if (!transform->grey)
+            return nullptr;
+        transform->identity = keepsEveryLevel(*transform->grey);
+        return transform;
+    }
     transform->tables = matrixShaperTables(source.get(), target.get());
     if (transform->tables && leavesEveryColour(*transform->tables)) {
         transform->identity = true;
@@ -395,12 +440,23 @@ bool sameProfile(ProfileBytes a, ProfileBytes b)
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
+// Each channel through the grey levels: a grey pixel (all three equal, as a
+// grey picture's copy is) becomes the screen's colour of its level.
+void matchGreyRow(const GreyLevels& levels, uint8_t* row, int32_t width, int bytesPerPixel)
+{
+    for (int32_t x = 0; x < width; ++x, row += bytesPerPixel)
+        for (size_t c = 0; c < 3; ++c)
+            row[c] = levels[row[c]][c];
+}
+
 void convertRows(const Transform& transform, Picture& picture)
 {
     const int bytes = picture.bitsPerPixel() / 8;
     for (int32_t y = 0; y < picture.height(); ++y) {
         uint8_t* row = picture.row(y);
-        if (transform.tables)
+        if (transform.grey)
+            matchGreyRow(*transform.grey, row, picture.width(), bytes);
+        else if (transform.tables)
             matchRow(*transform.tables, row, picture.width(), bytes);
         else
             cmsDoTransform(bytes == 4 ? transform.bgra : transform.bgr, row, row,
@@ -412,7 +468,9 @@ void convertPalette(const Transform& transform, Picture& picture)
 {
     // Palette entries are blue, green, red and a spare byte: a 32-bit row.
     auto* entries = reinterpret_cast<uint8_t*>(picture.palette());
-    if (transform.tables)
+    if (transform.grey)
+        matchGreyRow(*transform.grey, entries, picture.paletteSize(), 4);
+    else if (transform.tables)
         matchRow(*transform.tables, entries, picture.paletteSize(), 4);
     else
         cmsDoTransform(transform.bgra, entries, entries, cmsUInt32Number(picture.paletteSize()));
