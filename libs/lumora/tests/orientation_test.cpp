@@ -3,6 +3,7 @@
 // reduced, and the reduction is chosen for the size as stored.
 #include <gtest/gtest.h>
 #include <libheif/heif.h>
+#include <tiffio.h>
 #include <webp/encode.h>
 #include <webp/mux.h>
 #include <zlib.h>
@@ -440,6 +441,66 @@ TEST(Orientation, TheReaderKeepsToTheBytesPresent)
         const int32_t value = exifOrientation(cut);
         EXPECT_TRUE(value == 1 || value == 7) << size;
     }
+}
+
+} // namespace
+} // namespace lumora::test
+
+namespace lumora::test {
+namespace {
+
+// A TIFF of the picture's rows as they are, 8 or 16 bits a sample, with its
+// own orientation entry.
+void writeOrientedTiff(const std::string& path, const Picture& picture, uint16_t bits, uint16_t orientation)
+{
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(picture.width()));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(picture.height()));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, orientation);
+    const size_t perSample = bits / 8;
+    std::vector<uint8_t> line(size_t(picture.width()) * 3 * perSample);
+    for (int32_t y = 0; y < picture.height(); ++y) {
+        for (int32_t x = 0; x < picture.width(); ++x)
+            for (int c = 0; c < 3; ++c) {
+                const uint8_t value = picture.row(y)[x * 3 + 2 - c];
+                if (bits == 8) {
+                    line[size_t(x) * 3 + c] = value;
+                } else {
+                    const uint16_t wide = uint16_t(value * 257);
+                    std::memcpy(&line[(size_t(x) * 3 + c) * 2], &wide, 2);
+                }
+            }
+        TIFFWriteScanline(tiff, line.data(), uint32_t(y), 0);
+    }
+    TIFFClose(tiff);
+}
+
+TEST(Orientation, TiffRowsAreTurnedOnceByTheirOwnEntry)
+{
+    // As stored, the picture is the rows as the file holds them; upright, the
+    // same rows turned by the entry: libtiff's general reader (16-bit files)
+    // flips by the entry on its own, which must not add to the turn.
+    TempDir dir;
+    Handle source = photoPicture(23, 14, 9);
+    const Picture& rows = pictureIn(source.get());
+    for (const uint16_t bits : {8, 16})
+        for (const uint16_t orientation : {1, 2, 3, 4, 5, 6, 7, 8}) {
+            SCOPED_TRACE(std::to_string(bits) + "-bit, orientation " + std::to_string(orientation));
+            const std::string path = dir.file("turned.tif");
+            writeOrientedTiff(path, rows, bits, orientation);
+            Handle stored(lumLoadImage(0, path.c_str())),
+                upright(lumLoadImage(LUM_FLAG_UPRIGHT, path.c_str()));
+            ASSERT_TRUE(stored && upright);
+            EXPECT_EQ(colours(pictureIn(stored.get())), colours(rows));
+            const auto turned = applyOrientation(clonePicture(rows), orientation);
+            EXPECT_EQ(pictureIn(upright.get()).width(), turned->width());
+            EXPECT_EQ(colours(pictureIn(upright.get())), colours(*turned));
+        }
 }
 
 } // namespace

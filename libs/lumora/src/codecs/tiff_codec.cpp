@@ -187,8 +187,12 @@ std::unique_ptr<Picture> readThroughRgba(TIFF* tiff, int32_t width, int32_t heig
     if (!picture)
         return nullptr;
     std::vector<uint32_t> raster(size_t(width) * size_t(height));
-    if (!TIFFReadRGBAImageOriented(tiff, uint32_t(width), uint32_t(height), raster.data(),
-                                   ORIENTATION_TOPLEFT, 0))
+    // Asked for the file's own orientation, the reader keeps the rows as
+    // stored; asked for top-left it would flip them by the entry, and the
+    // upright load, which turns by the same entry, would turn them twice.
+    uint16_t stored = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &stored);
+    if (!TIFFReadRGBAImageOriented(tiff, uint32_t(width), uint32_t(height), raster.data(), stored, 0))
         return nullptr;
     const bool grey = depth == 8;
     if (grey)
