@@ -208,7 +208,9 @@ def make_small():
     meadow().save(path("meadow-motorola.jpg"), "JPEG", quality=88)
     exif(path("meadow-motorola.jpg"), "Big-endian", model="PX-200")
 
-    portrait().save(path("portrait-turned.jpg"), "JPEG", quality=85)
+    # Stored on its side, as a camera held upright stores it (a quarter turn
+    # anticlockwise), with orientation 6 saying to turn it back clockwise.
+    portrait().rotate(90, expand=True).save(path("portrait-turned.jpg"), "JPEG", quality=85)
     exif(path("portrait-turned.jpg"), "Little-endian", gps=False, orientation=6)
 
     harbour(640, 400).save(path("plain-no-exif.jpg"), "JPEG", quality=80)
