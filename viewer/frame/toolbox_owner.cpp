@@ -8,6 +8,7 @@
 #include "lumora_binder.h"
 #include "main_frame.h"
 #include "picture_source.h"
+#include "property.h"
 #include "resource_library.h"
 #include "services.h"
 #include "side_panel.h"
@@ -120,6 +121,7 @@ void CToolboxes::OpenToolbox(int which, int kind)
                 return child->pictureSource().take(path, geometry, 0);
             return CPictureSource(services_.lumora.lum()).take(path, geometry, 0);
         };
+        host.uprightPictures = [this] { return services_.property.settings().view.ExifOrientation != 0; };
         host.showNode = [this](ImageNode* node) { return frame_.ShowNode(node, false); };
         host.stepHistory = [this](int n) { frame_.StepHistory(n); };
         host.runCommand = [this](int command) { frame_.runCommand(command); };

@@ -30,9 +30,9 @@ constexpr int ButtonIconSize = 24;
 constexpr int BadgeTop = 18;
 constexpr int StripSpacing = 72;
 constexpr uint32_t CopyNearestNoUndo = LUM_MODE_NO_UNDO | LUM_COPY_NEAREST;
-// B's tiles are cut nearest-neighbour from the whole picture as stored, so
-// they ask the picture source with a work area no picture exceeds: the
-// window's reduction never applies. (A tile cut from the window's reduced
+// B's tiles are cut nearest-neighbour from the whole picture, so they ask
+// the picture source with a work area no picture exceeds: the window's
+// reduction never applies. (A tile cut from the window's reduced
 // copy would be smoother and differ in most of its pixels.)
 constexpr PreloadGeometry TileGeometry{
     .zoomPercent = 0, .workRight = 1 << 30, .workBottom = 1 << 30, .upright = false};
@@ -283,8 +283,9 @@ QImage CDlgToolboxB::makeTile(const ImageNode* node) const
     const LumoraEntries& lum = lumora_.lum();
     if (node == nullptr || host_.images == nullptr || !host_.takePicture)
         return badgeTile(node);
-    const PreparedPicture taken =
-        host_.takePicture(host_.images->FolderName + node->Name, TileGeometry).picture;
+    PreloadGeometry geometry = TileGeometry;
+    geometry.upright = host_.uprightPictures && host_.uprightPictures();
+    const PreparedPicture taken = host_.takePicture(host_.images->FolderName + node->Name, geometry).picture;
     const LumoraPicture picture = ownPicture(lum, taken.image);
     // A file that ends early or breaks part way gets its badge, not the part
     // that was read.

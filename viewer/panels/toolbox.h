@@ -35,6 +35,9 @@ struct ToolboxHost {
     CReverseBuffer* history = nullptr;
     // The picture source's take (B's tiles); window 0.
     std::function<LoadOutcome(const QString& path, const PreloadGeometry& geometry)> takePicture;
+    // Whether pictures are shown upright by their Exif orientation (unset:
+    // as stored); B's tiles show them as the window does.
+    std::function<bool()> uprightPictures;
     std::function<int(ImageNode*)> showNode; // ShowNode without reload
     std::function<void(int)> stepHistory;    // StepHistory
     std::function<void(int)> runCommand;     // a main-frame command

@@ -7,10 +7,12 @@
 #include "dialog_template.h"
 #include "main_frame.h"
 #include "pelora_app.h"
+#include "property.h"
 #include "test_support.h"
 #include "toolbox_owner.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -283,6 +285,48 @@ TEST_F(Toolboxes, CEnablesItsButtonsByTheRulesAndStartsTheShowOnceClosed)
     EXPECT_FALSE(visibleWhenRun);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(box.isNull());
+}
+
+// B's tiles show a picture as the window does: upright by its Exif
+// orientation while that setting is on, as stored while it is off. A white
+// 120 x 60 photo saying 6 is 35 pixels wide in a tile upright, 70 as stored.
+TEST_F(Toolboxes, BTilesShowPicturesUprightAsTheWindowDoes)
+{
+    start(2);
+    frame->resize(1000, 700);
+    frame->show();
+    QImage wide(120, 60, QImage::Format_RGB32);
+    wide.fill(Qt::white);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && wide.save(&buffer, "JPG", 95));
+    const char exif[] = "\xFF\xE1\x00\x22"
+                        "Exif\0\0"
+                        "II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0";
+    bytes.insert(2, exif, sizeof exif - 1);
+    for (int i = 0; i < 2; ++i) {
+        QFile file(folder + node(i)->Name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    frame->history().Record(0);
+    frame->history().Record(1);
+    for (const int upright : {1, 0}) {
+        SCOPED_TRACE(upright ? "upright" : "as stored");
+        app->property()->settings().view.ExifOrientation = upright;
+        ASSERT_TRUE(frame->runCommand(command::ToolboxHistory));
+        QPointer<CDlgToolboxB> box = frame->toolboxes().b();
+        ASSERT_FALSE(box.isNull());
+        ASSERT_FALSE(box->tiles().isEmpty());
+        // Row 40 lies below the tile's label in both shapes.
+        const QImage& tile = box->tiles()[0];
+        int white = 0;
+        for (int x = 0; x < tile.width(); ++x)
+            white += qGray(tile.pixel(x, 40)) > 200 ? 1 : 0;
+        EXPECT_NEAR(white, upright ? 35 : 70, 2);
+        frame->toolboxes().OpenToolbox(CToolboxes::B, CToolboxes::Hide);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // The main frame's toolbox commands: each opens its window, placed over the
