@@ -112,6 +112,21 @@ QImage CTileMaker::oriented(const QImage& image, int orientation)
     }
 }
 
+void CTileMaker::toStandardColours(const QString& absolutePath, LumHandle* handle) const
+{
+    if (lum_.lumGetColorProfile == nullptr || lum_.lumMatchColors == nullptr)
+        return;
+    const QByteArray path = QFile::encodeName(absolutePath);
+    const int32_t length = lum_.lumGetColorProfile(path.constData(), nullptr, 0);
+    if (length <= 0)
+        return;
+    QByteArray profile(length, Qt::Uninitialized);
+    if (lum_.lumGetColorProfile(path.constData(), profile.data(), static_cast<uint32_t>(length)) != length)
+        return;
+    // A failure (a profile the library cannot use) leaves the stored values.
+    lum_.lumMatchColors(handle, profile.constData(), static_cast<uint32_t>(length), nullptr, 0);
+}
+
 QImage CTileMaker::reducedDecode(const QString& absolutePath, int edge, int* width, int* height) const
 {
     if (lum_.lumLoadReducedImage == nullptr)
@@ -123,6 +138,7 @@ QImage CTileMaker::reducedDecode(const QString& absolutePath, int edge, int* wid
     LumHandle* handle = owned.get();
     if (handle == nullptr)
         return {};
+    toStandardColours(absolutePath, handle);
     int32_t w = 0, h = 0, depth = 0;
     lum_.lumGetImageData(handle, &w, &h, &depth);
     QImage image;

@@ -237,6 +237,33 @@ TEST_F(ThumbnailGrid, EmbeddedExifThumbnailsAreUsed)
     started->ExitInstance();
 }
 
+// A picture tagged with a wide-gamut profile gets its tile in sRGB, as the
+// shared cache holds tiles: the bundled harbour stored in such a profile's
+// values has the sea of the same harbour drawn in sRGB, not its duller
+// stored red.
+TEST_F(ThumbnailGrid, TaggedPicturesGetTilesInStandardColours)
+{
+    auto started = std::make_unique<CPeloraApp>(options({folder}));
+    ASSERT_TRUE(started->InitInstance());
+    std::mutex lock;
+    const CTileMaker maker(started->lumora().lum(), &started->kestra().kes(), &lock);
+    const auto seaRed = [&](const char* name) {
+        const QImage tile =
+            maker.make(QStringLiteral(PELORA_SOURCE_DIR "/samples/pictures/") + name, ThumbnailSize::Normal)
+                .image;
+        double red = 0;
+        int count = 0;
+        for (int y = tile.height() * 3 / 4; y < tile.height(); ++y)
+            for (int x = 0; x < tile.width(); ++x, ++count)
+                red += qRed(tile.pixel(x, y));
+        return count > 0 ? red / count : -1.0;
+    };
+    const double wide = seaRed("harbour-wide-gamut.jpg"), plain = seaRed("plain-no-exif.jpg");
+    ASSERT_GT(plain, 0);
+    EXPECT_NEAR(wide, plain, 4.0);
+    started->ExitInstance();
+}
+
 TEST_F(ThumbnailGrid, KeysOpenTheGridAndShowTheChosenPicture)
 {
     for (int i = 0; i < 6; ++i)
