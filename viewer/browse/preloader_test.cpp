@@ -309,17 +309,7 @@ TEST_F(Preloading, ATurnedPictureIsReducedOnItsStoredSizeByEveryPath)
 {
     const QString path = folder + "/turned.jpg";
     testing::writePicture(path, 90, 40);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QByteArray bytes = file.readAll();
-    file.close();
-    const char exif[] = "\xFF\xE1\x00\x22"
-                        "Exif\0\0"
-                        "II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0";
-    bytes.insert(2, exif, sizeof exif - 1);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-    file.close();
+    testing::tagOrientation(path, 6);
     constexpr PreloadGeometry fit{ZoomFit, 40, 30, 30, 20};
 
     std::vector<std::pair<const char*, std::optional<PreparedPicture>>> paths;

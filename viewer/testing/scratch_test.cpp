@@ -120,6 +120,23 @@ void writePicture(const QString& path, int width, int height)
     ASSERT_TRUE(image.save(path, format)) << path.toStdString();
 }
 
+void tagOrientation(const QString& path, int orientation)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    QByteArray bytes = file.readAll();
+    file.close();
+    // APP1 "Exif": a little-endian TIFF header, one directory, one SHORT.
+    QByteArray exif("\xFF\xE1\x00\x22"
+                    "Exif\0\0"
+                    "II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x01\0\0\0\0\0\0\0",
+                    36);
+    exif[28] = char(orientation);
+    bytes.insert(2, exif);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(bytes);
+}
+
 void linkBinFolder(const QString& folder, const QStringList& leaveOut)
 {
     const QDir bin(QStringLiteral(PELORA_BIN_DIR));

@@ -49,6 +49,9 @@ QStringList clippedTexts(const QWidget* root);
 
 // Writes a small real picture (any format Qt writes: png, jpg, bmp).
 void writePicture(const QString& path, int width = 8, int height = 6);
+// Gives the JPEG at path an Exif block whose only entry is the orientation
+// (1 to 8), as a camera records how it was held.
+void tagOrientation(const QString& path, int orientation);
 // A copy of the build's output folder (symbolic links) in folder, less the
 // named files.
 void linkBinFolder(const QString& folder, const QStringList& leaveOut = {});

@@ -303,17 +303,7 @@ TEST_F(ChildFrame, AZoomOnATurnedPictureKeepsTheFactorOfItsStoredSize)
     QImage photo(3000, 2000, QImage::Format_RGB888);
     photo.fill(QColor(90, 120, 150));
     ASSERT_TRUE(photo.save(folder + "/turned.jpg", "JPEG", 90));
-    QFile file(folder + "/turned.jpg");
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QByteArray bytes = file.readAll();
-    file.close();
-    const char exif[] = "\xFF\xE1\x00\x22"
-                        "Exif\0\0"
-                        "II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0";
-    bytes.insert(2, exif, sizeof exif - 1);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-    file.close();
+    testing::tagOrientation(folder + "/turned.jpg", 6);
     open(1400, 800);
     ASSERT_EQ(show("turned.jpg"), 0);
     EXPECT_EQ(frame->picture.Orientation, 6);

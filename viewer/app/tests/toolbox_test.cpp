@@ -12,7 +12,6 @@
 #include "toolbox_owner.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -297,17 +296,9 @@ TEST_F(Toolboxes, BTilesShowPicturesUprightAsTheWindowDoes)
     frame->show();
     QImage wide(120, 60, QImage::Format_RGB32);
     wide.fill(Qt::white);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && wide.save(&buffer, "JPG", 95));
-    const char exif[] = "\xFF\xE1\x00\x22"
-                        "Exif\0\0"
-                        "II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0";
-    bytes.insert(2, exif, sizeof exif - 1);
     for (int i = 0; i < 2; ++i) {
-        QFile file(folder + node(i)->Name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
+        ASSERT_TRUE(wide.save(folder + node(i)->Name, "JPG", 95));
+        testing::tagOrientation(folder + node(i)->Name, 6);
     }
     frame->history().Record(0);
     frame->history().Record(1);

@@ -22,8 +22,8 @@ bool cmykRowsThroughProfile(Bytes file, const uint8_t* cmyk, Picture& picture, b
         cmsHPROFILE srgb = cmsCreate_sRGBProfile();
         if (srgb) {
             // No one-colour cache: the bands below share the transform.
-            transform = cmsCreateTransform(source, inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8, srgb, TYPE_BGRA_8,
-                                           INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
+            transform = cmsCreateTransform(source, inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8, srgb,
+                                           TYPE_BGRA_8, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
             cmsCloseProfile(srgb);
         }
     }
@@ -34,7 +34,8 @@ bool cmykRowsThroughProfile(Bytes file, const uint8_t* cmyk, Picture& picture, b
     // large picture is shared out in bands of rows.
     const auto width = size_t(picture.width());
     const int64_t pixels = int64_t(width) * picture.height();
-    const auto bands = int32_t(std::clamp<int64_t>(pixels >> 20, 1, std::min<int64_t>(usableProcessors(), 8)));
+    const auto bands =
+        int32_t(std::clamp<int64_t>(pixels >> 20, 1, std::min<int64_t>(usableProcessors(), 8)));
     const auto bandStart = [&](int32_t band) { return int32_t(int64_t(picture.height()) * band / bands); };
     runOnKeptHelpers(bands, [&](int32_t band) {
         for (int32_t y = bandStart(band); y < bandStart(band + 1); ++y)

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "codecs/nclx_profile.h"
+#include "codecs/saved_profile.h"
 
 namespace lumora::codecs {
 
@@ -26,20 +27,6 @@ constexpr size_t kMaxProfileBytes = size_t{16} << 20;
 uint32_t bigEndian32(const uint8_t* p)
 {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
-std::vector<uint8_t> savedProfile(cmsHPROFILE profile)
-{
-    std::vector<uint8_t> out;
-    cmsUInt32Number size = 0;
-    if (profile && cmsSaveProfileToMem(profile, nullptr, &size) && size > 0) {
-        out.resize(size);
-        if (!cmsSaveProfileToMem(profile, out.data(), &size))
-            out.clear();
-    }
-    if (profile)
-        cmsCloseProfile(profile);
-    return out;
 }
 
 // JPEG: APP2 segments "ICC_PROFILE\0", sequence number, count, then a

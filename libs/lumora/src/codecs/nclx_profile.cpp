@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "codecs/saved_profile.h"
+
 namespace lumora::codecs {
 
 namespace {
@@ -67,16 +69,7 @@ std::vector<uint8_t> nclxProfile(const NclxColour& colour)
     cmsToneCurve* curves[3] = {curve, curve, curve};
     cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
     cmsFreeToneCurve(curve);
-    std::vector<uint8_t> out;
-    cmsUInt32Number size = 0;
-    if (profile && cmsSaveProfileToMem(profile, nullptr, &size) && size > 0) {
-        out.resize(size);
-        if (!cmsSaveProfileToMem(profile, out.data(), &size))
-            out.clear();
-    }
-    if (profile)
-        cmsCloseProfile(profile);
-    return out;
+    return savedProfile(profile);
 }
 
 } // namespace lumora::codecs
