@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <lcms2.h>
+#include <libheif/heif.h>
 #include <tiffio.h>
 #include <turbojpeg.h>
 #include <webp/mux.h>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 
 #include "codecs/nclx_profile.h"
@@ -216,9 +218,39 @@ void expectMatches(const std::vector<uint8_t>& actual, const std::vector<uint8_t
     EXPECT_GT(storedError / double(actual.size()), 3.0);
 }
 
+// An AVIF (HEIF with AV1, whose encoder frees all it takes) of the picture
+// with the profile in its colr box; false when there is no AV1 encoder.
+bool writeHeif(const std::string& path, const Picture& picture, const Bytes& profile)
+{
+    std::unique_ptr<heif_context, void (*)(heif_context*)> context(heif_context_alloc(), heif_context_free);
+    heif_encoder* encoder = nullptr;
+    if (heif_context_get_encoder_for_format(context.get(), heif_compression_AV1, &encoder).code !=
+        heif_error_Ok)
+        return false;
+    heif_image* image = nullptr;
+    heif_image_create(picture.width(), picture.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB,
+                      &image);
+    heif_image_add_plane(image, heif_channel_interleaved, picture.width(), picture.height(), 8);
+    int stride = 0;
+    uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+    for (int32_t y = 0; y < picture.height(); ++y)
+        for (int32_t x = 0; x < picture.width(); ++x)
+            for (int c = 0; c < 3; ++c)
+                plane[y * stride + x * 3 + c] = picture.row(y)[x * 3 + 2 - c];
+    heif_image_set_raw_color_profile(image, "prof", profile.data(), profile.size());
+    heif_encoder_set_lossy_quality(encoder, 90);
+    const bool written =
+        heif_context_encode_image(context.get(), image, encoder, nullptr, nullptr).code == heif_error_Ok &&
+        heif_context_write_to_file(context.get(), path.c_str()).code == heif_error_Ok;
+    heif_encoder_release(encoder);
+    heif_image_release(image);
+    return written;
+}
+
 struct TaggedFile {
     const char* name;
     std::function<void(const std::string& path, const Picture& picture, const Bytes& profile)> write;
+    bool tagsASavedFile = true; // else write makes the file itself
 };
 
 TEST(ColourManagement, TaggedPicturesInEveryContainerMatchLittleCms)
@@ -244,13 +276,19 @@ TEST(ColourManagement, TaggedPicturesInEveryContainerMatchLittleCms)
          [](const std::string& path, const Picture&, const Bytes& profile) {
              writeFile(path, webpWithProfile(readFile(path), profile));
          }},
+        {"tagged.avif",
+         [](const std::string& path, const Picture& picture, const Bytes& profile) {
+             ASSERT_TRUE(writeHeif(path, picture, profile));
+         },
+         false},
     };
     const Bytes targets[] = {{}, displayProfile()};
     Handle original = photoPicture(61, 37, 5);
     for (const TaggedFile& file : files) {
         SCOPED_TRACE(file.name);
         const std::string path = dir.file(file.name);
-        ASSERT_EQ(lumSaveImage(0, original.get(), path.c_str(), nullptr), 0);
+        if (file.tagsASavedFile)
+            ASSERT_EQ(lumSaveImage(0, original.get(), path.c_str(), nullptr), 0);
         file.write(path, pictureIn(original.get()), wide);
         EXPECT_EQ(fileProfile(path), wide);
         for (const Bytes& target : targets) {
@@ -407,7 +445,8 @@ TEST(ColourManagement, GreyProfilesConvertGreyPictures)
     {
         cmsHPROFILE from = cmsOpenProfileFromMem(grey.data(), cmsUInt32Number(grey.size()));
         cmsHPROFILE to = cmsCreate_sRGBProfile();
-        cmsHTRANSFORM t = cmsCreateTransform(from, TYPE_GRAY_8, to, TYPE_BGR_8, INTENT_PERCEPTUAL, cmsFLAGS_NOOPTIMIZE);
+        cmsHTRANSFORM t =
+            cmsCreateTransform(from, TYPE_GRAY_8, to, TYPE_BGR_8, INTENT_PERCEPTUAL, cmsFLAGS_NOOPTIMIZE);
         cmsDoTransform(t, ramp, expected, 256);
         cmsDeleteTransform(t);
         cmsCloseProfile(from);
@@ -519,7 +558,8 @@ TEST(ColourManagement, CmykJpegsAreDrawnThroughTheirProfile)
     // The samples as the decoder sees them, through Little CMS.
     tjhandle decoder = tjInitDecompress();
     Bytes samples(inks.size());
-    ASSERT_EQ(tjDecompress2(decoder, jpeg.data(), jpeg.size(), samples.data(), width, width * 4, height, TJPF_CMYK, 0),
+    ASSERT_EQ(tjDecompress2(decoder, jpeg.data(), jpeg.size(), samples.data(), width, width * 4, height,
+                            TJPF_CMYK, 0),
               0);
     tjDestroy(decoder);
     Bytes expected(samples.size());
