@@ -19,6 +19,7 @@
 #include <random>
 
 #include "codecs/nclx_profile.h"
+#include "codecs/saved_profile.h"
 #include "colour/colour_match.h"
 #include "test_support.h"
 
@@ -27,44 +28,36 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes saved(cmsHPROFILE profile)
+using codecs::savedProfile;
+
+// A D65 matrix-shaper profile with blue at (0.15, 0.06) and one curve.
+Bytes rgbProfile(cmsCIExyY red, cmsCIExyY green, double gamma)
 {
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    Bytes out(size);
-    cmsSaveProfileToMem(profile, out.data(), &size);
-    cmsCloseProfile(profile);
+    const cmsCIExyY white{0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries{red, green, {0.15, 0.06, 1.0}};
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    Bytes out = savedProfile(cmsCreateRGBProfile(&white, &primaries, curves));
+    cmsFreeToneCurve(curve);
     return out;
 }
 
 // Primaries close to AdobeRGB's (1998) with a 2.2 curve.
 Bytes wideProfile()
 {
-    const cmsCIExyY white{0.3127, 0.3290, 1.0};
-    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
-    cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
-    cmsToneCurve* curves[3] = {curve, curve, curve};
-    Bytes out = saved(cmsCreateRGBProfile(&white, &primaries, curves));
-    cmsFreeToneCurve(curve);
-    return out;
+    return rgbProfile({0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, 2.2);
 }
 
 // A display a little wider than sRGB with a pure 1.8 curve, so the target
 // matters too.
 Bytes displayProfile()
 {
-    const cmsCIExyY white{0.3127, 0.3290, 1.0};
-    const cmsCIExyYTRIPLE primaries{{0.68, 0.32, 1.0}, {0.265, 0.69, 1.0}, {0.15, 0.06, 1.0}};
-    cmsToneCurve* curve = cmsBuildGamma(nullptr, 1.8);
-    cmsToneCurve* curves[3] = {curve, curve, curve};
-    Bytes out = saved(cmsCreateRGBProfile(&white, &primaries, curves));
-    cmsFreeToneCurve(curve);
-    return out;
+    return rgbProfile({0.68, 0.32, 1.0}, {0.265, 0.69, 1.0}, 1.8);
 }
 
 Bytes srgbProfile()
 {
-    return saved(cmsCreate_sRGBProfile());
+    return savedProfile(cmsCreate_sRGBProfile());
 }
 
 uint32_t bigEndian(const uint8_t* p)
@@ -436,7 +429,7 @@ TEST(ColourManagement, CameraSrgbProfilesOnAnSrgbScreenChangeNothing)
 TEST(ColourManagement, GreyProfilesConvertGreyPictures)
 {
     cmsToneCurve* curve = cmsBuildGamma(nullptr, 1.8);
-    const Bytes grey = saved(cmsCreateGrayProfile(cmsD50_xyY(), curve));
+    const Bytes grey = savedProfile(cmsCreateGrayProfile(cmsD50_xyY(), curve));
     cmsFreeToneCurve(curve);
     uint8_t ramp[256];
     for (int v = 0; v < 256; ++v)
@@ -527,7 +520,7 @@ Bytes cmykProfile()
     cmsDeleteTransform(toLab);
     cmsCloseProfile(srgb);
     cmsCloseProfile(lab);
-    return saved(profile);
+    return savedProfile(profile);
 }
 
 // A CMYK JPEG with a CMYK profile is drawn into sRGB through the profile as

@@ -15,6 +15,7 @@
 
 #include "codecs/nclx_profile.h"
 #include "codecs/saved_profile.h"
+#include "codecs/tiff_memory.h"
 
 namespace lumora::codecs {
 
@@ -160,70 +161,20 @@ std::vector<uint8_t> pngProfile(Bytes bytes)
     return savedProfile(profile);
 }
 
-struct TiffMemory {
-    Bytes bytes;
-    toff_t position = 0;
-};
-
-tmsize_t tiffRead(thandle_t h, void* out, tmsize_t length)
-{
-    auto* f = static_cast<TiffMemory*>(h);
-    if (length < 0 || f->position >= f->bytes.size())
-        return 0;
-    const size_t n = std::min<size_t>(size_t(length), f->bytes.size() - f->position);
-    std::memcpy(out, f->bytes.data() + f->position, n);
-    f->position += n;
-    return tmsize_t(n);
-}
-tmsize_t tiffWrite(thandle_t, void*, tmsize_t)
-{
-    return 0;
-}
-toff_t tiffSeek(thandle_t h, toff_t offset, int whence)
-{
-    auto* f = static_cast<TiffMemory*>(h);
-    const toff_t base = whence == SEEK_CUR ? f->position : whence == SEEK_END ? f->bytes.size() : 0;
-    if (offset > ~toff_t(0) - base)
-        return toff_t(-1);
-    f->position = base + offset;
-    return f->position;
-}
-int tiffClose(thandle_t)
-{
-    return 0;
-}
-toff_t tiffSize(thandle_t h)
-{
-    return static_cast<TiffMemory*>(h)->bytes.size();
-}
-int tiffQuiet(TIFF*, void*, const char*, const char*, va_list)
-{
-    return 1;
-}
-
 std::vector<uint8_t> tiffProfile(Bytes bytes)
 {
-    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-    if (!options)
-        return {};
-    TIFFOpenOptionsSetErrorHandlerExtR(options, tiffQuiet, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, tiffQuiet, nullptr);
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(kMaxProfileBytes));
-    TiffMemory file{bytes};
-    TIFF* tiff = TIFFClientOpenExt("memory", "rm", &file, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize,
-                                   nullptr, nullptr, options);
-    TIFFOpenOptionsFree(options);
+    TiffMemoryFile file{bytes};
+    const TiffFile tiff = openTiffInMemory(file, tmsize_t(kMaxProfileBytes));
     if (!tiff)
         return {};
     std::vector<uint8_t> profile;
     uint32_t count = 0;
     void* data = nullptr;
-    if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &count, &data) && data && count > 0 &&
+    if (TIFFGetField(tiff.get(), TIFFTAG_ICCPROFILE, &count, &data) && data && count > 0 &&
         count <= kMaxProfileBytes) {
         const auto* p = static_cast<const uint8_t*>(data);
         profile.assign(p, p + count);
     }
-    TIFFClose(tiff);
     return profile;
 }
 

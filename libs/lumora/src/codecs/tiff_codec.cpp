@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "codecs/codec_table.h"
+#include "codecs/tiff_memory.h"
 #include "load/load_budget.h"
 #include "lumora.h"
 
@@ -18,64 +19,11 @@ namespace lumora::codecs {
 
 namespace {
 
-struct MemoryFile {
-    const uint8_t* data;
-    toff_t size;
-    toff_t position;
-};
-
-tmsize_t readProc(thandle_t h, void* out, tmsize_t length)
-{
-    auto* f = static_cast<MemoryFile*>(h);
-    if (length < 0)
-        return 0;
-    toff_t n = std::min<toff_t>(toff_t(length), f->size - std::min(f->position, f->size));
-    std::memcpy(out, f->data + f->position, size_t(n));
-    f->position += n;
-    return tmsize_t(n);
-}
-tmsize_t writeProc(thandle_t, void*, tmsize_t)
-{
-    return 0;
-}
-toff_t seekProc(thandle_t h, toff_t offset, int whence)
-{
-    auto* f = static_cast<MemoryFile*>(h);
-    toff_t base = whence == SEEK_CUR ? f->position : whence == SEEK_END ? f->size : 0;
-    // Seeking past the end is allowed (reads there return nothing).
-    if (offset > ~toff_t(0) - base)
-        return toff_t(-1);
-    f->position = base + offset;
-    return f->position;
-}
-int closeProc(thandle_t)
-{
-    return 0;
-}
-toff_t sizeProc(thandle_t h)
-{
-    return static_cast<MemoryFile*>(h)->size;
-}
-int quietHandler(TIFF*, void*, const char*, const char*, va_list)
-{
-    return 1;
-}
-
-struct TiffCloser {
-    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
-};
-using TiffFile = std::unique_ptr<TIFF, TiffCloser>;
-
 struct Options {
-    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-    Options()
-    {
-        if (!options)
-            return;
-        TIFFOpenOptionsSetErrorHandlerExtR(options, quietHandler, nullptr);
-        TIFFOpenOptionsSetWarningHandlerExtR(options, quietHandler, nullptr);
-        TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(kMaxPixelBytes));
-    }
+    TIFFOpenOptions* options = quietTiffOptions(tmsize_t(kMaxPixelBytes));
+    Options() = default;
+    Options(const Options&) = delete;
+    Options& operator=(const Options&) = delete;
     ~Options() { TIFFOpenOptionsFree(options); }
 };
 
@@ -227,12 +175,8 @@ bool sniffTiff(Bytes bytes)
 
 std::unique_ptr<Picture> decodeTiff(Bytes bytes)
 {
-    MemoryFile file{bytes.data(), toff_t(bytes.size()), 0};
-    Options options;
-    if (!options.options)
-        return nullptr;
-    TiffFile tiff(TIFFClientOpenExt("memory", "rm", &file, readProc, writeProc, seekProc, closeProc, sizeProc,
-                                    nullptr, nullptr, options.options));
+    TiffMemoryFile file{bytes};
+    const TiffFile tiff = openTiffInMemory(file, tmsize_t(kMaxPixelBytes));
     if (!tiff)
         return nullptr;
     uint32_t width = 0, height = 0;
@@ -313,8 +257,7 @@ namespace {
 // samples, alpha) goes through it a band at a time: a row of tiles, or
 // strips of at least 64 rows, each tile and strip read once.
 struct RowFile {
-    MemoryFile file;
-    Options options;
+    TiffMemoryFile file;
     TiffFile tiff;
     uint32_t width = 0, height = 0;
     uint16_t samples = 1, photometric = 0;
@@ -365,11 +308,10 @@ bool planBands(TIFF* tiff, RowFile& rows, uint16_t planar)
 
 bool openRows(Bytes bytes, RowFile& rows)
 {
-    if (!sniffTiff(bytes) || !rows.options.options)
+    if (!sniffTiff(bytes))
         return false;
-    rows.file = MemoryFile{bytes.data(), toff_t(bytes.size()), 0};
-    rows.tiff.reset(TIFFClientOpenExt("memory", "rm", &rows.file, readProc, writeProc, seekProc, closeProc,
-                                      sizeProc, nullptr, nullptr, rows.options.options));
+    rows.file = TiffMemoryFile{bytes};
+    rows.tiff = openTiffInMemory(rows.file, tmsize_t(kMaxPixelBytes));
     TIFF* tiff = rows.tiff.get();
     uint16_t bits = 1, planar = PLANARCONFIG_CONTIG;
     if (!tiff || !TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &rows.width) ||
