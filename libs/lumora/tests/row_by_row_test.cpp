@@ -373,6 +373,28 @@ TEST(RowByRow, TiledAndDeepTiffsGiveTheColoursOfTheWholeDecode)
     EXPECT_FALSE(reduce(dir.file("one-strip.tif"), 0.31f, tightBudget(width, height)).picture);
 }
 
+TEST(RowByRow, UncompressedTilesOfAnySizeReadAsTheirStrips)
+{
+    // 48-pixel tiles hold a size in bytes that is no whole number of
+    // kilobytes, which libtiff's unmapped read path refuses.
+    TempDir dir;
+    const uint32_t width = 333, height = 201;
+    for (const uint16_t samples : {uint16_t(3), uint16_t(1)}) {
+        SCOPED_TRACE(samples);
+        const std::string tiles = dir.file("tiles.tif"), strips = dir.file("strips.tif");
+        writeTiff(tiles, {"tiles", samples, 8, false, 48, 0, COMPRESSION_NONE}, width, height);
+        writeTiff(strips, {"strips", samples, 8, false, 0, 16, COMPRESSION_NONE}, width, height);
+        const auto wholeTiles = decodeBytes(readFile(tiles));
+        const auto wholeStrips = decodeBytes(readFile(strips));
+        ASSERT_TRUE(wholeTiles && wholeStrips);
+        EXPECT_EQ(bgrOf(*wholeTiles), bgrOf(*wholeStrips));
+        const Reduced reducedTiles = reduce(tiles, 0.5f, tightBudget(width, height));
+        const Reduced reducedStrips = reduce(strips, 0.5f, tightBudget(width, height));
+        ASSERT_TRUE(reducedTiles.picture && reducedStrips.picture);
+        expectSamePixels(*reducedStrips.picture, *reducedTiles.picture);
+    }
+}
+
 TEST(RowByRow, AFileBrokenPartWayShowsTheRowsItHolds)
 {
     TempDir dir;
