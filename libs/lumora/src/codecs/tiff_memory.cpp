@@ -58,6 +58,12 @@ int quiet(TIFF*, void*, const char*, const char*, va_list)
 {
     return 1;
 }
+int countError(TIFF*, void* file, const char*, const char*, va_list)
+{
+    if (file)
+        ++static_cast<TiffMemoryFile*>(file)->errors;
+    return 1;
+}
 
 } // namespace
 
@@ -78,6 +84,7 @@ TiffFile openTiffInMemory(TiffMemoryFile& file, tmsize_t largestAllocation)
     TIFFOpenOptions* options = quietTiffOptions(largestAllocation);
     if (!options)
         return nullptr;
+    TIFFOpenOptionsSetErrorHandlerExtR(options, countError, &file);
     TiffFile tiff(TIFFClientOpenExt("memory", "r", &file, readBytes, writeNothing, seekBytes, closeNothing,
                                     sizeOfBytes, mapBytes, unmapNothing, options));
     TIFFOpenOptionsFree(options);
