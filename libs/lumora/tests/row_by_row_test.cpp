@@ -428,5 +428,60 @@ TEST(RowByRow, AFileBrokenPartWayShowsTheRowsItHolds)
     }
 }
 
+// The bytes of one strip or tile made garbage (a deflate stream's header no
+// longer checks out).
+void spoilPiece(const std::string& path, uint32_t piece)
+{
+    TIFF* tiff = TIFFOpen(path.c_str(), "r");
+    ASSERT_NE(tiff, nullptr);
+    const uint64_t offset = TIFFGetStrileOffset(tiff, piece), length = TIFFGetStrileByteCount(tiff, piece);
+    TIFFClose(tiff);
+    auto bytes = readFile(path);
+    ASSERT_LE(offset + length, bytes.size());
+    std::fill(bytes.begin() + long(offset), bytes.begin() + long(offset + length), 0xFF);
+    writeFile(path, bytes);
+}
+
+TEST(RowByRow, ATileOrStripThatFailsIsGreyAndTheRestShown)
+{
+    TempDir dir;
+    const uint32_t width = 333, height = 201;
+    struct Case {
+        TiffKind kind;
+        uint32_t x, y, side; // the spoilt piece's place and rows
+    } cases[] = {
+        {{"rgb8-tiles", 3, 8, false, 32, 0, COMPRESSION_ADOBE_DEFLATE}, 128, 96, 32},
+        {{"rgb16-strips", 3, 16, false, 0, 8, COMPRESSION_ADOBE_DEFLATE}, 0, 96, 8},
+    };
+    const float scale = 0.5f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind.name);
+        const std::string path = dir.file("a.tif");
+        writeTiff(path, c.kind, width, height);
+        const Reduced sound = reduce(path, scale, tightBudget(width, height));
+        TIFF* tiff = TIFFOpen(path.c_str(), "r");
+        ASSERT_NE(tiff, nullptr);
+        const uint32_t piece = c.kind.tileSide ? TIFFComputeTile(tiff, c.x, c.y, 0, 0) : TIFFComputeStrip(tiff, c.y, 0);
+        TIFFClose(tiff);
+        spoilPiece(path, piece);
+        const Reduced spoilt = reduce(path, scale, tightBudget(width, height));
+        ASSERT_TRUE(sound.picture && spoilt.picture);
+        EXPECT_EQ(sound.info.damaged, 0);
+        EXPECT_EQ(spoilt.info.damaged, 1);
+        const Picture& a = *sound.picture;
+        const Picture& b = *spoilt.picture;
+        // Rows clear of the piece (a reduced row reads two stored ones) are
+        // as the sound file's, above it and below.
+        for (int32_t y = 0; y < b.height(); ++y) {
+            if (float(y + 1) / scale >= float(c.y) - 1 && float(y) / scale <= float(c.y + c.side) + 1)
+                continue;
+            ASSERT_EQ(std::memcmp(a.row(y), b.row(y), size_t(a.width()) * 3), 0) << "row " << y;
+        }
+        const auto middle = [&](uint32_t at, uint32_t length) { return int32_t(float(at + length / 2) * scale); };
+        const uint32_t pieceWidth = c.kind.tileSide ? c.kind.tileSide : width;
+        EXPECT_EQ(b.colorAt(middle(c.x, pieceWidth), middle(c.y, c.side)) & 0xFFFFFF, 0x808080u);
+    }
+}
+
 } // namespace
 } // namespace lumora::test

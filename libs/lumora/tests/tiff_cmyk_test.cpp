@@ -204,5 +204,30 @@ TEST(CmykTiff, InksAreDrawnThroughTheirProfileWholeAndInBands)
     }
 }
 
+// A tile whose data is garbage is grey, held whole and in bands, and the
+// band load is marked damaged.
+TEST(CmykTiff, ATileThatFailsIsGrey)
+{
+    TempDir dir;
+    const std::string path = dir.file("inks.tif");
+    writeCmykTiff(path, kLayouts[1], inkSamples(), cmykTestProfile());
+    TIFF* tiff = TIFFOpen(path.c_str(), "r");
+    ASSERT_NE(tiff, nullptr);
+    const uint32_t tile = TIFFComputeTile(tiff, 32, 64, 0, 0);
+    const uint64_t offset = TIFFGetStrileOffset(tiff, tile), length = TIFFGetStrileByteCount(tiff, tile);
+    TIFFClose(tiff);
+    Bytes bytes = readFile(path);
+    std::fill(bytes.begin() + long(offset), bytes.begin() + long(offset + length), 0xFF);
+    writeFile(path, bytes);
+    const auto whole = decodeBytes(bytes);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->colorAt(48, 80) & 0xFFFFFF, 0x808080u);
+    LumLoadInfo info{};
+    const auto inBands = reducedWithin(path, kTightBudget, info);
+    ASSERT_TRUE(inBands);
+    EXPECT_EQ(info.damaged, 1);
+    EXPECT_EQ(inBands->colorAt(24, 40) & 0xFFFFFF, 0x808080u);
+}
+
 } // namespace
 } // namespace lumora::test
