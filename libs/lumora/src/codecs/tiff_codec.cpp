@@ -186,7 +186,8 @@ std::unique_ptr<Picture> readCmykThroughProfile(TiffSamples& inks, const CmykToS
     // The inks beside the picture, four bytes a pixel each, and a strip or
     // tile of the file.
     const uint64_t pixels = uint64_t(width) * uint64_t(height);
-    if (pixels * 8 > kMaxPixelBytes || !withinBudget(pixels, pixels * 8 + inks.pieceBytes()))
+    if (pixels * 8 > kMaxPixelBytes || inks.pieceBytes() > kMaxPixelBytes ||
+        !withinBudget(pixels, pixels * 8 + inks.pieceBytes()))
         return nullptr;
     auto picture = Picture::create(width, height, 32);
     if (!picture)
@@ -198,7 +199,8 @@ std::unique_ptr<Picture> readCmykThroughProfile(TiffSamples& inks, const CmykToS
         return nullptr;
     }
     std::vector<TiffPiece> damaged;
-    inks.read(0, uint32_t(height), samples.data(), damaged);
+    if (!inks.read(0, uint32_t(height), samples.data(), damaged))
+        return nullptr;
     transform.draw(samples.data(), width, height, picture->pixels(), size_t(picture->stride()));
     paintPiecesGrey(damaged, 0, uint32_t(height), picture->pixels(), size_t(picture->stride()), 4);
     return picture;
@@ -285,7 +287,7 @@ std::unique_ptr<Picture> decodeTiff(Bytes bytes)
     if (plainCmyk(tiff.get(), photometric, bits, samples))
         if (const auto transform = CmykToSrgb::forFile(bytes, false, 4)) {
             TiffSamples inks;
-            if (inks.open(tiff.get(), 4, kMaxPixelBytes))
+            if (inks.open(tiff.get(), 4))
                 return readCmykThroughProfile(inks, *transform, w, h);
         }
     if (grey && samples - extraCount == 1 && !hasAlpha)
@@ -340,7 +342,7 @@ bool planBands(TIFF* tiff, RowFile& rows, uint16_t planar)
         bufferBytes = uint64_t(TIFFStripSize64(tiff));
     }
     rows.bandRows = std::min(rows.bandRows, rows.height);
-    if (rows.bandRows == 0 || bufferBytes == 0)
+    if (rows.bandRows == 0 || bufferBytes == 0 || bufferBytes > kMaxPixelBytes)
         return false;
     uint16_t extraCount = 0;
     uint16_t* extraTypes = nullptr;
@@ -385,7 +387,7 @@ bool openRows(Bytes bytes, RowFile& rows)
     }
     if (photometric && plainCmyk(tiff, rows.photometric, bits, rows.samples)) {
         rows.cmyk = CmykToSrgb::forFile(bytes, false, 3);
-        if (rows.cmyk && !rows.inks.open(tiff, 4, kMaxPixelBytes))
+        if (rows.cmyk && !rows.inks.open(tiff, 4))
             rows.cmyk.reset();
     }
     return planBands(tiff, rows, planar);
@@ -570,7 +572,8 @@ JpegRows readCmykBands(RowFile& rows, JpegRowSink& sink)
     for (uint32_t top = 0; top < rows.height; top += rows.bandRows) {
         const uint32_t count = std::min(rows.bandRows, rows.height - top);
         const size_t before = damaged.size();
-        rows.inks.read(top, count, inks.data(), damaged);
+        if (!rows.inks.read(top, count, inks.data(), damaged))
+            return JpegRows::Failed;
         rows.cmyk->draw(inks.data(), int32_t(width), int32_t(count), colours.data(), width * 3);
         const std::vector<TiffPiece> fresh(damaged.begin() + ptrdiff_t(before), damaged.end());
         paintPiecesGrey(fresh, top, count, colours.data(), width * 3, 3);

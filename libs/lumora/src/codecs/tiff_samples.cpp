@@ -1,12 +1,13 @@
 #include "codecs/tiff_samples.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
 namespace lumora::codecs {
 
-bool TiffSamples::open(TIFF* tiff, uint32_t kept, uint64_t largestBuffer)
+bool TiffSamples::open(TIFF* tiff, uint32_t kept)
 {
     uint16_t bits = 1, samples = 1, planar = PLANARCONFIG_CONTIG;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
@@ -36,19 +37,23 @@ bool TiffSamples::open(TIFF* tiff, uint32_t kept, uint64_t largestBuffer)
     // A piece's rows lie back to back in its buffer, each a whole number
     // of bytes (no subsampling at 8 bits outside YCbCr).
     const uint64_t rowBytes = uint64_t(pieceWidth_) * (planes_ > 1 ? 1 : samples_);
-    if (pieceWidth_ == 0 || pieceHeight_ == 0 || bufferBytes > largestBuffer ||
-        bufferBytes < rowBytes * pieceHeight_)
+    if (pieceWidth_ == 0 || pieceHeight_ == 0 || bufferBytes < rowBytes * pieceHeight_)
         return false;
-    try {
-        buffer_.assign(size_t(bufferBytes), 0);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    pieceBytes_ = bufferBytes;
     return true;
 }
 
-void TiffSamples::read(uint32_t top, uint32_t count, uint8_t* out, std::vector<TiffPiece>& damaged)
+bool TiffSamples::read(uint32_t top, uint32_t count, uint8_t* out, std::vector<TiffPiece>& damaged)
 {
+    if (buffer_.size() != pieceBytes_) {
+        if (pieceBytes_ > SIZE_MAX / 2)
+            return false;
+        try {
+            buffer_.resize(size_t(pieceBytes_));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    }
     // In 64 bits: a tile may reach past the picture by almost its size.
     const uint64_t end = std::min<uint64_t>(uint64_t(top) + count, height_);
     const uint32_t step = planes_ > 1 ? 1 : samples_;
@@ -84,6 +89,7 @@ void TiffSamples::read(uint32_t top, uint32_t count, uint8_t* out, std::vector<T
                 damaged.push_back({uint32_t(x0), uint32_t(y0), uint32_t(x1 - x0),
                                    uint32_t(std::min<uint64_t>(y0 + pieceHeight_, height_) - y0)});
         }
+    return true;
 }
 
 void paintPiecesGrey(const std::vector<TiffPiece>& pieces, uint32_t top, uint32_t count, uint8_t* rows,

@@ -19,23 +19,23 @@ struct TiffPiece {
 
 class TiffSamples {
 public:
-    // False unless every sample is 8 bits and a pixel holds at least kept,
-    // and for a strip or tile whose buffer would pass largestBuffer bytes.
-    bool open(TIFF* tiff, uint32_t kept, uint64_t largestBuffer);
-    // The rows of a strip or tile, and the bytes of its buffer.
-    uint32_t pieceRows() const { return pieceHeight_; }
-    uint64_t pieceBytes() const { return uint64_t(buffer_.size()); }
+    // False unless every sample is 8 bits and a pixel holds at least kept.
+    // Nothing is allocated yet: the caller weighs pieceBytes() first.
+    bool open(TIFF* tiff, uint32_t kept);
+    // The bytes of the buffer for one strip or tile.
+    uint64_t pieceBytes() const { return pieceBytes_; }
     // Rows top to top + count - 1 into out, kept bytes a pixel (the first
     // kept samples of each). Every strip or tile they touch is read once;
     // one that does not decode leaves zeros where it gave nothing and is
-    // added to damaged.
-    void read(uint32_t top, uint32_t count, uint8_t* out, std::vector<TiffPiece>& damaged);
+    // added to damaged. False when the buffer cannot be had.
+    bool read(uint32_t top, uint32_t count, uint8_t* out, std::vector<TiffPiece>& damaged);
 
 private:
     TIFF* tiff_ = nullptr;
     uint32_t width_ = 0, height_ = 0, pieceWidth_ = 0, pieceHeight_ = 0;
     uint32_t samples_ = 0, kept_ = 0, planes_ = 1;
     bool tiled_ = false;
+    uint64_t pieceBytes_ = 0;
     std::vector<uint8_t> buffer_;
 };
 
