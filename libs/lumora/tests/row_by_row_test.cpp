@@ -461,7 +461,8 @@ TEST(RowByRow, ATileOrStripThatFailsIsGreyAndTheRestShown)
         const Reduced sound = reduce(path, scale, tightBudget(width, height));
         TIFF* tiff = TIFFOpen(path.c_str(), "r");
         ASSERT_NE(tiff, nullptr);
-        const uint32_t piece = c.kind.tileSide ? TIFFComputeTile(tiff, c.x, c.y, 0, 0) : TIFFComputeStrip(tiff, c.y, 0);
+        const uint32_t piece =
+            c.kind.tileSide ? TIFFComputeTile(tiff, c.x, c.y, 0, 0) : TIFFComputeStrip(tiff, c.y, 0);
         TIFFClose(tiff);
         spoilPiece(path, piece);
         const Reduced spoilt = reduce(path, scale, tightBudget(width, height));
@@ -477,7 +478,9 @@ TEST(RowByRow, ATileOrStripThatFailsIsGreyAndTheRestShown)
                 continue;
             ASSERT_EQ(std::memcmp(a.row(y), b.row(y), size_t(a.width()) * 3), 0) << "row " << y;
         }
-        const auto middle = [&](uint32_t at, uint32_t length) { return int32_t(float(at + length / 2) * scale); };
+        const auto middle = [&](uint32_t at, uint32_t length) {
+            return int32_t(float(at + length / 2) * scale);
+        };
         const uint32_t pieceWidth = c.kind.tileSide ? c.kind.tileSide : width;
         EXPECT_EQ(b.colorAt(middle(c.x, pieceWidth), middle(c.y, c.side)) & 0xFFFFFF, 0x808080u);
     }

@@ -82,8 +82,8 @@ void writeCmykTiff(const std::string& path, const Layout& layout, const Bytes& i
                         for (uint32_t x = 0; x < side; ++x)
                             putInks(inks, tx + x, ty + y, plane, &tile[(size_t(y) * side + x) * pixelBytes]);
                     const auto sample = uint16_t(std::max(plane, 0));
-                    ASSERT_GE(TIFFWriteEncodedTile(tiff, TIFFComputeTile(tiff, tx, ty, 0, sample), tile.data(),
-                                                   tmsize_t(tile.size())),
+                    ASSERT_GE(TIFFWriteEncodedTile(tiff, TIFFComputeTile(tiff, tx, ty, 0, sample),
+                                                   tile.data(), tmsize_t(tile.size())),
                               0);
                 }
         } else {
@@ -132,8 +132,9 @@ int worstDifference(const Picture& picture, const Bytes& expected)
     for (int32_t y = 0; y < picture.height(); ++y)
         for (int32_t x = 0; x < picture.width(); ++x)
             for (int c = 0; c < 3; ++c)
-                worst = std::max(worst, std::abs(int(picture.row(y)[x * 4 + c]) -
-                                                 int(expected[(size_t(y) * kWidth + size_t(x)) * 4 + size_t(c)])));
+                worst = std::max(worst,
+                                 std::abs(int(picture.row(y)[x * 4 + c]) -
+                                          int(expected[(size_t(y) * kWidth + size_t(x)) * 4 + size_t(c)])));
     return worst;
 }
 

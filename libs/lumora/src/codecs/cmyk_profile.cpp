@@ -41,7 +41,8 @@ CmykToSrgb::~CmykToSrgb()
     cmsDeleteTransform(static_cast<cmsHTRANSFORM>(transform_));
 }
 
-void CmykToSrgb::draw(const uint8_t* cmyk, int32_t width, int32_t height, uint8_t* out, size_t outStride) const
+void CmykToSrgb::draw(const uint8_t* cmyk, int32_t width, int32_t height, uint8_t* out,
+                      size_t outStride) const
 {
     // Little CMS's grid interpolation costs several times the decode (some
     // 50 ns a pixel), so anything from a quarter of a megapixel (a band of
@@ -49,7 +50,8 @@ void CmykToSrgb::draw(const uint8_t* cmyk, int32_t width, int32_t height, uint8_
     // a helper costs far less than its share.
     const auto w = size_t(width);
     const int64_t pixels = int64_t(width) * height;
-    const auto bands = int32_t(std::clamp<int64_t>(pixels >> 18, 1, std::min<int64_t>(usableProcessors(), 8)));
+    const auto bands =
+        int32_t(std::clamp<int64_t>(pixels >> 18, 1, std::min<int64_t>(usableProcessors(), 8)));
     const auto bandStart = [&](int32_t band) { return int32_t(int64_t(height) * band / bands); };
     runOnKeptHelpers(bands, [&](int32_t band) {
         for (int32_t y = bandStart(band); y < bandStart(band + 1); ++y)

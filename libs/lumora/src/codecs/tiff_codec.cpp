@@ -501,7 +501,8 @@ bool regetByPieces(RowFile& rows, TIFFRGBAImage& image, uint32_t top, uint32_t c
     }
     for (uint32_t y0 = top; y0 < top + count; y0 += pieceRows)
         for (uint32_t x0 = 0; x0 < rows.width; x0 += pieceWidth) {
-            const uint32_t w = std::min(pieceWidth, rows.width - x0), h = std::min(pieceRows, top + count - y0);
+            const uint32_t w = std::min(pieceWidth, rows.width - x0),
+                           h = std::min(pieceRows, top + count - y0);
             image.row_offset = int(y0);
             image.col_offset = int(x0);
             const int errors = rows.file.errors;
@@ -543,7 +544,8 @@ JpegRows readBands(RowFile& rows, JpegRowSink& sink)
         reader.image.row_offset = int(top);
         reader.image.col_offset = 0;
         const int errors = rows.file.errors;
-        if ((!TIFFRGBAImageGet(&reader.image, band.data(), rows.width, count) || rows.file.errors != errors) &&
+        if ((!TIFFRGBAImageGet(&reader.image, band.data(), rows.width, count) ||
+             rows.file.errors != errors) &&
             !regetByPieces(rows, reader.image, top, count, band.data(), damaged))
             return JpegRows::Failed;
         const JpegRows handed = handOver(sink, top, count, [&](uint32_t y, uint8_t* out) {
@@ -605,7 +607,9 @@ JpegRows decodeTiffRows(Bytes bytes, JpegRowSink& sink)
     RowFile rows;
     if (!openRows(bytes, rows))
         return JpegRows::Failed;
-    return rows.scanlines ? readScanlines(rows, sink) : rows.cmyk ? readCmykBands(rows, sink) : readBands(rows, sink);
+    return rows.scanlines ? readScanlines(rows, sink)
+           : rows.cmyk    ? readCmykBands(rows, sink)
+                          : readBands(rows, sink);
 }
 
 int32_t encodeTiff(const Picture& picture, const char* path, int32_t)

@@ -66,11 +66,12 @@ bool TiffSamples::read(uint32_t top, uint32_t count, uint8_t* out, std::vector<T
                 std::memset(buffer_.data(), 0, buffer_.size());
                 const auto size = tmsize_t(buffer_.size());
                 const tmsize_t got =
-                    tiled_ ? TIFFReadEncodedTile(
-                                 tiff_, TIFFComputeTile(tiff_, uint32_t(x0), uint32_t(y0), 0, uint16_t(plane)),
-                                 buffer_.data(), size)
-                           : TIFFReadEncodedStrip(tiff_, TIFFComputeStrip(tiff_, uint32_t(y0), uint16_t(plane)),
-                                                  buffer_.data(), size);
+                    tiled_
+                        ? TIFFReadEncodedTile(
+                              tiff_, TIFFComputeTile(tiff_, uint32_t(x0), uint32_t(y0), 0, uint16_t(plane)),
+                              buffer_.data(), size)
+                        : TIFFReadEncodedStrip(tiff_, TIFFComputeStrip(tiff_, uint32_t(y0), uint16_t(plane)),
+                                               buffer_.data(), size);
                 broken = broken || got < 0;
                 const uint64_t first = std::max<uint64_t>(y0, top), last = std::min(y0 + pieceHeight_, end);
                 for (uint64_t y = first; y < last; ++y) {
