@@ -418,6 +418,13 @@ TEST(RowByRow, AFileBrokenPartWayShowsTheRowsItHolds)
         ASSERT_TRUE(whole.picture && broken.picture);
         EXPECT_EQ(whole.info.damaged, 0);
         EXPECT_EQ(broken.info.damaged, 1);
+        // Held whole, the TIFF shows the rows its bands show.
+        if (std::string(name) == "a.tif") {
+            const Reduced held = reduce(dir.file("broken"), 0.31f, 0);
+            ASSERT_TRUE(held.picture);
+            EXPECT_EQ(held.info.damaged, 1);
+            expectSamePixels(*broken.picture, *held.picture);
+        }
         const Picture& w = *whole.picture;
         const Picture& b = *broken.picture;
         ASSERT_EQ(w.height(), b.height());
@@ -469,6 +476,13 @@ TEST(RowByRow, ATileOrStripThatFailsIsGreyAndTheRestShown)
         ASSERT_TRUE(sound.picture && spoilt.picture);
         EXPECT_EQ(sound.info.damaged, 0);
         EXPECT_EQ(spoilt.info.damaged, 1);
+        // Small enough to be held whole, it is refused whole and shown as
+        // its bands show it.
+        EXPECT_FALSE(decodeBytes(readFile(path)));
+        const Reduced held = reduce(path, scale, 0);
+        ASSERT_TRUE(held.picture);
+        EXPECT_EQ(held.info.damaged, 1);
+        expectSamePixels(*spoilt.picture, *held.picture);
         const Picture& a = *sound.picture;
         const Picture& b = *spoilt.picture;
         // Rows clear of the piece (a reduced row reads two stored ones) are

@@ -205,8 +205,8 @@ TEST(CmykTiff, InksAreDrawnThroughTheirProfileWholeAndInBands)
     }
 }
 
-// A tile whose data is garbage is grey, held whole and in bands, and the
-// band load is marked damaged.
+// A tile whose data is garbage is grey and the load marked damaged, a band
+// at a time or held whole; the whole load refuses the file.
 TEST(CmykTiff, ATileThatFailsIsGrey)
 {
     TempDir dir;
@@ -220,14 +220,16 @@ TEST(CmykTiff, ATileThatFailsIsGrey)
     Bytes bytes = readFile(path);
     std::fill(bytes.begin() + long(offset), bytes.begin() + long(offset + length), 0xFF);
     writeFile(path, bytes);
-    const auto whole = decodeBytes(bytes);
-    ASSERT_TRUE(whole);
-    EXPECT_EQ(whole->colorAt(48, 80) & 0xFFFFFF, 0x808080u);
-    LumLoadInfo info{};
-    const auto inBands = reducedWithin(path, kTightBudget, info);
-    ASSERT_TRUE(inBands);
-    EXPECT_EQ(info.damaged, 1);
-    EXPECT_EQ(inBands->colorAt(24, 40) & 0xFFFFFF, 0x808080u);
+    EXPECT_FALSE(decodeBytes(bytes));
+    for (const uint64_t budget : {kTightBudget, uint64_t(0)}) {
+        SCOPED_TRACE(budget);
+        LumLoadInfo info{};
+        const auto reduced = reducedWithin(path, budget, info);
+        ASSERT_TRUE(reduced);
+        EXPECT_EQ(info.damaged, 1);
+        EXPECT_EQ(reduced->colorAt(24, 40) & 0xFFFFFF, 0x808080u);
+        EXPECT_NE(reduced->colorAt(8, 8) & 0xFFFFFF, 0x808080u);
+    }
 }
 
 } // namespace

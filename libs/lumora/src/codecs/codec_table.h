@@ -161,6 +161,10 @@ bool tiffRowsSize(Bytes bytes, int32_t& width, int32_t& height, int32_t& wholeDe
 // decode. Failed after some rows: the file breaks there; after every row:
 // a strip or tile in it did not decode and is grey.
 JpegRows decodeTiffRows(Bytes bytes, JpegRowSink& sink);
+// Such a file that decodeTiff refuses because a strip or tile in it does not
+// decode, decoded for what it holds as 24-bit rows: the pieces that failed
+// grey, or, where the rows break, the rest grey. Null for any other file.
+std::unique_ptr<Picture> decodeTiffCut(Bytes bytes);
 std::unique_ptr<Picture> decodeTiff(Bytes bytes);
 int32_t encodeTiff(const Picture& picture, const char* path, int32_t quality);
 bool sniffWebp(Bytes bytes);

@@ -126,8 +126,12 @@ inline void straightColour(uint32_t p, bool alpha, uint8_t* bgr)
 }
 
 // libtiff's general reader: premultiplied ABGR words, bottom row first
-// unless asked otherwise. Alpha is taken back out of the colours.
-std::unique_ptr<Picture> readThroughRgba(TIFF* tiff, int32_t width, int32_t height, int32_t depth, bool alpha)
+// unless asked otherwise. Alpha is taken back out of the colours. The
+// reader goes on past a strip or tile that does not decode, leaving the
+// previous one's pixels in its place; such a file (an error counted in
+// file) is refused, as a damaged file is, and decodeTiffCut shows it.
+std::unique_ptr<Picture> readThroughRgba(TIFF* tiff, const TiffMemoryFile& file, int32_t width,
+                                         int32_t height, int32_t depth, bool alpha)
 {
     // The reader holds the whole raster of words beside the picture, so the
     // two together stay within the size one picture may take: a small file
@@ -144,7 +148,9 @@ std::unique_ptr<Picture> readThroughRgba(TIFF* tiff, int32_t width, int32_t heig
     // upright load, which turns by the same entry, would turn them twice.
     uint16_t stored = ORIENTATION_TOPLEFT;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &stored);
-    if (!TIFFReadRGBAImageOriented(tiff, uint32_t(width), uint32_t(height), raster.data(), stored, 0))
+    const int errors = file.errors;
+    if (!TIFFReadRGBAImageOriented(tiff, uint32_t(width), uint32_t(height), raster.data(), stored, 0) ||
+        file.errors != errors)
         return nullptr;
     const bool grey = depth == 8;
     if (grey)
@@ -178,8 +184,8 @@ bool plainCmyk(TIFF* tiff, uint16_t photometric, uint16_t bits, uint16_t samples
 }
 
 // The inks, read as stored (in the file's own orientation, as the general
-// reader is asked for), drawn through the profile. A strip or tile that
-// does not decode is grey.
+// reader is asked for), drawn through the profile. Null, as for any
+// damaged file, when a strip or tile does not decode.
 std::unique_ptr<Picture> readCmykThroughProfile(TiffSamples& inks, const CmykToSrgb& transform, int32_t width,
                                                 int32_t height)
 {
@@ -199,10 +205,9 @@ std::unique_ptr<Picture> readCmykThroughProfile(TiffSamples& inks, const CmykToS
         return nullptr;
     }
     std::vector<TiffPiece> damaged;
-    if (!inks.read(0, uint32_t(height), samples.data(), damaged))
+    if (!inks.read(0, uint32_t(height), samples.data(), damaged) || !damaged.empty())
         return nullptr;
     transform.draw(samples.data(), width, height, picture->pixels(), size_t(picture->stride()));
-    paintPiecesGrey(damaged, 0, uint32_t(height), picture->pixels(), size_t(picture->stride()), 4);
     return picture;
 }
 
@@ -291,9 +296,9 @@ std::unique_ptr<Picture> decodeTiff(Bytes bytes)
                 return readCmykThroughProfile(inks, *transform, w, h);
         }
     if (grey && samples - extraCount == 1 && !hasAlpha)
-        return readThroughRgba(tiff.get(), w, h, 8, false);
+        return readThroughRgba(tiff.get(), file, w, h, 8, false);
     const bool plain24 = samples == 3 && bits == 8 && !hasAlpha;
-    return readThroughRgba(tiff.get(), w, h, plain24 ? 24 : 32, hasAlpha);
+    return readThroughRgba(tiff.get(), file, w, h, plain24 ? 24 : 32, hasAlpha);
 }
 
 namespace {
@@ -602,14 +607,65 @@ bool tiffRowsSize(Bytes bytes, int32_t& width, int32_t& height, int32_t& wholeDe
     return true;
 }
 
+namespace {
+
+JpegRows readRows(RowFile& rows, JpegRowSink& sink)
+{
+    return rows.scanlines ? readScanlines(rows, sink)
+           : rows.cmyk    ? readCmykBands(rows, sink)
+                          : readBands(rows, sink);
+}
+
+// Rows kept in a picture held whole.
+class PictureRows final : public JpegRowSink {
+public:
+    explicit PictureRows(Picture& picture) : picture_(picture) {}
+    int32_t reserve(int32_t y, uint8_t** rows) override
+    {
+        const int32_t n = std::min(MaxRows, picture_.height() - y);
+        for (int32_t i = 0; i < n; ++i)
+            rows[i] = picture_.row(y + i);
+        return n;
+    }
+    void publish(int32_t count) override { rowsIn_ = count; }
+    int32_t rowsIn() const { return rowsIn_; }
+
+private:
+    Picture& picture_;
+    int32_t rowsIn_ = 0;
+};
+
+} // namespace
+
 JpegRows decodeTiffRows(Bytes bytes, JpegRowSink& sink)
 {
     RowFile rows;
     if (!openRows(bytes, rows))
         return JpegRows::Failed;
-    return rows.scanlines ? readScanlines(rows, sink)
-           : rows.cmyk    ? readCmykBands(rows, sink)
-                          : readBands(rows, sink);
+    return readRows(rows, sink);
+}
+
+std::unique_ptr<Picture> decodeTiffCut(Bytes bytes)
+{
+    RowFile rows;
+    if (!openRows(bytes, rows))
+        return nullptr;
+    // The row reader's own buffers are weighed by openRows; the picture,
+    // three bytes a pixel, and as much again for them.
+    const uint64_t pixels = uint64_t(rows.width) * rows.height;
+    if (pixels * 3 > kMaxPixelBytes || !withinBudget(pixels, pixels * 6))
+        return nullptr;
+    auto picture = Picture::create(int32_t(rows.width), int32_t(rows.height), 24);
+    if (!picture)
+        return nullptr;
+    PictureRows sink(*picture);
+    // Failed after some rows: broken there, or a strip or tile made grey
+    // (every row in); anything else is not a damaged file.
+    if (readRows(rows, sink) != JpegRows::Failed || sink.rowsIn() == 0)
+        return nullptr;
+    for (int32_t y = sink.rowsIn(); y < picture->height(); ++y)
+        std::memset(picture->row(y), 0x80, size_t(picture->width()) * 3);
+    return picture;
 }
 
 int32_t encodeTiff(const Picture& picture, const char* path, int32_t)
