@@ -194,9 +194,10 @@ typedef float (*LumReductionFn)(int32_t width, int32_t height, int32_t bitsPerPi
  * LUM_FLAG_UPRIGHT) and the scale applied (0 when it came whole). width 0
  * means the file could not be decoded. orientation is the one applied: 1 for
  * none, else the file's 2 to 8. damaged is 1 when the file ends early or
- * breaks part way (a JPEG, PNG or GIF cut short) and the picture holds the
- * rows it reached, the rest grey (or background); lumLoadImage refuses such
- * a file. */
+ * breaks part way (a JPEG, PNG or GIF cut short, a TIFF strip or tile that
+ * does not decode) and the picture holds the rows it reached, the rest grey
+ * (or background; a TIFF's failing strips or tiles grey); lumLoadImage
+ * refuses such a file. */
 typedef struct LumLoadInfo {
     int32_t width, height;
     int32_t bitsPerPixel;

@@ -18,6 +18,7 @@
 #include <memory>
 #include <random>
 
+#include "cmyk_test_profile.h"
 #include "codecs/nclx_profile.h"
 #include "codecs/saved_profile.h"
 #include "colour/colour_match.h"
@@ -486,41 +487,9 @@ TEST(ColourManagement, GreyProfilesConvertGreyPictures)
     expectLevels(row, 3, ramp, 256);
 }
 
-// A CMYK profile made here: the inks drawn as sRGB with a black that
-// darkens less than the plain ink product does, so that the profile's
-// colours and the products differ.
-int sampleInks(const cmsUInt16Number in[], cmsUInt16Number out[], void* toLab)
-{
-    const double black = 1 - 0.6 * in[3] / 65535.0;
-    cmsUInt16Number rgb[3];
-    for (int c = 0; c < 3; ++c)
-        rgb[c] = cmsUInt16Number(std::lround((1 - in[c] / 65535.0) * black * 65535));
-    cmsDoTransform(static_cast<cmsHTRANSFORM>(toLab), rgb, out, 1);
-    return 1;
-}
-
 Bytes cmykProfile()
 {
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile(), lab = cmsCreateLab4Profile(nullptr);
-    cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_16, lab, TYPE_Lab_16, INTENT_PERCEPTUAL, 0);
-    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
-    cmsSetProfileVersion(profile, 4.3);
-    cmsSetDeviceClass(profile, cmsSigOutputClass);
-    cmsSetColorSpace(profile, cmsSigCmykData);
-    cmsSetPCS(profile, cmsSigLabData);
-    cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, 4, 3);
-    cmsStage* grid = cmsStageAllocCLut16bit(nullptr, 9, 4, 3, nullptr);
-    cmsStageSampleCLut16bit(grid, sampleInks, toLab, 0);
-    // Saved as an A-to-B table, which wants curves on both sides of the grid.
-    cmsPipelineInsertStage(pipeline, cmsAT_BEGIN, cmsStageAllocToneCurves(nullptr, 4, nullptr));
-    cmsPipelineInsertStage(pipeline, cmsAT_END, grid);
-    cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
-    cmsWriteTag(profile, cmsSigAToB0Tag, pipeline);
-    cmsPipelineFree(pipeline);
-    cmsDeleteTransform(toLab);
-    cmsCloseProfile(srgb);
-    cmsCloseProfile(lab);
-    return savedProfile(profile);
+    return cmykTestProfile();
 }
 
 // A CMYK JPEG with a CMYK profile is drawn into sRGB through the profile as

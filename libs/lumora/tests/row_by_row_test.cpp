@@ -373,6 +373,28 @@ TEST(RowByRow, TiledAndDeepTiffsGiveTheColoursOfTheWholeDecode)
     EXPECT_FALSE(reduce(dir.file("one-strip.tif"), 0.31f, tightBudget(width, height)).picture);
 }
 
+TEST(RowByRow, UncompressedTilesOfAnySizeReadAsTheirStrips)
+{
+    // 48-pixel tiles hold a size in bytes that is no whole number of
+    // kilobytes, which libtiff's unmapped read path refuses.
+    TempDir dir;
+    const uint32_t width = 333, height = 201;
+    for (const uint16_t samples : {uint16_t(3), uint16_t(1)}) {
+        SCOPED_TRACE(samples);
+        const std::string tiles = dir.file("tiles.tif"), strips = dir.file("strips.tif");
+        writeTiff(tiles, {"tiles", samples, 8, false, 48, 0, COMPRESSION_NONE}, width, height);
+        writeTiff(strips, {"strips", samples, 8, false, 0, 16, COMPRESSION_NONE}, width, height);
+        const auto wholeTiles = decodeBytes(readFile(tiles));
+        const auto wholeStrips = decodeBytes(readFile(strips));
+        ASSERT_TRUE(wholeTiles && wholeStrips);
+        EXPECT_EQ(bgrOf(*wholeTiles), bgrOf(*wholeStrips));
+        const Reduced reducedTiles = reduce(tiles, 0.5f, tightBudget(width, height));
+        const Reduced reducedStrips = reduce(strips, 0.5f, tightBudget(width, height));
+        ASSERT_TRUE(reducedTiles.picture && reducedStrips.picture);
+        expectSamePixels(*reducedStrips.picture, *reducedTiles.picture);
+    }
+}
+
 TEST(RowByRow, AFileBrokenPartWayShowsTheRowsItHolds)
 {
     TempDir dir;
@@ -396,6 +418,13 @@ TEST(RowByRow, AFileBrokenPartWayShowsTheRowsItHolds)
         ASSERT_TRUE(whole.picture && broken.picture);
         EXPECT_EQ(whole.info.damaged, 0);
         EXPECT_EQ(broken.info.damaged, 1);
+        // Held whole, the TIFF shows the rows its bands show.
+        if (std::string(name) == "a.tif") {
+            const Reduced held = reduce(dir.file("broken"), 0.31f, 0);
+            ASSERT_TRUE(held.picture);
+            EXPECT_EQ(held.info.damaged, 1);
+            expectSamePixels(*broken.picture, *held.picture);
+        }
         const Picture& w = *whole.picture;
         const Picture& b = *broken.picture;
         ASSERT_EQ(w.height(), b.height());
@@ -403,6 +432,71 @@ TEST(RowByRow, AFileBrokenPartWayShowsTheRowsItHolds)
             ASSERT_EQ(std::memcmp(w.row(y), b.row(y), size_t(w.width()) * 3), 0) << "row " << y;
         const uint8_t* last = b.row(b.height() - 1);
         EXPECT_TRUE(std::all_of(last, last + size_t(b.width()) * 3, [](uint8_t v) { return v == 0x80; }));
+    }
+}
+
+// The bytes of one strip or tile made garbage (a deflate stream's header no
+// longer checks out).
+void spoilPiece(const std::string& path, uint32_t piece)
+{
+    TIFF* tiff = TIFFOpen(path.c_str(), "r");
+    ASSERT_NE(tiff, nullptr);
+    const uint64_t offset = TIFFGetStrileOffset(tiff, piece), length = TIFFGetStrileByteCount(tiff, piece);
+    TIFFClose(tiff);
+    auto bytes = readFile(path);
+    ASSERT_LE(offset + length, bytes.size());
+    std::fill(bytes.begin() + long(offset), bytes.begin() + long(offset + length), 0xFF);
+    writeFile(path, bytes);
+}
+
+TEST(RowByRow, ATileOrStripThatFailsIsGreyAndTheRestShown)
+{
+    TempDir dir;
+    const uint32_t width = 333, height = 201;
+    struct Case {
+        TiffKind kind;
+        uint32_t x, y, side; // the spoilt piece's place and rows
+    } cases[] = {
+        {{"rgb8-tiles", 3, 8, false, 32, 0, COMPRESSION_ADOBE_DEFLATE}, 128, 96, 32},
+        {{"rgb16-strips", 3, 16, false, 0, 8, COMPRESSION_ADOBE_DEFLATE}, 0, 96, 8},
+    };
+    const float scale = 0.5f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind.name);
+        const std::string path = dir.file("a.tif");
+        writeTiff(path, c.kind, width, height);
+        const Reduced sound = reduce(path, scale, tightBudget(width, height));
+        TIFF* tiff = TIFFOpen(path.c_str(), "r");
+        ASSERT_NE(tiff, nullptr);
+        const uint32_t piece =
+            c.kind.tileSide ? TIFFComputeTile(tiff, c.x, c.y, 0, 0) : TIFFComputeStrip(tiff, c.y, 0);
+        TIFFClose(tiff);
+        spoilPiece(path, piece);
+        const Reduced spoilt = reduce(path, scale, tightBudget(width, height));
+        ASSERT_TRUE(sound.picture && spoilt.picture);
+        EXPECT_EQ(sound.info.damaged, 0);
+        EXPECT_EQ(spoilt.info.damaged, 1);
+        // Small enough to be held whole, it is refused whole and shown as
+        // its bands show it.
+        EXPECT_FALSE(decodeBytes(readFile(path)));
+        const Reduced held = reduce(path, scale, 0);
+        ASSERT_TRUE(held.picture);
+        EXPECT_EQ(held.info.damaged, 1);
+        expectSamePixels(*spoilt.picture, *held.picture);
+        const Picture& a = *sound.picture;
+        const Picture& b = *spoilt.picture;
+        // Rows clear of the piece (a reduced row reads two stored ones) are
+        // as the sound file's, above it and below.
+        for (int32_t y = 0; y < b.height(); ++y) {
+            if (float(y + 1) / scale >= float(c.y) - 1 && float(y) / scale <= float(c.y + c.side) + 1)
+                continue;
+            ASSERT_EQ(std::memcmp(a.row(y), b.row(y), size_t(a.width()) * 3), 0) << "row " << y;
+        }
+        const auto middle = [&](uint32_t at, uint32_t length) {
+            return int32_t(float(at + length / 2) * scale);
+        };
+        const uint32_t pieceWidth = c.kind.tileSide ? c.kind.tileSide : width;
+        EXPECT_EQ(b.colorAt(middle(c.x, pieceWidth), middle(c.y, c.side)) & 0xFFFFFF, 0x808080u);
     }
 }
 

@@ -158,8 +158,13 @@ bool sniffTiff(Bytes bytes);
 bool tiffRowsSize(Bytes bytes, int32_t& width, int32_t& height, int32_t& wholeDepth);
 // Such a file's rows as 24-bit blue, green, red (alpha left out) into the
 // sink, for a picture too large to be held whole: the colours of its whole
-// decode.
+// decode. Failed after some rows: the file breaks there; after every row:
+// a strip or tile in it did not decode and is grey.
 JpegRows decodeTiffRows(Bytes bytes, JpegRowSink& sink);
+// Such a file that decodeTiff refuses because a strip or tile in it does not
+// decode, decoded for what it holds as 24-bit rows: the pieces that failed
+// grey, or, where the rows break, the rest grey. Null for any other file.
+std::unique_ptr<Picture> decodeTiffCut(Bytes bytes);
 std::unique_ptr<Picture> decodeTiff(Bytes bytes);
 int32_t encodeTiff(const Picture& picture, const char* path, int32_t quality);
 bool sniffWebp(Bytes bytes);

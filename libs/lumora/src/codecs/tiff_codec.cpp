@@ -1,8 +1,10 @@
 // TIFF through libtiff (TIFF 6.0), first directory only. Paletted and
 // bilevel pictures keep their indices (2 bits widened to 4), greyscale
 // becomes 8-bit with a grey palette, 8-bit RGB reads exactly into 24 bits and
-// RGBA into 32 bits with the alpha flag; every other kind (16-bit samples,
-// CMYK, YCbCr, tiles) goes through libtiff's RGBA reader into 32 bits.
+// RGBA into 32 bits with the alpha flag; 8-bit CMYK with a CMYK profile is
+// drawn through the profile into 32 bits; every other kind (16-bit samples,
+// CMYK without a profile, YCbCr, tiles) goes through libtiff's RGBA reader
+// into 32 bits.
 #include <tiffio.h>
 
 #include <algorithm>
@@ -10,8 +12,10 @@
 #include <new>
 #include <vector>
 
+#include "codecs/cmyk_profile.h"
 #include "codecs/codec_table.h"
 #include "codecs/tiff_memory.h"
+#include "codecs/tiff_samples.h"
 #include "load/load_budget.h"
 #include "lumora.h"
 
@@ -122,8 +126,12 @@ inline void straightColour(uint32_t p, bool alpha, uint8_t* bgr)
 }
 
 // libtiff's general reader: premultiplied ABGR words, bottom row first
-// unless asked otherwise. Alpha is taken back out of the colours.
-std::unique_ptr<Picture> readThroughRgba(TIFF* tiff, int32_t width, int32_t height, int32_t depth, bool alpha)
+// unless asked otherwise. Alpha is taken back out of the colours. The
+// reader goes on past a strip or tile that does not decode, leaving the
+// previous one's pixels in its place; such a file (an error counted in
+// file) is refused, as a damaged file is, and decodeTiffCut shows it.
+std::unique_ptr<Picture> readThroughRgba(TIFF* tiff, const TiffMemoryFile& file, int32_t width,
+                                         int32_t height, int32_t depth, bool alpha)
 {
     // The reader holds the whole raster of words beside the picture, so the
     // two together stay within the size one picture may take: a small file
@@ -140,7 +148,9 @@ std::unique_ptr<Picture> readThroughRgba(TIFF* tiff, int32_t width, int32_t heig
     // upright load, which turns by the same entry, would turn them twice.
     uint16_t stored = ORIENTATION_TOPLEFT;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &stored);
-    if (!TIFFReadRGBAImageOriented(tiff, uint32_t(width), uint32_t(height), raster.data(), stored, 0))
+    const int errors = file.errors;
+    if (!TIFFReadRGBAImageOriented(tiff, uint32_t(width), uint32_t(height), raster.data(), stored, 0) ||
+        file.errors != errors)
         return nullptr;
     const bool grey = depth == 8;
     if (grey)
@@ -161,6 +171,43 @@ std::unique_ptr<Picture> readThroughRgba(TIFF* tiff, int32_t width, int32_t heig
         }
     }
     picture->setAlpha(alpha);
+    return picture;
+}
+
+// Four 8-bit inks a pixel, cyan, magenta, yellow and black, and nothing
+// beside them.
+bool plainCmyk(TIFF* tiff, uint16_t photometric, uint16_t bits, uint16_t samples)
+{
+    uint16_t inks = INKSET_CMYK;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &inks);
+    return photometric == PHOTOMETRIC_SEPARATED && bits == 8 && samples == 4 && inks == INKSET_CMYK;
+}
+
+// The inks, read as stored (in the file's own orientation, as the general
+// reader is asked for), drawn through the profile. Null, as for any
+// damaged file, when a strip or tile does not decode.
+std::unique_ptr<Picture> readCmykThroughProfile(TiffSamples& inks, const CmykToSrgb& transform, int32_t width,
+                                                int32_t height)
+{
+    // The inks beside the picture, four bytes a pixel each, and a strip or
+    // tile of the file.
+    const uint64_t pixels = uint64_t(width) * uint64_t(height);
+    if (pixels * 8 > kMaxPixelBytes || inks.pieceBytes() > kMaxPixelBytes ||
+        !withinBudget(pixels, pixels * 8 + inks.pieceBytes()))
+        return nullptr;
+    auto picture = Picture::create(width, height, 32);
+    if (!picture)
+        return nullptr;
+    std::vector<uint8_t> samples;
+    try {
+        samples.resize(size_t(pixels) * 4);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    std::vector<TiffPiece> damaged;
+    if (!inks.read(0, uint32_t(height), samples.data(), damaged) || !damaged.empty())
+        return nullptr;
+    transform.draw(samples.data(), width, height, picture->pixels(), size_t(picture->stride()));
     return picture;
 }
 
@@ -242,10 +289,16 @@ std::unique_ptr<Picture> decodeTiff(Bytes bytes)
         picture->setAlpha(samples >= 4);
         return picture;
     }
+    if (plainCmyk(tiff.get(), photometric, bits, samples))
+        if (const auto transform = CmykToSrgb::forFile(bytes, false, 4)) {
+            TiffSamples inks;
+            if (inks.open(tiff.get(), 4))
+                return readCmykThroughProfile(inks, *transform, w, h);
+        }
     if (grey && samples - extraCount == 1 && !hasAlpha)
-        return readThroughRgba(tiff.get(), w, h, 8, false);
+        return readThroughRgba(tiff.get(), file, w, h, 8, false);
     const bool plain24 = samples == 3 && bits == 8 && !hasAlpha;
-    return readThroughRgba(tiff.get(), w, h, plain24 ? 24 : 32, hasAlpha);
+    return readThroughRgba(tiff.get(), file, w, h, plain24 ? 24 : 32, hasAlpha);
 }
 
 namespace {
@@ -253,9 +306,9 @@ namespace {
 // A first directory read row by row for a picture too large to be held
 // whole, held open for the row reader. 8-bit strips of contiguous RGB, grey
 // or palette samples are read a scanline at a time, exactly as the whole
-// decode reads them; anything else the general reader takes (tiles, 16-bit
-// samples, alpha) goes through it a band at a time: a row of tiles, or
-// strips of at least 64 rows, each tile and strip read once.
+// decode reads them; CMYK with a profile and anything else the general
+// reader takes (tiles, 16-bit samples, alpha) a band at a time: a row of
+// tiles, or strips of at least 64 rows, each tile and strip read once.
 struct RowFile {
     TiffMemoryFile file;
     TiffFile tiff;
@@ -265,6 +318,9 @@ struct RowFile {
     int32_t paletteDepth = 0; // scanlines of one 8-bit sample: 8
     uint32_t bandRows = 0;    // the general reader's rows at a time
     bool alpha = false;
+    // Set for 8-bit CMYK with a CMYK profile: its inks drawn through it.
+    std::unique_ptr<CmykToSrgb> cmyk;
+    TiffSamples inks;
 };
 
 constexpr uint32_t kLeastBandRows = 64;
@@ -291,18 +347,19 @@ bool planBands(TIFF* tiff, RowFile& rows, uint16_t planar)
         bufferBytes = uint64_t(TIFFStripSize64(tiff));
     }
     rows.bandRows = std::min(rows.bandRows, rows.height);
-    if (rows.bandRows == 0 || bufferBytes == 0)
+    if (rows.bandRows == 0 || bufferBytes == 0 || bufferBytes > kMaxPixelBytes)
         return false;
     uint16_t extraCount = 0;
     uint16_t* extraTypes = nullptr;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
     rows.alpha = extraCount > 0 && extraTypes &&
                  (extraTypes[0] == EXTRASAMPLE_ASSOCALPHA || extraTypes[0] == EXTRASAMPLE_UNASSALPHA);
-    // The band of words and the reader's buffer for one tile or strip (one
-    // for each sample where they are stored apart) take at most half of the
-    // budget; the reduced copy and its ring hold the rest.
+    // The band of words (of inks and their colours for CMYK) and the
+    // reader's buffer for one tile or strip (one for each sample where they
+    // are stored apart) take at most half of the budget; the reduced copy
+    // and its ring hold the rest.
     const uint64_t planes = planar == PLANARCONFIG_SEPARATE ? rows.samples : 1;
-    const uint64_t bandBytes = uint64_t(rows.width) * rows.bandRows * 4;
+    const uint64_t bandBytes = uint64_t(rows.width) * rows.bandRows * (rows.cmyk ? 7 : 4);
     return withinBudget(uint64_t(rows.width) * rows.height, (bandBytes + bufferBytes * planes) * 2);
 }
 
@@ -332,6 +389,11 @@ bool openRows(Bytes bytes, RowFile& rows)
             rows.scanlines = true, rows.paletteDepth = 8;
         if (rows.scanlines)
             return true;
+    }
+    if (photometric && plainCmyk(tiff, rows.photometric, bits, rows.samples)) {
+        rows.cmyk = CmykToSrgb::forFile(bytes, false, 3);
+        if (rows.cmyk && !rows.inks.open(tiff, 4))
+            rows.cmyk.reset();
     }
     return planBands(tiff, rows, planar);
 }
@@ -400,10 +462,73 @@ struct RgbaImage {
     }
 };
 
+// Rows top to top + count - 1, made by row(y, out), into the sink.
+template <typename Row>
+JpegRows handOver(JpegRowSink& sink, uint32_t top, uint32_t count, Row row)
+{
+    uint8_t* out[JpegRowSink::MaxRows];
+    for (int32_t y = int32_t(top); y < int32_t(top + count);) {
+        const int32_t n = std::min(sink.reserve(y, out), int32_t(top + count) - y);
+        if (n <= 0)
+            return JpegRows::Stopped;
+        for (int32_t i = 0; i < n; ++i)
+            row(uint32_t(y + i), out[i]);
+        y += n;
+        sink.publish(y);
+    }
+    return JpegRows::Decoded;
+}
+
+constexpr uint32_t kGreyWord = 0xFF808080u; // opaque grey as the general reader packs it
+
+// A band in which libtiff met an error, read again a strip or tile at a
+// time: the general reader goes on past one that does not decode with
+// the last one's pixels in its place, so each is read alone and those
+// that fail are made grey. False when the pieces cannot be held.
+bool regetByPieces(RowFile& rows, TIFFRGBAImage& image, uint32_t top, uint32_t count, uint32_t* band,
+                   std::vector<TiffPiece>& damaged)
+{
+    uint32_t pieceWidth = rows.width;
+    if (TIFFIsTiled(rows.tiff.get()) && !TIFFGetField(rows.tiff.get(), TIFFTAG_TILEWIDTH, &pieceWidth))
+        return false;
+    uint32_t pieceRows = count;
+    if (!TIFFIsTiled(rows.tiff.get())) {
+        pieceRows = rows.height;
+        TIFFGetFieldDefaulted(rows.tiff.get(), TIFFTAG_ROWSPERSTRIP, &pieceRows);
+    }
+    pieceWidth = std::clamp<uint32_t>(pieceWidth, 1, rows.width);
+    pieceRows = std::clamp<uint32_t>(pieceRows, 1, count);
+    std::vector<uint32_t> piece;
+    try {
+        piece.resize(size_t(pieceWidth) * pieceRows);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (uint32_t y0 = top; y0 < top + count; y0 += pieceRows)
+        for (uint32_t x0 = 0; x0 < rows.width; x0 += pieceWidth) {
+            const uint32_t w = std::min(pieceWidth, rows.width - x0),
+                           h = std::min(pieceRows, top + count - y0);
+            image.row_offset = int(y0);
+            image.col_offset = int(x0);
+            const int errors = rows.file.errors;
+            const bool got = TIFFRGBAImageGet(&image, piece.data(), w, h) && rows.file.errors == errors;
+            if (!got)
+                damaged.push_back({x0, y0, w, h});
+            for (uint32_t y = 0; y < h; ++y) {
+                uint32_t* to = band + size_t(y0 - top + y) * rows.width + x0;
+                if (got)
+                    std::memcpy(to, &piece[size_t(y) * w], size_t(w) * 4);
+                else
+                    std::fill(to, to + w, kGreyWord);
+            }
+        }
+    return true;
+}
+
 // The general reader a band at a time into the sink, with the colours the
 // whole decode gives (it reads the same words, the whole picture at once).
-// Like the whole decode it goes on past a tile or strip that does not
-// decode.
+// A tile or strip that does not decode is grey, and the file is damaged:
+// Failed once every row is in.
 JpegRows readBands(RowFile& rows, JpegRowSink& sink)
 {
     RgbaImage reader;
@@ -418,27 +543,54 @@ JpegRows readBands(RowFile& rows, JpegRowSink& sink)
     } catch (const std::bad_alloc&) {
         return JpegRows::Failed;
     }
-    uint8_t* out[JpegRowSink::MaxRows];
+    std::vector<TiffPiece> damaged;
     for (uint32_t top = 0; top < rows.height; top += rows.bandRows) {
         const uint32_t count = std::min(rows.bandRows, rows.height - top);
         reader.image.row_offset = int(top);
         reader.image.col_offset = 0;
-        if (!TIFFRGBAImageGet(&reader.image, band.data(), rows.width, count))
+        const int errors = rows.file.errors;
+        if ((!TIFFRGBAImageGet(&reader.image, band.data(), rows.width, count) ||
+             rows.file.errors != errors) &&
+            !regetByPieces(rows, reader.image, top, count, band.data(), damaged))
             return JpegRows::Failed;
-        for (int32_t y = int32_t(top); y < int32_t(top + count);) {
-            const int32_t n = std::min(sink.reserve(y, out), int32_t(top + count) - y);
-            if (n <= 0)
-                return JpegRows::Stopped;
-            for (int32_t i = 0; i < n; ++i) {
-                const uint32_t* words = &band[size_t(uint32_t(y + i) - top) * rows.width];
-                for (uint32_t x = 0; x < rows.width; ++x)
-                    straightColour(words[x], rows.alpha, out[i] + size_t(x) * 3);
-            }
-            y += n;
-            sink.publish(y);
-        }
+        const JpegRows handed = handOver(sink, top, count, [&](uint32_t y, uint8_t* out) {
+            const uint32_t* words = &band[size_t(y - top) * rows.width];
+            for (uint32_t x = 0; x < rows.width; ++x)
+                straightColour(words[x], rows.alpha, out + size_t(x) * 3);
+        });
+        if (handed != JpegRows::Decoded)
+            return handed;
     }
-    return JpegRows::Decoded;
+    return damaged.empty() ? JpegRows::Decoded : JpegRows::Failed;
+}
+
+// A CMYK file's inks a band at a time, drawn through its profile.
+JpegRows readCmykBands(RowFile& rows, JpegRowSink& sink)
+{
+    const size_t width = rows.width;
+    std::vector<uint8_t> inks, colours;
+    try {
+        inks.resize(width * rows.bandRows * 4);
+        colours.resize(width * rows.bandRows * 3);
+    } catch (const std::bad_alloc&) {
+        return JpegRows::Failed;
+    }
+    std::vector<TiffPiece> damaged;
+    for (uint32_t top = 0; top < rows.height; top += rows.bandRows) {
+        const uint32_t count = std::min(rows.bandRows, rows.height - top);
+        const size_t before = damaged.size();
+        if (!rows.inks.read(top, count, inks.data(), damaged))
+            return JpegRows::Failed;
+        rows.cmyk->draw(inks.data(), int32_t(width), int32_t(count), colours.data(), width * 3);
+        const std::vector<TiffPiece> fresh(damaged.begin() + ptrdiff_t(before), damaged.end());
+        paintPiecesGrey(fresh, top, count, colours.data(), width * 3, 3);
+        const JpegRows handed = handOver(sink, top, count, [&](uint32_t y, uint8_t* out) {
+            std::memcpy(out, &colours[size_t(y - top) * width * 3], width * 3);
+        });
+        if (handed != JpegRows::Decoded)
+            return handed;
+    }
+    return damaged.empty() ? JpegRows::Decoded : JpegRows::Failed;
 }
 
 } // namespace
@@ -455,12 +607,65 @@ bool tiffRowsSize(Bytes bytes, int32_t& width, int32_t& height, int32_t& wholeDe
     return true;
 }
 
+namespace {
+
+JpegRows readRows(RowFile& rows, JpegRowSink& sink)
+{
+    return rows.scanlines ? readScanlines(rows, sink)
+           : rows.cmyk    ? readCmykBands(rows, sink)
+                          : readBands(rows, sink);
+}
+
+// Rows kept in a picture held whole.
+class PictureRows final : public JpegRowSink {
+public:
+    explicit PictureRows(Picture& picture) : picture_(picture) {}
+    int32_t reserve(int32_t y, uint8_t** rows) override
+    {
+        const int32_t n = std::min(MaxRows, picture_.height() - y);
+        for (int32_t i = 0; i < n; ++i)
+            rows[i] = picture_.row(y + i);
+        return n;
+    }
+    void publish(int32_t count) override { rowsIn_ = count; }
+    int32_t rowsIn() const { return rowsIn_; }
+
+private:
+    Picture& picture_;
+    int32_t rowsIn_ = 0;
+};
+
+} // namespace
+
 JpegRows decodeTiffRows(Bytes bytes, JpegRowSink& sink)
 {
     RowFile rows;
     if (!openRows(bytes, rows))
         return JpegRows::Failed;
-    return rows.scanlines ? readScanlines(rows, sink) : readBands(rows, sink);
+    return readRows(rows, sink);
+}
+
+std::unique_ptr<Picture> decodeTiffCut(Bytes bytes)
+{
+    RowFile rows;
+    if (!openRows(bytes, rows))
+        return nullptr;
+    // The row reader's own buffers are weighed by openRows; the picture,
+    // three bytes a pixel, and as much again for them.
+    const uint64_t pixels = uint64_t(rows.width) * rows.height;
+    if (pixels * 3 > kMaxPixelBytes || !withinBudget(pixels, pixels * 6))
+        return nullptr;
+    auto picture = Picture::create(int32_t(rows.width), int32_t(rows.height), 24);
+    if (!picture)
+        return nullptr;
+    PictureRows sink(*picture);
+    // Failed after some rows: broken there, or a strip or tile made grey
+    // (every row in); anything else is not a damaged file.
+    if (readRows(rows, sink) != JpegRows::Failed || sink.rowsIn() == 0)
+        return nullptr;
+    for (int32_t y = sink.rowsIn(); y < picture->height(); ++y)
+        std::memset(picture->row(y), 0x80, size_t(picture->width()) * 3);
+    return picture;
 }
 
 int32_t encodeTiff(const Picture& picture, const char* path, int32_t)

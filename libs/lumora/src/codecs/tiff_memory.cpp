@@ -40,8 +40,28 @@ toff_t sizeOfBytes(thandle_t h)
 {
     return static_cast<TiffMemoryFile*>(h)->bytes.size();
 }
+// The bytes handed to libtiff as a mapped file. Besides sparing a copy of
+// every strip and tile, this keeps libtiff 4.5 off a faulty check on its
+// read path: there an uncompressed tile is refused unless its size is a
+// whole number of kilobytes (the check compares the tile's size with the
+// read buffer, which is rounded up to 1024 bytes), so 48-pixel RGB tiles
+// failed. libtiff reads a mapped file and never writes to it.
+int mapBytes(thandle_t h, void** base, toff_t* size)
+{
+    auto* f = static_cast<TiffMemoryFile*>(h);
+    *base = const_cast<uint8_t*>(f->bytes.data());
+    *size = f->bytes.size();
+    return 1;
+}
+void unmapNothing(thandle_t, void*, toff_t) {}
 int quiet(TIFF*, void*, const char*, const char*, va_list)
 {
+    return 1;
+}
+int countError(TIFF*, void* file, const char*, const char*, va_list)
+{
+    if (file)
+        ++static_cast<TiffMemoryFile*>(file)->errors;
     return 1;
 }
 
@@ -64,8 +84,9 @@ TiffFile openTiffInMemory(TiffMemoryFile& file, tmsize_t largestAllocation)
     TIFFOpenOptions* options = quietTiffOptions(largestAllocation);
     if (!options)
         return nullptr;
-    TiffFile tiff(TIFFClientOpenExt("memory", "rm", &file, readBytes, writeNothing, seekBytes, closeNothing,
-                                    sizeOfBytes, nullptr, nullptr, options));
+    TIFFOpenOptionsSetErrorHandlerExtR(options, countError, &file);
+    TiffFile tiff(TIFFClientOpenExt("memory", "r", &file, readBytes, writeNothing, seekBytes, closeNothing,
+                                    sizeOfBytes, mapBytes, unmapNothing, options));
     TIFFOpenOptionsFree(options);
     return tiff;
 }

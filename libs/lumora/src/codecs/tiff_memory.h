@@ -16,6 +16,10 @@ namespace lumora::codecs {
 struct TiffMemoryFile {
     Bytes bytes;
     toff_t position = 0;
+    // How many errors libtiff has met reading the file: its general reader
+    // goes on past a strip or tile that does not decode and says so only
+    // here.
+    int errors = 0;
 };
 
 struct TiffCloser {

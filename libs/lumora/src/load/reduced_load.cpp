@@ -664,10 +664,11 @@ std::unique_ptr<Picture> decodeReducedBytes(std::span<const uint8_t> bytes, LumR
         return picture;
     // A file cut short (or broken part way) is shown for the rows it holds,
     // marked damaged; the whole load still refuses it.
-    auto cut = codecs::sniffJpeg(bytes)  ? codecs::decodeJpegCut(bytes)
-               : codecs::sniffPng(bytes) ? codecs::decodePngCut(bytes)
-               : codecs::sniffGif(bytes) ? codecs::decodeGifCut(bytes)
-                                         : nullptr;
+    auto cut = codecs::sniffJpeg(bytes)   ? codecs::decodeJpegCut(bytes)
+               : codecs::sniffPng(bytes)  ? codecs::decodePngCut(bytes)
+               : codecs::sniffGif(bytes)  ? codecs::decodeGifCut(bytes)
+               : codecs::sniffTiff(bytes) ? codecs::decodeTiffCut(bytes)
+                                          : nullptr;
     if (!cut)
         return nullptr;
     info = {cut->width(), cut->height(), cut->bitsPerPixel(), 0.0f, 0, 1};
