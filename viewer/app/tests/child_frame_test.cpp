@@ -136,6 +136,7 @@ TEST_F(ChildFrame, AZoomPastWhatMemoryAllowsKeepsTheReducedCopy)
     EXPECT_EQ(frame->picture.Image, held);
     EXPECT_EQ(frame->picture.State, PictureLoaded);
     EXPECT_EQ(frame->imageView()->ZoomPercent, 300);
+    EXPECT_NEAR(frame->imageView()->DisplayedZoom(), 3.0f, 0.001f);
     EXPECT_TRUE(frame->enabled(57634));
 }
 
