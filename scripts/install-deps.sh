@@ -18,7 +18,7 @@ packages=(
   binutils file xvfb xauth python3
   desktop-file-utils appstream scdoc dpkg-dev lintian
   fonts-ipafont-gothic qt6-translations-l10n
-  xdotool openbox x11-utils
+  xdotool openbox x11-utils xclip
 )
 
 missing=()

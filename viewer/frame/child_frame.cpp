@@ -409,17 +409,17 @@ int CChildFrame::ReducePicture(int zoomPercent, LumHandle* loaded, int w, int h,
             return picture.Image != nullptr ? 0 : -1;
         // The file again, reduced while it decodes.
         const LoadOutcome outcome = loadAtScale(lum, picture.Path, s, uprightPictures());
-        if (!outcome.decoded)
+        // No new copy (the file cannot be read now, or the copy is larger
+        // than memory allows, as a huge picture at its own size is): the one
+        // in memory goes on showing, drawn larger, rather than the picture
+        // going away under a zoom.
+        if (!outcome.decoded || outcome.picture.image == nullptr)
             return picture.Image != nullptr ? 0 : -1;
         // The panel's histogram belongs to the copy the picture was shown
         // with, which goes now.
         side_->countHistogramNow();
-        if (outcome.picture.image != nullptr) {
-            adoptPicture(outcome.picture);
-            rememberedReductionPercent = percent;
-        } else {
-            destroyPicture(lum, picture.Image);
-        }
+        adoptPicture(outcome.picture);
+        rememberedReductionPercent = percent;
     }
     if (picture.Image == nullptr) {
         clearPicture(true);

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QImageWriter>
+#include <gif_lib.h>
 #include <turbojpeg.h>
 
 #include <algorithm>
@@ -358,6 +359,50 @@ TEST(DamagedFiles, AFileCutShortShowsTheRowsItHolds)
         EXPECT_EQ(reducedInfo.damaged, 1);
         EXPECT_EQ(pictureIn(reduced.get()).width(), 48);
     }
+}
+
+TEST(DamagedFiles, AnInterlacedGifCutPartWayFillsTheRowsOfThePassesItLacks)
+{
+    // Row y holds palette index y + 1 (index 0 is the background), written
+    // in the four passes of an interlaced frame and cut in the last pass:
+    // every row then shows the nearest row read above it, never background
+    // stripes between the rows of the passes that came.
+    TempDir dir;
+    const std::string path = dir.file("interlaced.gif");
+    constexpr int kSide = 96;
+    int error = 0;
+    GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
+    ASSERT_NE(gif, nullptr);
+    std::vector<GifColorType> colours(256);
+    for (int i = 0; i < 256; ++i)
+        colours[size_t(i)] = {uint8_t(i), uint8_t(i), uint8_t(i)};
+    ColorMapObject* map = GifMakeMapObject(256, colours.data());
+    EGifPutScreenDesc(gif, kSide, kSide, 8, 0, map);
+    EGifPutImageDesc(gif, 0, 0, kSide, kSide, true, nullptr);
+    for (const auto& [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+        for (int y = first; y < kSide; y += step) {
+            std::vector<GifPixelType> line(kSide, GifPixelType(y + 1));
+            EGifPutLine(gif, line.data(), kSide);
+        }
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+
+    auto bytes = readFile(path);
+    bytes.resize(bytes.size() * 5 / 6);
+    writeFile(path, bytes);
+    LumLoadInfo info{};
+    Handle shown(lumLoadReducedImage(0, path.c_str(), nullptr, 0, &info));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(info.damaged, 1);
+    const Picture& p = pictureIn(shown.get());
+    int spread = 0;
+    for (int32_t y = 0; y < kSide; ++y) {
+        const int grey = int(redOf(p.colorAt(kSide / 2, y)));
+        EXPECT_GE(grey, y + 1 - 7) << y;
+        EXPECT_LE(grey, y + 1) << y;
+        spread += grey != y + 1;
+    }
+    EXPECT_GT(spread, 0);
 }
 
 } // namespace

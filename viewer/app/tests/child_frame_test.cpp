@@ -12,6 +12,8 @@
 #include <QSplitter>
 #include <QTreeWidget>
 
+#include <zlib.h>
+
 namespace pelora::viewer {
 namespace {
 
@@ -71,6 +73,71 @@ TEST_F(ChildFrame, ZoomReloadsOnlyWhenTheReductionChanges)
     ASSERT_TRUE(frame->runCommand(4019));
     EXPECT_EQ(frame->picture.Image, held);
     EXPECT_EQ(frame->picture.State, PictureLoaded);
+}
+
+// A plain RGB PNG of one grey, written row by row: a picture larger than
+// memory allows at its own size, made in a moment.
+void writeGreyPng(const QString& path, uint32_t width, uint32_t height)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const auto chunk = [&file](const char* type, const QByteArray& data) {
+        const auto big = [](uint32_t v) {
+            const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+            return QByteArray(bytes, 4);
+        };
+        const QByteArray body = QByteArray(type, 4) + data;
+        file.write(big(uint32_t(data.size())) + body +
+                   big(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size())))));
+    };
+    file.write("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header(13, '\0');
+    for (int i = 0; i < 4; ++i) {
+        header[i] = char(width >> (24 - 8 * i));
+        header[4 + i] = char(height >> (24 - 8 * i));
+    }
+    header[8] = 8;  // bits per sample
+    header[9] = 2;  // RGB
+    chunk("IHDR", header);
+    z_stream zs{};
+    ASSERT_EQ(deflateInit(&zs, 1), Z_OK);
+    QByteArray row(1 + qsizetype(width) * 3, char(0x60));
+    row[0] = 0; // no filter
+    QByteArray out(1 << 20, '\0');
+    for (uint32_t y = 0; y <= height; ++y) {
+        const bool last = y == height;
+        zs.next_in = reinterpret_cast<Bytef*>(row.data());
+        zs.avail_in = last ? 0 : uInt(row.size());
+        do {
+            zs.next_out = reinterpret_cast<Bytef*>(out.data());
+            zs.avail_out = uInt(out.size());
+            deflate(&zs, last ? Z_FINISH : Z_NO_FLUSH);
+            if (const qsizetype n = out.size() - zs.avail_out; n > 0)
+                chunk("IDAT", out.left(n));
+        } while (zs.avail_out == 0);
+    }
+    deflateEnd(&zs);
+    chunk("IEND", {});
+}
+
+// Zoomed to where only its own size would do, a picture that cannot be held
+// at its own size keeps the reduced copy it has, drawn larger: it does not
+// go away.
+TEST_F(ChildFrame, AZoomPastWhatMemoryAllowsKeepsTheReducedCopy)
+{
+    writeGreyPng(folder + "/huge.png", 20000, 20000);
+    open(1200, 800);
+    ASSERT_EQ(show("huge.png"), 0);
+    const LumHandle* held = frame->picture.Image;
+    ASSERT_NE(held, nullptr);
+    ASSERT_LT(frame->picture.LoadScale, 0.1f);
+
+    ASSERT_TRUE(frame->runCommand(4073)); // 300 %: the whole raster, refused
+    EXPECT_EQ(frame->picture.Image, held);
+    EXPECT_EQ(frame->picture.State, PictureLoaded);
+    EXPECT_EQ(frame->imageView()->ZoomPercent, 300);
+    EXPECT_NEAR(frame->imageView()->DisplayedZoom(), 3.0f, 0.001f);
+    EXPECT_TRUE(frame->enabled(57634));
 }
 
 // A fresh load always replaces the picture held, even when its factor

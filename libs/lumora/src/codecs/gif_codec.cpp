@@ -18,6 +18,30 @@ namespace lumora::codecs {
 
 namespace {
 
+// An interlaced frame cut part way has only some of its passes: each row
+// not reached shows the nearest row read above it, within the eight rows of
+// the first pass, as a picture being received is shown (the rows below the
+// last one of the first pass stay background).
+void spreadPassesRead(const GifImageDesc& desc, const std::vector<bool>& read, Picture& picture)
+{
+    const int left = std::max(desc.Left, 0);
+    const int right = std::min(desc.Left + desc.Width, picture.width());
+    if (left >= right)
+        return;
+    int from = -1;
+    for (int row = 0; row < desc.Height; ++row) {
+        if (read[size_t(row)]) {
+            from = row;
+            continue;
+        }
+        const int y = desc.Top + row, source = desc.Top + from;
+        if (from < 0 || row - from >= 8 || y < 0 || y >= picture.height() || source < 0 ||
+            source >= picture.height())
+            continue;
+        std::memcpy(picture.row(y) + left, picture.row(source) + left, size_t(right - left));
+    }
+}
+
 // With cut not null, a frame whose data ends early keeps the rows read (the
 // rest stays background) and sets *cut.
 bool readFrame(GifFileType* gif, Picture& picture, bool* cut = nullptr)
@@ -35,15 +59,20 @@ bool readFrame(GifFileType* gif, Picture& picture, bool* cut = nullptr)
     static constexpr int kStart[4] = {0, 4, 2, 1};
     static constexpr int kStep[4] = {8, 8, 4, 2};
     const int passes = desc.Interlace ? 4 : 1;
+    std::vector<bool> read(desc.Interlace ? size_t(desc.Height) : 0);
     for (int pass = 0; pass < passes; ++pass) {
         const int first = desc.Interlace ? kStart[pass] : 0;
         const int step = desc.Interlace ? kStep[pass] : 1;
         for (int row = first; row < desc.Height; row += step) {
             if (DGifGetLine(gif, line.data(), desc.Width) != GIF_OK) {
-                if (cut && (pass > 0 || row > first))
-                    return *cut = true;
-                return false;
+                if (!cut || (pass == 0 && row == first))
+                    return false;
+                if (desc.Interlace)
+                    spreadPassesRead(desc, read, picture);
+                return *cut = true;
             }
+            if (desc.Interlace)
+                read[size_t(row)] = true;
             const int y = desc.Top + row;
             if (y < 0 || y >= picture.height())
                 continue;
