@@ -8,7 +8,9 @@
 #include "tessel_binder.h"
 #include "wait_cursor.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -72,6 +74,10 @@ CToolbox::CToolbox(const CResourceLibrary& resources, int templateId, QWidget* p
     : QDialog(parent, Qt::Tool), resources_(resources)
 {
     instantiateTemplate(resources, templateId, this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now != nullptr && now != this && isAncestorOf(now))
+            lastControl_ = now;
+    });
     QPalette palette = this->palette();
     for (QPalette::ColorRole role :
          {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase})
@@ -123,6 +129,19 @@ void CToolbox::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+// The window itself takes no keys: given the focus, it hands it on to the
+// control that last had it, or to the first one, as a dialog does. Without
+// that the arrows would reach neither A's slider nor B's strip.
+void CToolbox::focusInEvent(QFocusEvent* event)
+{
+    QDialog::focusInEvent(event);
+    QWidget* control = lastControl_.data();
+    if (control != nullptr && control->isEnabled() && control->isVisibleTo(this))
+        control->setFocus(event->reason());
+    else
+        focusNextPrevChild(true);
 }
 
 void CToolbox::changeEvent(QEvent* event)

@@ -415,6 +415,33 @@ TEST_F(Toolboxes, ActivatingTheMainWindowFocusesTheToolboxShown)
     EXPECT_EQ(QApplication::activeWindow(), frame);
 }
 
+// An opened toolbox hands its keys to a control, as a dialog given the focus
+// does: the arrows move A's slider (and jump) and B's strip (and Enter jumps).
+TEST_F(Toolboxes, AnOpenedToolboxTakesKeysInItsControl)
+{
+    start(8);
+    frame->show();
+    CToolboxes& toolboxes = frame->toolboxes();
+    ASSERT_TRUE(frame->runCommand(command::ToolboxJump));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), toolboxes.a()->slider());
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &right);
+    EXPECT_EQ(frame->images().CurrentIndex, 1);
+    toolboxes.OpenToolbox(CToolboxes::A, CToolboxes::Hide);
+    QCoreApplication::processEvents();
+
+    ASSERT_TRUE(frame->runCommand(command::Forward1));
+    ASSERT_TRUE(frame->runCommand(command::ToolboxHistory));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), toolboxes.b()->strip());
+    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &left);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &enter);
+    EXPECT_EQ(frame->images().CurrentIndex, 1);
+}
+
 TEST_F(Toolboxes, EnterNeverClosesAToolbox)
 {
     start(6);
