@@ -572,8 +572,13 @@ void CMainFrame::Start(const StartRequest& request)
 
 void CMainFrame::OnOpenFolder()
 {
-    const auto folder =
-        chooseFolder(services_.resources.string(strings::OpenFolderTitle), services_.property.GetFolder());
+    std::optional<QString> folder;
+    {
+        // At start this runs under the busy cursor.
+        const NormalCursor normal;
+        folder = chooseFolder(services_.resources.string(strings::OpenFolderTitle),
+                              services_.property.GetFolder());
+    }
     if (!folder)
         return;
     if (request_.mode == StartRequest::OpenFolder)
