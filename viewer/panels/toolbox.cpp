@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -288,8 +289,13 @@ QImage CDlgToolboxB::badgeTile(const ImageNode* node) const
     if (badges_.isEmpty())
         return tile;
     // A node that was loaded when last shown (flags 0) has no badge of its
-    // own; it gets the first, "could not be loaded".
-    const int flags = node != nullptr ? node->Flags : 1;
+    // own; it gets the first, "could not be loaded", unless its file is gone
+    // (removed by another program): then it is deleted, as the picture
+    // window says too.
+    int flags = node != nullptr ? node->Flags : 1;
+    if (node != nullptr && flags < NodeDeleted && host_.images != nullptr &&
+        !QFileInfo::exists(host_.images->FolderName + node->Name))
+        flags = NodeDeleted;
     const int badge = std::clamp(flags - 1, 0, static_cast<int>(badges_.size()) - 1);
     QPainter painter(&tile);
     // The mask colour is transparent in the strip, so it shows black here.

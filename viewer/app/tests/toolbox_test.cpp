@@ -194,6 +194,12 @@ TEST_F(Toolboxes, BShowsTheStateBadgeOfAPictureThatNoLongerLoads)
     // Still numbered: picture 2.
     EXPECT_EQ(tile.pixelColor(0, 0), fromColorRef(0xA9A9A9));
     EXPECT_NE(box.tiles()[0].pixel(35, 35), tile.pixel(35, 35));
+
+    // Removed by another program, so never marked: it is gone all the same,
+    // not damaged.
+    ASSERT_TRUE(QFile::remove(folder + node(2)->Name));
+    box.Refresh(3);
+    expectBadgePart(box.tiles()[2], expected);
 }
 
 TEST_F(Toolboxes, BTilesOfPalettedPicturesKeepTheirColours)
