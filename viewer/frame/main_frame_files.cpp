@@ -80,6 +80,9 @@ void CMainFrame::OnOpenPicture()
     const QString tail = chosen->right(4).toUpper();
     if (tail.isEmpty() || !filter.toUpper().contains(tail))
         return;
+    // Nor does the scan list hidden files (a name starting with a dot).
+    if (QFileInfo(*chosen).fileName().startsWith(u'.'))
+        return;
     StartRequest request = requestForPath(QFileInfo(*chosen).absoluteFilePath());
     request.mode = 2;
     request_ = request;
