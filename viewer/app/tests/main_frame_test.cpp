@@ -284,5 +284,30 @@ TEST_F(MainFrame, ADroppedFileOpensItsFolderAtThatFile)
               QStringLiteral("%1/2").arg(frame->images().current()->Index + 1));
 }
 
+// A file the folder's list would not hold (no picture, a hidden one, one
+// that is gone) is not taken: it would end in the named-file-missing
+// message, which closes the program. The folder shown stays.
+TEST_F(MainFrame, ADroppedFileThatIsNoListedPictureIsRefused)
+{
+    start(2);
+    const QString other = scratch() + "/dropped";
+    QDir().mkpath(other);
+    writePicture(other + "/x.png");
+    writePicture(other + "/.hidden.png");
+    QFile notes(other + "/notes.txt");
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
+    for (const QString& name : {"/notes.txt", "/.hidden.png", "/gone.png"}) {
+        const QList<QUrl> urls{QUrl::fromLocalFile(other + name)};
+        EXPECT_FALSE(frame->opensOnDrop(urls)) << name.toStdString();
+        frame->DropFiles(urls);
+        EXPECT_FALSE(frame->closeRequested()) << name.toStdString();
+        EXPECT_EQ(frame->images().FolderName, folder) << name.toStdString();
+    }
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(frame->opensOnDrop({QUrl::fromLocalFile(other)}));
+    EXPECT_TRUE(frame->opensOnDrop({QUrl::fromLocalFile(other + "/x.png")}));
+}
+
 } // namespace
 } // namespace pelora::viewer
