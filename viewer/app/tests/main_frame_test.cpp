@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QTest>
+#include <QUrl>
 
 namespace pelora::viewer {
 namespace {
@@ -179,6 +180,29 @@ TEST_F(MainFrame, DeleteAndTrash)
     EXPECT_FALSE(QFile::exists(second));
     EXPECT_TRUE(QFile::exists(scratch() + "/data/Trash/files" + frame->images().current()->Name));
     EXPECT_TRUE(boxes.isEmpty());
+}
+
+// The trash keeps the original place percent-encoded, as file managers read
+// it to put a file back: a "%", spaces and other letters survive the trip.
+TEST_F(MainFrame, TheTrashKeepsWhereAPictureCameFrom)
+{
+    const QString odd = folder + QStringLiteral("/z 50% ü.png");
+    writePicture(odd);
+    start(1);
+    frame->images().Navigate(NavigateLast, 0);
+    ASSERT_EQ(currentPath(), odd);
+    frame->FileOperation(command::DeleteToTrash);
+    ASSERT_FALSE(QFile::exists(odd));
+    QFile info(scratch() + "/data/Trash/info/z 50% ü.png.trashinfo");
+    ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = info.readAll().split('\n');
+    ASSERT_TRUE(lines.contains("[Trash Info]"));
+    QByteArray path;
+    for (const QByteArray& line : lines)
+        if (line.startsWith("Path="))
+            path = line.mid(5);
+    EXPECT_EQ(path, QUrl::toPercentEncoding(odd, "/"));
+    EXPECT_EQ(QUrl::fromPercentEncoding(path), odd);
 }
 
 TEST_F(MainFrame, FailedFileOperationsSayWhatHappened)
