@@ -1,13 +1,16 @@
 // Start-up with its refusals, against the real libraries and copies of them.
 #include "child_frame.h"
 #include "display_geometry.h"
+#include "etcetera.h"
 #include "instances.h"
 #include "lining_up.h"
 #include "main_frame.h"
 #include "pelora_app.h"
 #include "test_support.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QWidget>
@@ -24,6 +27,14 @@ namespace {
 using testing::copyPatched;
 using testing::linkBinFolder;
 using testing::writePicture;
+
+// The pointer as the user sees it: the top of the override stack, or the
+// normal one without any.
+Qt::CursorShape pointer()
+{
+    const QCursor* cursor = QApplication::overrideCursor();
+    return cursor != nullptr ? cursor->shape() : Qt::ArrowCursor;
+}
 
 class Startup : public testing::ViewerTest {
 protected:
@@ -360,6 +371,20 @@ TEST_F(Startup, AFirstStartWithoutABrowserShowsNoBox)
     first.ExitInstance();
 }
 
+// A message at start (here: no picture in the folder) is shown with the
+// normal pointer, not the busy one the start runs under.
+TEST_F(Startup, AMessageAtStartShowsTheNormalPointer)
+{
+    const QString folder = pictures({});
+    QList<Qt::CursorShape> shapes;
+    CEtcetera::setPresenter([&](QWidget*, const QString&, int) { shapes.append(pointer()); });
+    CPeloraApp app(options({folder}));
+    app.openUrl = [](const QUrl&) { return true; };
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(shapes, QList<Qt::CursorShape>{Qt::ArrowCursor});
+    app.ExitInstance();
+}
+
 TEST_F(Startup, TheFolderOptionAsksForAFolderExceptOnTheFirstRun)
 {
     const QString folder = pictures({"a.png", "b.png"});
@@ -369,6 +394,7 @@ TEST_F(Startup, TheFolderOptionAsksForAFolderExceptOnTheFirstRun)
         frame.chooseFolder = [&](const QString& title, const QString&) -> std::optional<QString> {
             ++asked;
             EXPECT_FALSE(title.isEmpty());
+            EXPECT_EQ(pointer(), Qt::ArrowCursor);
             return folder;
         };
     };

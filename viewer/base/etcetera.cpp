@@ -2,6 +2,7 @@
 
 #include "message_ids.h"
 #include "resource_library.h"
+#include "wait_cursor.h"
 
 #include <QMessageBox>
 #include <QWidget>
@@ -56,7 +57,10 @@ QString CEtcetera::formatBox(int code, const QString& text)
 
 void CEtcetera::ErrorBox(QWidget* owner, int code, const QString& text, int style) const
 {
-    presenter()(owner, formatBox(code, text), style);
+    {
+        const NormalCursor normal;
+        presenter()(owner, formatBox(code, text), style);
+    }
     if (owner != nullptr)
         owner->raise();
 }

@@ -125,7 +125,14 @@ QString CProperty::pictureFolder() const
     char buffer[TES_MAX_PATH] = {};
     if (tessel_.tes().tesGetSpecialFolderPath(buffer, 39) == 0)
         return {};
-    return fixedFieldText(buffer);
+    const QString pictures = fixedFieldText(buffer);
+    // A desktop without a pictures folder (no user-dirs set up) names one
+    // that does not exist; the folder dialogs would open beside it with its
+    // name typed in. The home folder stands in for it then.
+    char home[TES_MAX_PATH] = {};
+    if (!QFileInfo(pictures).isDir() && tessel_.tes().tesGetSpecialFolderPath(home, 40) != 0)
+        return fixedFieldText(home);
+    return pictures;
 }
 
 QString CProperty::loginName() const

@@ -316,6 +316,14 @@ TEST_F(Settings, FolderAccessorsFallBackToThePictureFolder)
     property.SetFolder(QString(260, u'x'));
     EXPECT_EQ(property.GetFolder(), pictures);
     EXPECT_EQ(property.EditSettings(), 0); // no settings dialog yet: nothing changes
+
+    // Without a pictures folder, the home folder.
+    ASSERT_TRUE(QDir(pictures).removeRecursively());
+    property.SetFolder(QString(260, u'x'));
+    EXPECT_EQ(property.GetFolder(), scratch());
+    CProperty fresh(tessel);
+    fresh.Load();
+    EXPECT_EQ(fresh.GetFolder(), scratch());
 }
 
 } // namespace

@@ -14,4 +14,26 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+// The normal pointer while the user is asked something (a message box, a
+// folder dialog), even inside a busy scope: the start shows its messages
+// under the busy cursor, which would otherwise say that clicking OK waits.
+class NormalCursor {
+public:
+    NormalCursor() : pushed_(QApplication::overrideCursor() != nullptr)
+    {
+        if (pushed_)
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~NormalCursor()
+    {
+        if (pushed_)
+            QApplication::restoreOverrideCursor();
+    }
+    NormalCursor(const NormalCursor&) = delete;
+    NormalCursor& operator=(const NormalCursor&) = delete;
+
+private:
+    bool pushed_;
+};
+
 } // namespace pelora::viewer

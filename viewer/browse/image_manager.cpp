@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QWidget>
 
 #include <algorithm>
@@ -29,6 +30,14 @@ uint32_t tickCount()
 QByteArray importFilter(const CLumora& lumora)
 {
     return QByteArray::fromStdString(lumora.importFilter()).toUpper();
+}
+
+// A four-character substring test against the filter text: ".JPG" and
+// "JPEG" both occur in it, so both spellings are accepted.
+bool acceptedName(const QByteArray& accepted, const QString& path)
+{
+    const QByteArray tail = path.right(4).toUpper().toUtf8();
+    return !tail.isEmpty() && accepted.contains(tail);
 }
 
 } // namespace
@@ -179,10 +188,7 @@ int64_t CImageManager::onEntry(int32_t index, const char* path)
     if (index == TES_SEARCH_END || path == nullptr)
         return 1;
     const QString fullPath = QString::fromUtf8(path).trimmed();
-    // A four-character substring test against the filter text: ".JPG" and
-    // "JPEG" both occur in it, so both spellings are accepted.
-    const QByteArray tail = fullPath.right(4).toUpper().toUtf8();
-    if (tail.isEmpty() || !accepted_.contains(tail))
+    if (!acceptedName(accepted_, fullPath))
         return 1;
     auto* node = new (std::nothrow) ImageNode;
     if (node == nullptr)
@@ -198,6 +204,15 @@ int64_t CImageManager::onEntry(int32_t index, const char* path)
     Count = nextIndex_;
     lastMade_ = node;
     return 1;
+}
+
+bool CImageManager::Lists(const QString& path) const
+{
+    // The scan asks the utility library for entries without the hidden
+    // attribute, which a name starting with a dot has.
+    const QFileInfo file(path.trimmed());
+    return file.isFile() && !file.fileName().startsWith(u'.') &&
+           acceptedName(importFilter(lumora_), file.filePath());
 }
 
 ImageNode* CImageManager::Navigate(int mode, int32_t count)

@@ -54,6 +54,9 @@ public:
     ImageNode* last() const;
     // The upper-case extension text the last scan accepted files by.
     const QByteArray& acceptedExtensions() const { return accepted_; }
+    // Whether a scan of its folder would list the file at path: a picture
+    // type the decoders read, and not hidden.
+    bool Lists(const QString& path) const;
     int32_t walkDirection() const { return direction_; }
     void setWalkDirection(int32_t direction) { direction_ = direction; }
     // Makes node the current one (the picture window reports which it shows).

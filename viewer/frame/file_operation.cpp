@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <cerrno>
 #include <cstdio>
@@ -52,6 +54,44 @@ int copyFile(const QString& source, const QString& target)
     return FileOperationDone;
 }
 
+// Qt's trash writes the original path into the .trashinfo file as it is,
+// while the trash's readers (file managers restoring a file) take it
+// percent-encoded: a name with a "%", a space or a non-ASCII letter would
+// not come back, or come back under another name. The Path line is encoded
+// here when it holds the plain path (the absolute one, or the one relative
+// to the top of another file system's trash).
+void encodeTrashInfoPath(const QString& inTrash, const QString& original)
+{
+    const QFileInfo trashed(inTrash);
+    const QString infoPath =
+        trashed.dir().filePath(QStringLiteral("../info/%1.trashinfo").arg(trashed.fileName()));
+    QFile info(infoPath);
+    if (!info.open(QIODevice::ReadOnly))
+        return;
+    QList<QByteArray> lines = info.readAll().split('\n');
+    info.close();
+    const QByteArray plain = original.toUtf8();
+    bool changed = false;
+    for (QByteArray& line : lines) {
+        if (!line.startsWith("Path="))
+            continue;
+        const QByteArray value = line.mid(5);
+        if (value == plain || (!value.startsWith('/') && plain.endsWith("/" + value))) {
+            const QByteArray encoded = QUrl::toPercentEncoding(QString::fromUtf8(value), "/");
+            changed = encoded != value;
+            line = "Path=" + encoded;
+        }
+        break;
+    }
+    if (!changed)
+        return;
+    QSaveFile out(infoPath);
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write(lines.join('\n'));
+        out.commit();
+    }
+}
+
 } // namespace
 
 int runFileOperation(FileOperationKind kind, const QString& source, const QString& destination,
@@ -74,8 +114,10 @@ int runFileOperation(FileOperationKind kind, const QString& source, const QStrin
             QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
             QString inTrash;
             if (QFile::moveToTrash(source, &inTrash)) {
-                if (QFileInfo(inTrash).isAbsolute())
+                if (QFileInfo(inTrash).isAbsolute()) {
+                    encodeTrashInfoPath(inTrash, from.absoluteFilePath());
                     return FileOperationDone;
+                }
                 QFile::rename(inTrash, source);
                 return FileOperationFailed;
             }

@@ -572,8 +572,13 @@ void CMainFrame::Start(const StartRequest& request)
 
 void CMainFrame::OnOpenFolder()
 {
-    const auto folder =
-        chooseFolder(services_.resources.string(strings::OpenFolderTitle), services_.property.GetFolder());
+    std::optional<QString> folder;
+    {
+        // At start this runs under the busy cursor.
+        const NormalCursor normal;
+        folder = chooseFolder(services_.resources.string(strings::OpenFolderTitle),
+                              services_.property.GetFolder());
+    }
     if (!folder)
         return;
     if (request_.mode == StartRequest::OpenFolder)
@@ -974,8 +979,18 @@ void CMainFrame::applyFullScreenToChild()
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasUrls())
+    if (event->mimeData()->hasUrls() && opensOnDrop(event->mimeData()->urls()))
         event->acceptProposedAction();
+}
+
+// A folder, or a picture its folder's list holds. Any other file would end
+// in the named-file-missing message, which closes the program.
+bool CMainFrame::opensOnDrop(const QList<QUrl>& urls) const
+{
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return false;
+    const QString path = urls.first().toLocalFile();
+    return QFileInfo(path.trimmed()).isDir() || images_.Lists(path);
 }
 
 void CMainFrame::dropEvent(QDropEvent* event)
@@ -987,7 +1002,7 @@ void CMainFrame::dropEvent(QDropEvent* event)
 
 void CMainFrame::DropFiles(const QList<QUrl>& urls)
 {
-    if (urls.isEmpty() || !urls.first().isLocalFile())
+    if (!opensOnDrop(urls))
         return;
     StartRequest request = requestForPath(urls.first().toLocalFile());
     request.mode = StartRequest::OpenFolder;

@@ -85,6 +85,8 @@ public:
     void StepHistory(int n);
     // The first dropped path opens like a command-line path.
     void DropFiles(const QList<QUrl>& urls);
+    // Whether a drop of urls opens something (the first one counts).
+    bool opensOnDrop(const QList<QUrl>& urls) const;
     void SetPane(int value) { pane_ = value; }
     bool RandomSlideShowEnabled() const { return randomSlideShowEnabled(frameState()); }
     void ApplyLook();

@@ -73,12 +73,10 @@ void CMainFrame::OnOpenPicture()
     const QString filter =
         patterns.isEmpty() ? QString() : services_.resources.string(PicturesFilterName) + u' ' + patterns;
     const auto chosen = choosePicture(title, services_.property.GetFolder(), filter);
-    if (!chosen || !QFileInfo(*chosen).isFile())
-        return;
-    // A file the folder scan would not list (a name typed into the dialog)
-    // would end in the named-file-missing message, which closes the window.
-    const QString tail = chosen->right(4).toUpper();
-    if (tail.isEmpty() || !filter.toUpper().contains(tail))
+    // A file the folder scan would not list (a name typed into the dialog:
+    // another type, a hidden file) would end in the named-file-missing
+    // message, which closes the window.
+    if (!chosen || !images_.Lists(*chosen))
         return;
     StartRequest request = requestForPath(QFileInfo(*chosen).absoluteFilePath());
     request.mode = 2;

@@ -8,7 +8,10 @@
 #include "tessel_binder.h"
 #include "wait_cursor.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFileInfo>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -72,6 +75,10 @@ CToolbox::CToolbox(const CResourceLibrary& resources, int templateId, QWidget* p
     : QDialog(parent, Qt::Tool), resources_(resources)
 {
     instantiateTemplate(resources, templateId, this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now != nullptr && now != this && isAncestorOf(now))
+            lastControl_ = now;
+    });
     QPalette palette = this->palette();
     for (QPalette::ColorRole role :
          {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase})
@@ -123,6 +130,19 @@ void CToolbox::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+// The window itself takes no keys: given the focus, it hands it on to the
+// control that last had it, or to the first one, as a dialog does. Without
+// that the arrows would reach neither A's slider nor B's strip.
+void CToolbox::focusInEvent(QFocusEvent* event)
+{
+    QDialog::focusInEvent(event);
+    QWidget* control = lastControl_.data();
+    if (control != nullptr && control->isEnabled() && control->isVisibleTo(this))
+        control->setFocus(event->reason());
+    else
+        focusNextPrevChild(true);
 }
 
 void CToolbox::changeEvent(QEvent* event)
@@ -269,8 +289,13 @@ QImage CDlgToolboxB::badgeTile(const ImageNode* node) const
     if (badges_.isEmpty())
         return tile;
     // A node that was loaded when last shown (flags 0) has no badge of its
-    // own; it gets the first, "could not be loaded".
-    const int flags = node != nullptr ? node->Flags : 1;
+    // own; it gets the first, "could not be loaded", unless its file is gone
+    // (removed by another program): then it is deleted, as the picture
+    // window says too.
+    int flags = node != nullptr ? node->Flags : 1;
+    if (node != nullptr && flags < NodeDeleted && host_.images != nullptr &&
+        !QFileInfo::exists(host_.images->FolderName + node->Name))
+        flags = NodeDeleted;
     const int badge = std::clamp(flags - 1, 0, static_cast<int>(badges_.size()) - 1);
     QPainter painter(&tile);
     // The mask colour is transparent in the strip, so it shows black here.

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QPoint>
+#include <QPointer>
 
 #include <array>
 #include <functional>
@@ -68,9 +69,13 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void showAtStart();
     const CResourceLibrary& resources_;
     bool closing_ = false;
+
+private:
+    QPointer<QWidget> lastControl_;
 };
 
 class CDlgToolboxA : public CToolbox {

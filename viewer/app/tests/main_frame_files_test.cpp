@@ -80,6 +80,15 @@ TEST_F(FileMenu, CtrlShiftOOpensAPictureInItsFolder)
     EXPECT_TRUE(frame->runCommand(command::OpenPicture));
     EXPECT_FALSE(frame->closeRequested());
     EXPECT_EQ(frame->images().current()->Name, QStringLiteral("/second2.png"));
+    // Nor is a hidden picture (a name typed into the dialog): the folder's
+    // list leaves it out, and opening at it would end the program.
+    writePicture(other + "/.hidden.png");
+    frame->choosePicture = [&](const QString&, const QString&, const QString&) -> std::optional<QString> {
+        return other + "/.hidden.png";
+    };
+    EXPECT_TRUE(frame->runCommand(command::OpenPicture));
+    EXPECT_FALSE(frame->closeRequested());
+    EXPECT_EQ(frame->images().current()->Name, QStringLiteral("/second2.png"));
     EXPECT_TRUE(boxes.isEmpty());
 }
 

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QTest>
+#include <QUrl>
 
 namespace pelora::viewer {
 namespace {
@@ -181,6 +182,29 @@ TEST_F(MainFrame, DeleteAndTrash)
     EXPECT_TRUE(boxes.isEmpty());
 }
 
+// The trash keeps the original place percent-encoded, as file managers read
+// it to put a file back: a "%", spaces and other letters survive the trip.
+TEST_F(MainFrame, TheTrashKeepsWhereAPictureCameFrom)
+{
+    const QString odd = folder + QStringLiteral("/z 50% ü.png");
+    writePicture(odd);
+    start(1);
+    frame->images().Navigate(NavigateLast, 0);
+    ASSERT_EQ(currentPath(), odd);
+    frame->FileOperation(command::DeleteToTrash);
+    ASSERT_FALSE(QFile::exists(odd));
+    QFile info(scratch() + "/data/Trash/info/z 50% ü.png.trashinfo");
+    ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = info.readAll().split('\n');
+    ASSERT_TRUE(lines.contains("[Trash Info]"));
+    QByteArray path;
+    for (const QByteArray& line : lines)
+        if (line.startsWith("Path="))
+            path = line.mid(5);
+    EXPECT_EQ(path, QUrl::toPercentEncoding(odd, "/"));
+    EXPECT_EQ(QUrl::fromPercentEncoding(path), odd);
+}
+
 TEST_F(MainFrame, FailedFileOperationsSayWhatHappened)
 {
     start(2);
@@ -282,6 +306,31 @@ TEST_F(MainFrame, ADroppedFileOpensItsFolderAtThatFile)
     EXPECT_EQ(frame->images().current()->Name, QStringLiteral("/y.jpg"));
     EXPECT_EQ(frame->paneText(command::PanePosition),
               QStringLiteral("%1/2").arg(frame->images().current()->Index + 1));
+}
+
+// A file the folder's list would not hold (no picture, a hidden one, one
+// that is gone) is not taken: it would end in the named-file-missing
+// message, which closes the program. The folder shown stays.
+TEST_F(MainFrame, ADroppedFileThatIsNoListedPictureIsRefused)
+{
+    start(2);
+    const QString other = scratch() + "/dropped";
+    QDir().mkpath(other);
+    writePicture(other + "/x.png");
+    writePicture(other + "/.hidden.png");
+    QFile notes(other + "/notes.txt");
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
+    for (const QString& name : {"/notes.txt", "/.hidden.png", "/gone.png"}) {
+        const QList<QUrl> urls{QUrl::fromLocalFile(other + name)};
+        EXPECT_FALSE(frame->opensOnDrop(urls)) << name.toStdString();
+        frame->DropFiles(urls);
+        EXPECT_FALSE(frame->closeRequested()) << name.toStdString();
+        EXPECT_EQ(frame->images().FolderName, folder) << name.toStdString();
+    }
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(frame->opensOnDrop({QUrl::fromLocalFile(other)}));
+    EXPECT_TRUE(frame->opensOnDrop({QUrl::fromLocalFile(other + "/x.png")}));
 }
 
 } // namespace

@@ -194,6 +194,12 @@ TEST_F(Toolboxes, BShowsTheStateBadgeOfAPictureThatNoLongerLoads)
     // Still numbered: picture 2.
     EXPECT_EQ(tile.pixelColor(0, 0), fromColorRef(0xA9A9A9));
     EXPECT_NE(box.tiles()[0].pixel(35, 35), tile.pixel(35, 35));
+
+    // Removed by another program, so never marked: it is gone all the same,
+    // not damaged.
+    ASSERT_TRUE(QFile::remove(folder + node(2)->Name));
+    box.Refresh(3);
+    expectBadgePart(box.tiles()[2], expected);
 }
 
 TEST_F(Toolboxes, BTilesOfPalettedPicturesKeepTheirColours)
@@ -413,6 +419,33 @@ TEST_F(Toolboxes, ActivatingTheMainWindowFocusesTheToolboxShown)
     toolboxes.OpenToolbox(CToolboxes::A, CToolboxes::Hide);
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::activeWindow(), frame);
+}
+
+// An opened toolbox hands its keys to a control, as a dialog given the focus
+// does: the arrows move A's slider (and jump) and B's strip (and Enter jumps).
+TEST_F(Toolboxes, AnOpenedToolboxTakesKeysInItsControl)
+{
+    start(8);
+    frame->show();
+    CToolboxes& toolboxes = frame->toolboxes();
+    ASSERT_TRUE(frame->runCommand(command::ToolboxJump));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), toolboxes.a()->slider());
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &right);
+    EXPECT_EQ(frame->images().CurrentIndex, 1);
+    toolboxes.OpenToolbox(CToolboxes::A, CToolboxes::Hide);
+    QCoreApplication::processEvents();
+
+    ASSERT_TRUE(frame->runCommand(command::Forward1));
+    ASSERT_TRUE(frame->runCommand(command::ToolboxHistory));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), toolboxes.b()->strip());
+    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &left);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &enter);
+    EXPECT_EQ(frame->images().CurrentIndex, 1);
 }
 
 TEST_F(Toolboxes, EnterNeverClosesAToolbox)
