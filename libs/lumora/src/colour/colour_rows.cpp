@@ -2,8 +2,9 @@
 // pixel. It beat the float form it replaced (three four-wide float loads,
 // clamps, an index made from the float's bits) because a pixel is now a
 // handful of loads and additions the processor overlaps across pixels.
-// Gathering the output bytes into words cost more shifts and ors than the
-// stores it saved, so the three codes are stored one by one.
+// Gathering all of a pixel's codes, or two pixels', into words cost more
+// shifts and ors than the stores it saved; blue and green together is the
+// one gathering that pays.
 #include "colour/colour_rows.h"
 
 #include <cstring>
@@ -32,8 +33,12 @@ void matchBody(const MatrixShaperTables& t, uint8_t* row, int32_t width)
                t.contribution[2][(word >> 16) & 0xFF];
     };
     const auto store = [&](uint64_t sum, uint8_t* p) {
-        p[0] = t.output[0][laneIndex<lanes>(sum, 0)];
-        p[1] = t.output[oneOutput ? 0 : 1][laneIndex<lanes>(sum, 1)];
+        // Blue and green as one two-byte store: a shift and an or are
+        // cheaper than the store they save, as stores and loads together
+        // are what the loop runs out of first.
+        const uint16_t blueGreen = uint16_t(t.output[0][laneIndex<lanes>(sum, 0)] |
+                                            t.output[oneOutput ? 0 : 1][laneIndex<lanes>(sum, 1)] << 8);
+        std::memcpy(p, &blueGreen, 2);
         p[2] = t.output[oneOutput ? 0 : 2][laneIndex<lanes>(sum, 2)];
     };
     // Eight pixels are read before any is written: a byte load just after
