@@ -473,6 +473,15 @@ void matchGreyRow(const GreyLevels& levels, uint8_t* row, int32_t width, int byt
 void convertRows(const Transform& transform, Picture& picture)
 {
     const int bytes = picture.bitsPerPixel() / 8;
+    // Rows with no padding between them (a width that fills whole words)
+    // are one long row to the table kernel: no row ends, where pixels
+    // are taken one by one, but at the very last.
+    const int64_t pixels = int64_t(picture.width()) * picture.height();
+    if (transform.tables && int64_t(picture.stride()) == int64_t(picture.width()) * bytes &&
+        pixels <= INT32_MAX) {
+        matchRow(*transform.tables, picture.row(0), int32_t(pixels), bytes);
+        return;
+    }
     for (int32_t y = 0; y < picture.height(); ++y) {
         uint8_t* row = picture.row(y);
         if (transform.grey)
