@@ -23,14 +23,15 @@ void matchBody(const MatrixShaperTables& t, uint8_t* row, int32_t width)
     const auto sumAt = [&](const uint8_t* p) {
         return t.contribution[0][p[0]] + t.contribution[1][p[1]] + t.contribution[2][p[2]];
     };
-    // A pixel's bytes with one load in place of three, the byte after it
-    // read and ignored: loads, not arithmetic, are what the loop runs out
-    // of first.
+    // Blue and green from one word load (the bytes after them read and
+    // ignored), red loaded on its own: one load fewer than three byte
+    // loads, two shifts and a zero-extension fewer than taking red from
+    // the word as well.
     const auto sumOfWord = [&](const uint8_t* p) {
         uint32_t word;
         std::memcpy(&word, p, 4);
         return t.contribution[0][word & 0xFF] + t.contribution[1][(word >> 8) & 0xFF] +
-               t.contribution[2][(word >> 16) & 0xFF];
+               t.contribution[2][p[2]];
     };
     const auto store = [&](uint64_t sum, uint8_t* p) {
         // Blue and green as one two-byte store: a shift and an or are
