@@ -221,6 +221,10 @@ bool fillOutput(const cmsToneCurve* reverse, const LaneScale& lanes, int fractio
     const double step = 1.0 / lanes.scale, entry = double(1 << fraction);
     const auto codeAt = [&](double sum) { return codeOf(reverse, lanes.floor + sum * step); };
     int low = codeAt(-1.5);
+    // Whole lanes' windows overlap, each entry's low end the high end of
+    // the entry two before: the next two low ends, so that each point is
+    // evaluated once.
+    int nextLows[2] = {codeAt(-0.5), codeAt(0.5)};
     for (int i = 0; i < kOutputEntries; ++i) {
         const int high = codeAt((i + 1) * entry + 0.5);
         if (std::abs(high - low) > 2)
@@ -229,7 +233,13 @@ bool fillOutput(const cmsToneCurve* reverse, const LaneScale& lanes, int fractio
         // middle: the value nearest most of the window, and what keeps a
         // pair of profiles that nearly agree giving every code back.
         output[i] = uint8_t(high - low == 1 ? codeAt(i * entry + (entry - 1) / 2) : (low + high) / 2);
-        low = codeAt((i + 1) * entry - 1.5);
+        if (fraction == 0) {
+            low = nextLows[0];
+            nextLows[0] = nextLows[1];
+            nextLows[1] = high;
+        } else {
+            low = codeAt((i + 1) * entry - 1.5);
+        }
     }
     return true;
 }
