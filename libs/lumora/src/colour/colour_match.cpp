@@ -216,7 +216,7 @@ struct LaneScale {
 // value's own code as long as the ends are at most two codes apart. False
 // when some window is wider than that (a steep curve on lanes spread too
 // thin): the tables would not be accurate enough.
-bool fillOutput(const cmsToneCurve* reverse, const LaneScale& lanes, int fraction, uint8_t* output)
+bool fillOutput(const cmsToneCurve* reverse, const LaneScale& lanes, int fraction, int entries, uint8_t* output)
 {
     const double step = 1.0 / lanes.scale, entry = double(1 << fraction);
     const auto codeAt = [&](double sum) { return codeOf(reverse, lanes.floor + sum * step); };
@@ -225,7 +225,7 @@ bool fillOutput(const cmsToneCurve* reverse, const LaneScale& lanes, int fractio
     // the entry two before: the next two low ends, so that each point is
     // evaluated once.
     int nextLows[2] = {codeAt(-0.5), codeAt(0.5)};
-    for (int i = 0; i < kOutputEntries; ++i) {
+    for (int i = 0; i < entries; ++i) {
         const int high = codeAt((i + 1) * entry + 0.5);
         if (std::abs(high - low) > 2)
             return false;
@@ -268,9 +268,10 @@ std::unique_ptr<MatrixShaperTables> matrixShaperTables(const MatrixShaper& m, La
     const double span = std::max({laneTop[0], laneTop[1], laneTop[2]}) - lanes.floor;
     if (!std::isfinite(span) || span <= 0 || span > 4.0)
         return nullptr;
-    // Every lane's sum below the next lane with room for the three
-    // roundings.
-    lanes.scale = double(laneMask - 2) / span;
+    // Every lane's sum below the next lane (whole lanes: below half of
+    // it) with room for the three roundings.
+    const uint64_t sumMost = layout == Lanes::Whole ? kWholeLaneEntries - 1 : laneMask;
+    lanes.scale = double(sumMost - 2) / span;
     auto tables = std::make_unique<MatrixShaperTables>();
     tables->lanes = layout;
     for (int c = 0; c < 3; ++c)
@@ -295,7 +296,7 @@ std::unique_ptr<MatrixShaperTables> matrixShaperTables(const MatrixShaper& m, La
                 most = std::max(most, (tables->contribution[c][v] >> (lane * bits)) & laneMask);
             laneMost += most;
         }
-        if (laneMost > laneMask)
+        if (laneMost > sumMost)
             return nullptr;
     }
     for (int c = 0; c < 3; ++c) {
@@ -304,7 +305,8 @@ std::unique_ptr<MatrixShaperTables> matrixShaperTables(const MatrixShaper& m, La
                                                                           : -1;
         if (same >= 0)
             std::memcpy(tables->output[c], tables->output[same], kOutputEntries);
-        else if (!fillOutput(m.reverse[c].get(), lanes, fractionBits(layout), tables->output[c]))
+        else if (!fillOutput(m.reverse[c].get(), lanes, fractionBits(layout),
+                             layout == Lanes::Whole ? kWholeLaneEntries : kOutputEntries, tables->output[c]))
             return nullptr;
     }
     tables->oneOutput = std::memcmp(tables->output[0], tables->output[1], kOutputEntries) == 0 &&

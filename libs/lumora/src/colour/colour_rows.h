@@ -27,7 +27,13 @@ inline constexpr int kOutputEntries = 1 << kIndexBits;
 // curve rises steeply from black (a pure 2.2 gamma); lanes with 5 fraction
 // bits (21 bits apart) cut that to a twentieth of a step for the cost of a
 // shift and a mask more a lane.
+// Whole lanes' sums stay below 2^15, so they read only the first half of
+// an output table: 32 KB walked where 64 KB spilled out of the first-level
+// cache, for a step twice as coarse, which the accuracy check allows for
+// nearly every screen.
 enum class Lanes { Whole, Fine };
+
+inline constexpr int kWholeLaneEntries = 1 << 15;
 
 constexpr int fractionBits(Lanes lanes)
 {
