@@ -14,9 +14,9 @@ namespace lumora::colour {
 // word, so that the matrix is three table reads and two plain additions.
 // Every table entry is biased to be non-negative and the biases are chosen
 // so that no lane's sum can reach the next lane: no carry ever crosses.
-// The top 16 bits of a lane index the output tables: a step of at most
+// Up to 16 bits of a lane index the output tables: a step of at most
 // 2^-15 of linear light when the lanes span two units (a wide source on a
-// narrow screen).
+// narrow screen), 2^-14 for whole lanes (below).
 inline constexpr int kIndexBits = 16;
 inline constexpr int kOutputEntries = 1 << kIndexBits;
 
