@@ -276,7 +276,8 @@ TEST(ColourManagement, TaggedPicturesInEveryContainerMatchLittleCms)
          },
          false},
     };
-    const Bytes targets[] = {{}, displayProfile()};
+    // The last a screen whose pure 2.2 curve rises steeply from black.
+    const Bytes targets[] = {{}, displayProfile(), rgbProfile({0.68, 0.32, 1.0}, {0.265, 0.69, 1.0}, 2.2)};
     Handle original = photoPicture(61, 37, 5);
     for (const TaggedFile& file : files) {
         SCOPED_TRACE(file.name);
@@ -327,7 +328,8 @@ TEST(ColourManagement, ExtremeColoursMatchLittleCms)
 {
     const Bytes wide = wideProfile();
     const uint8_t levels[] = {0, 1, 2, 5, 128, 250, 254, 255};
-    const Bytes targets[] = {{}, displayProfile()};
+    // The last a screen whose pure 2.2 curve rises steeply from black.
+    const Bytes targets[] = {{}, displayProfile(), rgbProfile({0.68, 0.32, 1.0}, {0.265, 0.69, 1.0}, 2.2)};
     for (int32_t depth : {24, 32})
         for (const Bytes& target : targets) {
             SCOPED_TRACE(testing::Message() << depth << " bits, target of " << target.size() << " bytes");
@@ -420,6 +422,43 @@ TEST(ColourManagement, CameraSrgbProfilesOnAnSrgbScreenChangeNothing)
         for (size_t i = 0; i < before.size(); ++i)
             ASSERT_LE(std::abs(int(before[i]) - int(expected[i])), 1)
                 << "byte " << i << " as Little CMS converts it";
+    }
+}
+
+// Whether a pair changes nothing is decided on the profiles: an sRGB that
+// differs only in its description is skipped, one whose red is a hair
+// redder moves the most saturated colours by a code and is converted.
+TEST(ColourManagement, OnlyProfilesThatActAlikeAreSkipped)
+{
+    const auto srgbWithRed = [](double redX, const char* name) {
+        cmsHPROFILE profile = cmsCreate_sRGBProfile();
+        const cmsCIExyY white{0.3127, 0.3290, 1.0};
+        const cmsCIExyYTRIPLE primaries{{redX, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+        cmsHPROFILE nudged = cmsCreateRGBProfile(&white, &primaries, nullptr);
+        for (cmsTagSignature tag : {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag})
+            cmsWriteTag(profile, tag, cmsReadTag(nudged, tag));
+        cmsCloseProfile(nudged);
+        cmsMLU* description = cmsMLUalloc(nullptr, 1);
+        cmsMLUsetASCII(description, "en", "US", name);
+        cmsWriteTag(profile, cmsSigProfileDescriptionTag, description);
+        cmsMLUfree(description);
+        return savedProfile(profile);
+    };
+    const struct {
+        Bytes profile;
+        bool skipped;
+    } cases[] = {{srgbWithRed(0.64, "camera sRGB"), true}, {srgbWithRed(0.642, "redder sRGB"), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.skipped ? "alike" : "a hair apart");
+        Handle picture = noisePicture(64, 64, 24, 5);
+        const std::vector<uint8_t> before = rowsOf(pictureIn(picture.get()));
+        const std::vector<uint8_t> expected = referenceConversion(pictureIn(picture.get()), c.profile, {});
+        EXPECT_EQ(lumMatchColors(picture.get(), c.profile.data(), uint32_t(c.profile.size()), nullptr, 0),
+                  c.skipped ? 1 : 0);
+        const std::vector<uint8_t> after = rowsOf(pictureIn(picture.get()));
+        EXPECT_EQ(after == before, c.skipped);
+        for (size_t i = 0; i < after.size(); ++i)
+            ASSERT_LE(std::abs(int(after[i]) - int(expected[i])), 1) << "byte " << i;
     }
 }
 

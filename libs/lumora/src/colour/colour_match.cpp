@@ -96,13 +96,6 @@ bool inverted(const double m[9], double out[9])
     return true;
 }
 
-// The lanes' fixed-point scale and bias for a matrix and the source's
-// linear light: a lane holds (linear - floor) * scale, the same floor and
-// scale for all three so that channels sharing a curve share a table.
-struct LaneScale {
-    double floor = 0, scale = 0;
-};
-
 // Target code (0..255) of a linear value through a reversed curve.
 int codeOf(const cmsToneCurve* reverse, double linear)
 {
@@ -111,65 +104,152 @@ int codeOf(const cmsToneCurve* reverse, double linear)
     return code < 0 ? 0 : code > 255 ? 255 : int(code);
 }
 
-// Fills one output table. An entry stands for every linear value whose
-// lane lands on it; it takes the code halfway between those of the ends of
-// that span (the code of its middle when they are one apart), so it is at
-// most one code from each value's own code as long as the ends are at
-// most two codes apart. False when some span is wider
-// than that (a steep curve on lanes spread too thin): the tables would
-// not be accurate enough.
-bool fillOutput(const cmsToneCurve* reverse, const LaneScale& lanes, uint8_t* output)
-{
-    const double step = double(1 << kIndexShift) / lanes.scale;
-    const int black = codeOf(reverse, 0), white = codeOf(reverse, 1);
-    int low = codeOf(reverse, lanes.floor);
-    for (int i = 0; i < kOutputEntries; ++i) {
-        const double end = lanes.floor + double(i + 1) * step;
-        const int high = end <= 0 ? black : end >= 1 ? white : codeOf(reverse, end);
-        if (std::abs(high - low) > 2)
-            return false;
-        // Where a code boundary falls inside the span, the code of its
-        // middle: the value nearest most of the span, and what keeps a pair
-        // of profiles that agree (a camera's sRGB and the screen's) giving
-        // every code back.
-        output[i] = uint8_t(high - low == 1 ? codeOf(reverse, end - step / 2) : (low + high) / 2);
-        low = high;
-    }
-    return true;
-}
+struct CurveFreer {
+    void operator()(cmsToneCurve* curve) const { cmsFreeToneCurve(curve); }
+};
+using OwnedCurve = std::unique_ptr<cmsToneCurve, CurveFreer>;
 
-// Both profiles a matrix and three curves: the same conversion Little CMS
-// makes for them (colorants to the connection space and back, no black
-// point compensation), tabulated. Null when either is another kind, or
-// when the matrix spreads the lanes too far for one code of accuracy.
-std::unique_ptr<MatrixShaperTables> matrixShaperTables(cmsHPROFILE source, cmsHPROFILE target)
+// Two matrix-shaper profiles as the one conversion Little CMS makes for
+// them (colorants to the connection space and back, no black point
+// compensation): source codes to linear light, a matrix from the source's
+// linear channels to the target's, the target's curves reversed. Channels
+// run blue, green, red, the order the bytes are in.
+struct MatrixShaper {
+    double matrix[3][3]; // [target channel][source channel]
+    double linear[3][256];
+    const cmsToneCurve* targetCurve[3];
+    OwnedCurve reverse[3];
+};
+
+std::unique_ptr<MatrixShaper> matrixShaper(cmsHPROFILE source, cmsHPROFILE target)
 {
     if (!cmsIsMatrixShaper(source) || !cmsIsMatrixShaper(target))
         return nullptr;
     double from[9], to[9], back[9];
     if (!colorantMatrix(source, from) || !colorantMatrix(target, to) || !inverted(to, back))
         return nullptr;
-    // Channels in the order the bytes are in (blue, green, red); the
-    // colorant matrices run red, green, blue.
-    double matrix[3][3];
+    auto m = std::make_unique<MatrixShaper>();
+    // The colorant matrices run red, green, blue.
     for (int lane = 0; lane < 3; ++lane)
         for (int channel = 0; channel < 3; ++channel) {
             double sum = 0;
             for (int k = 0; k < 3; ++k)
                 sum += back[(2 - lane) * 3 + k] * from[k * 3 + (2 - channel)];
-            matrix[lane][channel] = sum;
+            m->matrix[lane][channel] = sum;
         }
     const cmsTagSignature curveTags[3] = {cmsSigBlueTRCTag, cmsSigGreenTRCTag, cmsSigRedTRCTag};
-    double linear[3][256];
-    const cmsToneCurve* outCurves[3];
     for (int c = 0; c < 3; ++c) {
         const auto* in = static_cast<const cmsToneCurve*>(cmsReadTag(source, curveTags[c]));
-        outCurves[c] = static_cast<const cmsToneCurve*>(cmsReadTag(target, curveTags[c]));
-        if (!in || !outCurves[c])
+        m->targetCurve[c] = static_cast<const cmsToneCurve*>(cmsReadTag(target, curveTags[c]));
+        if (!in || !m->targetCurve[c])
             return nullptr;
         for (int v = 0; v < 256; ++v)
-            linear[c][v] = cmsEvalToneCurveFloat(in, float(v / 255.0));
+            m->linear[c][v] = cmsEvalToneCurveFloat(in, float(v / 255.0));
+        for (int earlier = 0; earlier < c && !m->reverse[c]; ++earlier)
+            if (m->targetCurve[earlier] == m->targetCurve[c])
+                m->reverse[c].reset(cmsDupToneCurve(m->reverse[earlier].get()));
+        if (!m->reverse[c])
+            m->reverse[c].reset(cmsReverseToneCurve(m->targetCurve[c]));
+        if (!m->reverse[c])
+            return nullptr;
     }
+    return m;
+}
+
+// The least and the most one source channel's codes add to a target
+// channel's linear light.
+void termRange(const MatrixShaper& m, int lane, int channel, double& least, double& most)
+{
+    least = HUGE_VAL;
+    most = -HUGE_VAL;
+    for (int v = 0; v < 256; ++v) {
+        const double term = m.matrix[lane][channel] * m.linear[channel][v];
+        least = std::min(least, term);
+        most = std::max(most, term);
+    }
+}
+
+// Whether the conversion gives back every colour as it came: a camera's
+// sRGB profile (and most tagged photos carry one) shown on an sRGB screen,
+// where the two profiles differ in their bytes but not in what they do.
+// For each code of a channel, the channel's light lies between its own
+// term plus the other two channels' least and its own term plus their
+// most; when the target's (monotonic) curve gives the code back at both
+// ends, it does for every colour with that code. Decided on the real
+// values, before any table is built: a few thousand curve evaluations
+// where walking all 16.7 million colours took tens of milliseconds.
+bool leavesEveryColour(const MatrixShaper& m)
+{
+    for (int lane = 0; lane < 3; ++lane) {
+        if (!cmsIsToneCurveMonotonic(m.targetCurve[lane]))
+            return false;
+        double othersLeast = 0, othersMost = 0;
+        for (int c = 0; c < 3; ++c)
+            if (c != lane) {
+                double least, most;
+                termRange(m, lane, c, least, most);
+                othersLeast += least;
+                othersMost += most;
+            }
+        for (int v = 0; v < 256; ++v) {
+            const double own = m.matrix[lane][lane] * m.linear[lane][v];
+            if (codeOf(m.reverse[lane].get(), own + othersLeast) != v ||
+                codeOf(m.reverse[lane].get(), own + othersMost) != v)
+                return false;
+        }
+    }
+    return true;
+}
+
+// The lanes' fixed-point scale and bias: a lane holds (linear - floor) *
+// scale, the same floor and scale for all three so that channels sharing
+// a curve share a table.
+struct LaneScale {
+    double floor = 0, scale = 0;
+};
+
+// Fills one output table. A lane's sum is three rounded entries, so it is
+// within 1.5 of the exact value times the scale: an entry stands for every
+// linear value whose sum, give or take that, lands on it. It takes the
+// code halfway between those of the ends of that window (the code of its
+// middle when they are one apart), so it is at most one code from each
+// value's own code as long as the ends are at most two codes apart. False
+// when some window is wider than that (a steep curve on lanes spread too
+// thin): the tables would not be accurate enough.
+bool fillOutput(const cmsToneCurve* reverse, const LaneScale& lanes, int fraction, int entries, uint8_t* output)
+{
+    const double step = 1.0 / lanes.scale, entry = double(1 << fraction);
+    const auto codeAt = [&](double sum) { return codeOf(reverse, lanes.floor + sum * step); };
+    int low = codeAt(-1.5);
+    // Whole lanes' windows overlap, each entry's low end the high end of
+    // the entry two before: the next two low ends, so that each point is
+    // evaluated once.
+    int nextLows[2] = {codeAt(-0.5), codeAt(0.5)};
+    for (int i = 0; i < entries; ++i) {
+        const int high = codeAt((i + 1) * entry + 0.5);
+        if (std::abs(high - low) > 2)
+            return false;
+        // Where a code boundary falls inside the window, the code of its
+        // middle: the value nearest most of the window, and what keeps a
+        // pair of profiles that nearly agree giving every code back.
+        output[i] = uint8_t(high - low == 1 ? codeAt(i * entry + (entry - 1) / 2) : (low + high) / 2);
+        if (fraction == 0) {
+            low = nextLows[0];
+            nextLows[0] = nextLows[1];
+            nextLows[1] = high;
+        } else {
+            low = codeAt((i + 1) * entry - 1.5);
+        }
+    }
+    return true;
+}
+
+// The conversion tabulated for the row kernel in one layout of the lanes.
+// Null when the matrix spreads the lanes too far for one code of accuracy.
+std::unique_ptr<MatrixShaperTables> matrixShaperTables(const MatrixShaper& m, Lanes layout)
+{
+    const int bits = laneBits(layout);
+    const uint64_t laneMask = (uint64_t(1) << bits) - 1;
     // Each term biased by its least value, so every entry is non-negative;
     // the first channel's terms also carry the difference between the
     // lane's floor and the common one.
@@ -177,116 +257,68 @@ std::unique_ptr<MatrixShaperTables> matrixShaperTables(cmsHPROFILE source, cmsHP
     for (int lane = 0; lane < 3; ++lane) {
         laneFloor[lane] = laneTop[lane] = 0;
         for (int c = 0; c < 3; ++c) {
-            double lo = HUGE_VAL, hi = -HUGE_VAL;
-            for (int v = 0; v < 256; ++v) {
-                const double term = matrix[lane][c] * linear[c][v];
-                lo = std::min(lo, term);
-                hi = std::max(hi, term);
-            }
-            least[lane][c] = lo;
-            laneFloor[lane] += lo;
-            laneTop[lane] += hi;
+            double most;
+            termRange(m, lane, c, least[lane][c], most);
+            laneFloor[lane] += least[lane][c];
+            laneTop[lane] += most;
         }
     }
     LaneScale lanes;
     lanes.floor = std::min({laneFloor[0], laneFloor[1], laneFloor[2]});
     const double span = std::max({laneTop[0], laneTop[1], laneTop[2]}) - lanes.floor;
-    if (!std::isfinite(span) || span > 4.0)
+    if (!std::isfinite(span) || span <= 0 || span > 4.0)
         return nullptr;
-    // The largest power of two that keeps every lane below 2^21 with room
-    // for the three roundings.
-    lanes.scale = double(1 << 24);
-    while (lanes.scale * span + 4 >= double(1 << kLaneBits))
-        lanes.scale /= 2;
+    // Every lane's sum below the next lane (whole lanes: below half of
+    // it) with room for the three roundings.
+    const uint64_t sumMost = layout == Lanes::Whole ? kWholeLaneEntries - 1 : laneMask;
+    lanes.scale = double(sumMost - 2) / span;
     auto tables = std::make_unique<MatrixShaperTables>();
-    uint64_t laneMost[3] = {0, 0, 0};
+    tables->lanes = layout;
     for (int c = 0; c < 3; ++c)
         for (int v = 0; v < 256; ++v) {
             uint64_t packed = 0;
             for (int lane = 0; lane < 3; ++lane) {
-                double biased = matrix[lane][c] * linear[c][v] - least[lane][c];
+                double biased = m.matrix[lane][c] * m.linear[c][v] - least[lane][c];
                 if (c == 0)
                     biased += laneFloor[lane] - lanes.floor;
                 const auto fixed = uint64_t(std::llround(std::max(0.0, biased) * lanes.scale));
-                packed |= fixed << (lane * kLaneBits);
+                packed |= fixed << (lane * bits);
             }
             tables->contribution[c][v] = packed;
         }
     // What the tables can add up to in each lane, in integers: the proof
     // that no sum carries into the next lane.
-    for (int lane = 0; lane < 3; ++lane)
+    for (int lane = 0; lane < 3; ++lane) {
+        uint64_t laneMost = 0;
         for (int c = 0; c < 3; ++c) {
             uint64_t most = 0;
             for (int v = 0; v < 256; ++v)
-                most = std::max(most,
-                                (tables->contribution[c][v] >> (lane * kLaneBits)) & ((1u << kLaneBits) - 1));
-            laneMost[lane] += most;
+                most = std::max(most, (tables->contribution[c][v] >> (lane * bits)) & laneMask);
+            laneMost += most;
         }
-    for (uint64_t most : laneMost)
-        if (most >= (1u << kLaneBits))
+        if (laneMost > sumMost)
             return nullptr;
-    for (int c = 0; c < 3; ++c) {
-        tables->outputOf[c] = tables->output[c];
-        for (int earlier = 0; earlier < c; ++earlier)
-            if (outCurves[earlier] == outCurves[c]) {
-                tables->outputOf[c] = tables->outputOf[earlier];
-                break;
-            }
-        if (tables->outputOf[c] != tables->output[c])
-            continue;
-        cmsToneCurve* reverse = cmsReverseToneCurve(outCurves[c]);
-        if (!reverse)
-            return nullptr;
-        const bool accurate = fillOutput(reverse, lanes, tables->output[c]);
-        cmsFreeToneCurve(reverse);
-        if (!accurate)
-            return nullptr;
-        for (int earlier = 0; earlier < c; ++earlier)
-            if (std::memcmp(tables->output[earlier], tables->output[c], kOutputEntries) == 0) {
-                tables->outputOf[c] = tables->output[earlier];
-                break;
-            }
     }
+    for (int c = 0; c < 3; ++c) {
+        const int same = c == 2 && m.targetCurve[2] == m.targetCurve[1] ? 1
+                         : c > 0 && m.targetCurve[c] == m.targetCurve[0] ? 0
+                                                                          : -1;
+        if (same >= 0)
+            std::memcpy(tables->output[c], tables->output[same], kOutputEntries);
+        else if (!fillOutput(m.reverse[c].get(), lanes, fractionBits(layout),
+                             layout == Lanes::Whole ? kWholeLaneEntries : kOutputEntries, tables->output[c]))
+            return nullptr;
+    }
+    tables->oneOutput = std::memcmp(tables->output[0], tables->output[1], kOutputEntries) == 0 &&
+                        std::memcmp(tables->output[0], tables->output[2], kOutputEntries) == 0;
     return tables;
 }
 
-// Whether the tables give back every colour as it came: a camera's sRGB
-// profile (and most tagged photos carry one) shown on an sRGB screen, where
-// the two profiles differ in their bytes but not in what they do. A lane's
-// sum is one channel's entry plus the other two's, so for each code of
-// that channel the sums reached lie between its entry plus the others'
-// least and its entry plus their most; when every output entry from the
-// first index to the last gives the code back, every colour with that
-// code does. Exact in what it claims, and a few thousand reads where
-// walking all 16.7 million colours took tens of milliseconds.
-bool leavesEveryColour(const MatrixShaperTables& tables)
+// Whole lanes where they are accurate enough, else fine ones.
+std::unique_ptr<MatrixShaperTables> matrixShaperTables(const MatrixShaper& m)
 {
-    for (int lane = 0; lane < 3; ++lane) {
-        const auto part = [&](int c, int v) {
-            return (tables.contribution[c][v] >> (lane * kLaneBits)) & ((1u << kLaneBits) - 1);
-        };
-        uint64_t othersLeast = 0, othersMost = 0;
-        for (int c = 0; c < 3; ++c) {
-            if (c == lane)
-                continue;
-            uint64_t lo = UINT64_MAX, hi = 0;
-            for (int v = 0; v < 256; ++v) {
-                lo = std::min(lo, part(c, v));
-                hi = std::max(hi, part(c, v));
-            }
-            othersLeast += lo;
-            othersMost += hi;
-        }
-        const uint8_t* output = tables.outputOf[lane];
-        for (int v = 0; v < 256; ++v) {
-            const uint64_t first = (part(lane, v) + othersLeast) >> kIndexShift;
-            const uint64_t last = (part(lane, v) + othersMost) >> kIndexShift;
-            for (uint64_t i = first; i <= last; ++i)
-                if (output[i] != v)
-                    return false;
-        }
-    }
-    return true;
+    auto tables = matrixShaperTables(m, Lanes::Whole);
+    return tables ? std::move(tables) : matrixShaperTables(m, Lanes::Fine);
 }
 
 // The screen's codes for every grey level of a grey source; null when Little
@@ -338,11 +370,12 @@ std::unique_ptr<Transform> buildTransform(ProfileBytes sourceBytes, ProfileBytes
         transform->identity = keepsEveryLevel(*transform->grey);
         return transform;
     }
-    transform->tables = matrixShaperTables(source.get(), target.get());
-    if (transform->tables && leavesEveryColour(*transform->tables)) {
-        transform->identity = true;
-        transform->tables.reset();
-        return transform;
+    if (const auto m = matrixShaper(source.get(), target.get())) {
+        if (leavesEveryColour(*m)) {
+            transform->identity = true;
+            return transform;
+        }
+        transform->tables = matrixShaperTables(*m);
     }
     if (!transform->tables) {
         transform->bgr =
@@ -452,6 +485,15 @@ void matchGreyRow(const GreyLevels& levels, uint8_t* row, int32_t width, int byt
 void convertRows(const Transform& transform, Picture& picture)
 {
     const int bytes = picture.bitsPerPixel() / 8;
+    // Rows with no padding between them (a width that fills whole words)
+    // are one long row to the table kernel: no row ends, where pixels
+    // are taken one by one, but at the very last.
+    const int64_t pixels = int64_t(picture.width()) * picture.height();
+    if (transform.tables && int64_t(picture.stride()) == int64_t(picture.width()) * bytes &&
+        pixels <= INT32_MAX) {
+        matchRow(*transform.tables, picture.row(0), int32_t(pixels), bytes);
+        return;
+    }
     for (int32_t y = 0; y < picture.height(); ++y) {
         uint8_t* row = picture.row(y);
         if (transform.grey)
