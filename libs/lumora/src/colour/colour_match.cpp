@@ -40,8 +40,14 @@ Profile openProfile(ProfileBytes bytes, std::initializer_list<cmsColorSpaceSigna
     if (bytes.empty() || bytes.size() > UINT32_MAX)
         return nullptr;
     Profile profile(cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size())));
-    if (profile && std::find(spaces.begin(), spaces.end(), cmsGetColorSpace(profile.get())) == spaces.end())
-        profile.reset();
+    // The header's colour space is any 32-bit value a file holds, seldom
+    // one the enumeration names: compared as a number, never kept in one.
+    if (profile) {
+        const auto space = uint32_t(cmsGetColorSpace(profile.get()));
+        if (std::none_of(spaces.begin(), spaces.end(),
+                         [space](auto wanted) { return uint32_t(wanted) == space; }))
+            profile.reset();
+    }
     return profile;
 }
 
@@ -216,7 +222,8 @@ struct LaneScale {
 // value's own code as long as the ends are at most two codes apart. False
 // when some window is wider than that (a steep curve on lanes spread too
 // thin): the tables would not be accurate enough.
-bool fillOutput(const cmsToneCurve* reverse, const LaneScale& lanes, int fraction, int entries, uint8_t* output)
+bool fillOutput(const cmsToneCurve* reverse, const LaneScale& lanes, int fraction, int entries,
+                uint8_t* output)
 {
     const double step = 1.0 / lanes.scale, entry = double(1 << fraction);
     const auto codeAt = [&](double sum) { return codeOf(reverse, lanes.floor + sum * step); };
@@ -300,9 +307,9 @@ std::unique_ptr<MatrixShaperTables> matrixShaperTables(const MatrixShaper& m, La
             return nullptr;
     }
     for (int c = 0; c < 3; ++c) {
-        const int same = c == 2 && m.targetCurve[2] == m.targetCurve[1] ? 1
+        const int same = c == 2 && m.targetCurve[2] == m.targetCurve[1]  ? 1
                          : c > 0 && m.targetCurve[c] == m.targetCurve[0] ? 0
-                                                                          : -1;
+                                                                         : -1;
         if (same >= 0)
             std::memcpy(tables->output[c], tables->output[same], kOutputEntries);
         else if (!fillOutput(m.reverse[c].get(), lanes, fractionBits(layout),
