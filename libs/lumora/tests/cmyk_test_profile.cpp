@@ -45,4 +45,26 @@ std::vector<uint8_t> cmykTestProfile()
     return codecs::savedProfile(profile);
 }
 
+std::vector<uint8_t> inksThroughProfile(const std::vector<uint8_t>& inks, uint32_t inkFormat,
+                                        const std::vector<uint8_t>& profile)
+{
+    std::vector<uint8_t> out(inks.size());
+    cmsHPROFILE from = cmsOpenProfileFromMem(profile.data(), cmsUInt32Number(profile.size()));
+    cmsHPROFILE to = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM transform = from && to ? cmsCreateTransform(from, inkFormat, to, TYPE_BGRA_8,
+                                                              INTENT_PERCEPTUAL, cmsFLAGS_NOOPTIMIZE)
+                                         : nullptr;
+    if (transform)
+        cmsDoTransform(transform, inks.data(), out.data(), cmsUInt32Number(inks.size() / 4));
+    else
+        out.clear();
+    if (transform)
+        cmsDeleteTransform(transform);
+    if (from)
+        cmsCloseProfile(from);
+    if (to)
+        cmsCloseProfile(to);
+    return out;
+}
+
 } // namespace lumora::test

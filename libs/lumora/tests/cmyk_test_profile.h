@@ -10,4 +10,9 @@ namespace lumora::test {
 
 std::vector<uint8_t> cmykTestProfile();
 
+// Little CMS's exact conversion (no precalculated grid) of CMYK samples in
+// the given Little CMS format into blue, green, red and a spare byte.
+std::vector<uint8_t> inksThroughProfile(const std::vector<uint8_t>& inks, uint32_t inkFormat,
+                                        const std::vector<uint8_t>& profile);
+
 } // namespace lumora::test

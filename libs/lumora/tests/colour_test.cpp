@@ -563,16 +563,8 @@ TEST(ColourManagement, CmykJpegsAreDrawnThroughTheirProfile)
                             TJPF_CMYK, 0),
               0);
     tjDestroy(decoder);
-    Bytes expected(samples.size());
-    cmsHPROFILE from = cmsOpenProfileFromMem(profile.data(), cmsUInt32Number(profile.size()));
-    cmsHPROFILE to = cmsCreate_sRGBProfile();
-    cmsHTRANSFORM transform =
-        cmsCreateTransform(from, TYPE_CMYK_8_REV, to, TYPE_BGRA_8, INTENT_PERCEPTUAL, cmsFLAGS_NOOPTIMIZE);
-    ASSERT_NE(transform, nullptr);
-    cmsDoTransform(transform, samples.data(), expected.data(), cmsUInt32Number(width * height));
-    cmsDeleteTransform(transform);
-    cmsCloseProfile(from);
-    cmsCloseProfile(to);
+    const Bytes expected = inksThroughProfile(samples, TYPE_CMYK_8_REV, profile);
+    ASSERT_FALSE(expected.empty());
 
     Handle loaded(lumLoadImage(0, path.c_str()));
     ASSERT_NE(loaded, nullptr);

@@ -127,16 +127,6 @@ std::unique_ptr<Picture> loadThenReduce(const std::string& path, float scale)
     return reduced;
 }
 
-// Blue, green and red of every pixel, whatever the depth.
-std::vector<uint32_t> bgrOf(const Picture& p)
-{
-    std::vector<uint32_t> out;
-    for (int32_t y = 0; y < p.height(); ++y)
-        for (int32_t x = 0; x < p.width(); ++x)
-            out.push_back(p.colorAt(x, y) & 0xFFFFFF);
-    return out;
-}
-
 void expectSamePixels(const Picture& expected, const Picture& actual)
 {
     ASSERT_EQ(expected.width(), actual.width());
@@ -250,7 +240,7 @@ TEST(RowByRow, AnInterlacedPngGivesTheBytesOfTheSameRowsNotInterlaced)
             const std::unique_ptr<Picture> whole = loadThenReduce(plain, 0.31f);
             const Reduced rows = reduce(adam7, 0.31f, tightBudget(size.width, size.height));
             ASSERT_TRUE(whole && rows.picture);
-            EXPECT_EQ(bgrOf(*whole), bgrOf(*rows.picture)) << kind.name;
+            EXPECT_EQ(lumora::test::colours(*whole), lumora::test::colours(*rows.picture)) << kind.name;
         }
 }
 
@@ -363,7 +353,7 @@ TEST(RowByRow, TiledAndDeepTiffsGiveTheColoursOfTheWholeDecode)
             const Reduced rows = reduce(path, scale, tightBudget(width, height));
             ASSERT_TRUE(whole && rows.picture);
             EXPECT_EQ(rows.picture->bitsPerPixel(), 24);
-            EXPECT_EQ(bgrOf(*whole), bgrOf(*rows.picture));
+            EXPECT_EQ(lumora::test::colours(*whole), lumora::test::colours(*rows.picture));
         }
     }
     // A band of rows that would pass the budget is not read that way (one
@@ -387,7 +377,7 @@ TEST(RowByRow, UncompressedTilesOfAnySizeReadAsTheirStrips)
         const auto wholeTiles = decodeBytes(readFile(tiles));
         const auto wholeStrips = decodeBytes(readFile(strips));
         ASSERT_TRUE(wholeTiles && wholeStrips);
-        EXPECT_EQ(bgrOf(*wholeTiles), bgrOf(*wholeStrips));
+        EXPECT_EQ(lumora::test::colours(*wholeTiles), lumora::test::colours(*wholeStrips));
         const Reduced reducedTiles = reduce(tiles, 0.5f, tightBudget(width, height));
         const Reduced reducedStrips = reduce(strips, 0.5f, tightBudget(width, height));
         ASSERT_TRUE(reducedTiles.picture && reducedStrips.picture);

@@ -98,22 +98,6 @@ void writeCmykTiff(const std::string& path, const Layout& layout, const Bytes& i
     TIFFClose(tiff);
 }
 
-// Little CMS's exact conversion of the inks, blue, green, red and a byte.
-Bytes throughProfile(const Bytes& inks, const Bytes& profile)
-{
-    Bytes out(inks.size());
-    cmsHPROFILE from = cmsOpenProfileFromMem(profile.data(), cmsUInt32Number(profile.size()));
-    cmsHPROFILE to = cmsCreate_sRGBProfile();
-    cmsHTRANSFORM transform =
-        cmsCreateTransform(from, TYPE_CMYK_8, to, TYPE_BGRA_8, INTENT_PERCEPTUAL, cmsFLAGS_NOOPTIMIZE);
-    EXPECT_NE(transform, nullptr);
-    cmsDoTransform(transform, inks.data(), out.data(), cmsUInt32Number(kWidth * kHeight));
-    cmsDeleteTransform(transform);
-    cmsCloseProfile(from);
-    cmsCloseProfile(to);
-    return out;
-}
-
 // The general reader's plain products: each colour is the paper left by
 // its ink times what the black leaves.
 Bytes inkProducts(const Bytes& inks)
@@ -154,15 +138,6 @@ std::unique_ptr<Picture> reducedWithin(const std::string& path, uint64_t budget,
     return picture;
 }
 
-std::vector<uint32_t> bgrOf(const Picture& p)
-{
-    std::vector<uint32_t> out;
-    for (int32_t y = 0; y < p.height(); ++y)
-        for (int32_t x = 0; x < p.width(); ++x)
-            out.push_back(p.colorAt(x, y) & 0xFFFFFF);
-    return out;
-}
-
 const Layout kLayouts[] = {
     {"strips", 0, PLANARCONFIG_CONTIG, COMPRESSION_LZW},
     {"tiles", 32, PLANARCONFIG_CONTIG, COMPRESSION_ADOBE_DEFLATE},
@@ -177,7 +152,8 @@ TEST(CmykTiff, InksAreDrawnThroughTheirProfileWholeAndInBands)
 {
     TempDir dir;
     const Bytes inks = inkSamples(), profile = cmykTestProfile();
-    const Bytes expected = throughProfile(inks, profile), products = inkProducts(inks);
+    const Bytes expected = inksThroughProfile(inks, TYPE_CMYK_8, profile), products = inkProducts(inks);
+    ASSERT_FALSE(expected.empty());
     for (const Layout& layout : kLayouts) {
         for (const bool tagged : {true, false}) {
             SCOPED_TRACE(std::string(layout.name) + (tagged ? " with a profile" : " without one"));
@@ -199,7 +175,7 @@ TEST(CmykTiff, InksAreDrawnThroughTheirProfileWholeAndInBands)
             ASSERT_TRUE(reducedWhole);
             ASSERT_TRUE(reducedInBands);
             EXPECT_EQ(reducedInBands->bitsPerPixel(), 24) << "read a band at a time";
-            EXPECT_EQ(bgrOf(*reducedWhole), bgrOf(*reducedInBands));
+            EXPECT_EQ(lumora::test::colours(*reducedWhole), lumora::test::colours(*reducedInBands));
             EXPECT_EQ(bandInfo.damaged, 0);
         }
     }
