@@ -7,6 +7,7 @@
 #include "message_ids.h"
 #include "resource_library.h"
 #include "settings_record.h"
+#include "standard_colours.h"
 #include "wait_cursor.h"
 
 #include <QDateTime>
@@ -388,8 +389,12 @@ ReducedCopy CExifManager::makeReducedCopy(const QString& outputName, const Pictu
         ownPicture(lum, lum.lumCreateImage(0, copy.width, copy.height, picture.Depth, 0));
     if (reduced == nullptr)
         return copy;
-    if (lum.lumCopy(0, LUM_MODE_NO_UNDO, &transform, picture.Image, reduced.get(), nullptr) >= 0)
-        lum.lumSaveImage(4, reduced.get(), copy.path.toUtf8().constData(), nullptr);
+    if (lum.lumCopy(0, LUM_MODE_NO_UNDO, &transform, picture.Image, reduced.get(), nullptr) < 0)
+        return copy;
+    // The copy is written without a profile, which a browser takes as sRGB.
+    if (settings_.view.ColourManagement != 0)
+        toStandardColours(lum, picture.Path, reduced.get());
+    lum.lumSaveImage(4, reduced.get(), copy.path.toUtf8().constData(), nullptr);
     return copy;
 }
 

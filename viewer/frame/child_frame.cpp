@@ -11,11 +11,13 @@
 #include "property.h"
 #include "resource_library.h"
 #include "side_panel.h"
+#include "standard_colours.h"
 #include "wait_cursor.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -610,7 +612,26 @@ bool CChildFrame::runCommand(int command)
 void CChildFrame::copyToClipboard()
 {
     QWidget* main = window();
-    if (services_.lumora.lum().lumSetClipboardImage(windowValue(main), picture.Image) != 0)
+    const auto& lum = services_.lumora.lum();
+    // Other programs take the clipboard's pixels as sRGB: a picture tagged
+    // with another profile goes there converted, so that it pastes with the
+    // colours it is shown with, not duller or louder.
+    LumoraPicture converted;
+    if (services_.property.settings().view.ColourManagement != 0 && picture.Image != nullptr &&
+        lum.lumGetColorProfile != nullptr &&
+        lum.lumGetColorProfile(QFile::encodeName(picture.Path).constData(), nullptr, 0) > 0) {
+        LumTransform whole =
+            wholePictureTransform(picture.LoadedWidth, picture.LoadedHeight, picture.Depth, 1.0f);
+        converted = ownPicture(
+            lum, lum.lumCreateImage(0, picture.LoadedWidth, picture.LoadedHeight, picture.Depth, 0));
+        if (converted != nullptr &&
+            lum.lumCopy(0, LUM_MODE_NO_UNDO, &whole, picture.Image, converted.get(), nullptr) >= 0)
+            toStandardColours(lum, picture.Path, converted.get());
+        else
+            converted.reset();
+    }
+    LumHandle* image = converted != nullptr ? converted.get() : picture.Image;
+    if (lum.lumSetClipboardImage(windowValue(main), image) != 0)
         services_.etcetera.ErrorBoxById(main, message::ClipboardFailed, BoxExclamation);
 }
 

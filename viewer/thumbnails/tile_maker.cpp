@@ -1,6 +1,7 @@
 #include "tile_maker.h"
 
 #include "lumora_picture.h"
+#include "standard_colours.h"
 
 #include <QFile>
 #include <QPainter>
@@ -112,21 +113,6 @@ QImage CTileMaker::oriented(const QImage& image, int orientation)
     }
 }
 
-void CTileMaker::toStandardColours(const QString& absolutePath, LumHandle* handle) const
-{
-    if (lum_.lumGetColorProfile == nullptr || lum_.lumMatchColors == nullptr)
-        return;
-    const QByteArray path = QFile::encodeName(absolutePath);
-    const int32_t length = lum_.lumGetColorProfile(path.constData(), nullptr, 0);
-    if (length <= 0)
-        return;
-    QByteArray profile(length, Qt::Uninitialized);
-    if (lum_.lumGetColorProfile(path.constData(), profile.data(), static_cast<uint32_t>(length)) != length)
-        return;
-    // A failure (a profile the library cannot use) leaves the stored values.
-    lum_.lumMatchColors(handle, profile.constData(), static_cast<uint32_t>(length), nullptr, 0);
-}
-
 QImage CTileMaker::reducedDecode(const QString& absolutePath, int edge, int* width, int* height) const
 {
     if (lum_.lumLoadReducedImage == nullptr)
@@ -138,7 +124,9 @@ QImage CTileMaker::reducedDecode(const QString& absolutePath, int edge, int* wid
     LumHandle* handle = owned.get();
     if (handle == nullptr)
         return {};
-    toStandardColours(absolutePath, handle);
+    // Thumbnails are kept in a cache other programs read too, which holds
+    // them in sRGB: a picture tagged with another profile is converted.
+    toStandardColours(lum_, absolutePath, handle);
     int32_t w = 0, h = 0, depth = 0;
     lum_.lumGetImageData(handle, &w, &h, &depth);
     QImage image;

@@ -55,10 +55,6 @@ public:
     static QImage oriented(const QImage& image, int orientation);
 
 private:
-    // Thumbnails are kept in a cache other programs read too, which holds
-    // them in sRGB: a picture tagged with another profile is converted.
-    void toStandardColours(const QString& absolutePath, LumHandle* handle) const;
-
     const LumoraEntries& lum_;
     const KestraEntries* kes_;
     std::mutex* kestraLock_;

@@ -1,7 +1,7 @@
 // The colour conversion of the image view's display copies: from the profile
 // the shown picture's file carries to the screen's. Only the small copy
 // built for the window is converted, never the picture in memory, so the
-// side panel's numbers, the report and the clipboard keep the stored values.
+// side panel's numbers keep the stored values.
 #pragma once
 
 #include <QByteArray>

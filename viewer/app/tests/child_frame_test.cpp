@@ -5,6 +5,7 @@
 #include "display_geometry.h"
 
 #include <QClipboard>
+#include <QColorSpace>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -87,8 +88,9 @@ void writeGreyPng(const QString& path, uint32_t width, uint32_t height)
             return QByteArray(bytes, 4);
         };
         const QByteArray body = QByteArray(type, 4) + data;
-        file.write(big(uint32_t(data.size())) + body +
-                   big(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size())))));
+        file.write(
+            big(uint32_t(data.size())) + body +
+            big(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size())))));
     };
     file.write("\x89PNG\r\n\x1a\n", 8);
     QByteArray header(13, '\0');
@@ -96,8 +98,8 @@ void writeGreyPng(const QString& path, uint32_t width, uint32_t height)
         header[i] = char(width >> (24 - 8 * i));
         header[4 + i] = char(height >> (24 - 8 * i));
     }
-    header[8] = 8;  // bits per sample
-    header[9] = 2;  // RGB
+    header[8] = 8; // bits per sample
+    header[9] = 2; // RGB
     chunk("IHDR", header);
     z_stream zs{};
     ASSERT_EQ(deflateInit(&zs, 1), Z_OK);
@@ -331,6 +333,36 @@ TEST_F(ChildFrame, CopyPutsThePictureHeldOnTheClipboard)
     EXPECT_TRUE(boxes.isEmpty());
     frame->setSlideShowMode(101);
     EXPECT_FALSE(frame->enabled(57634));
+}
+
+// Other programs take the clipboard's pixels as sRGB: a picture tagged with
+// a wide-gamut profile goes there converted while colour management is on,
+// and as stored when it is off; the picture held keeps its values.
+TEST_F(ChildFrame, CopyOfATaggedPictureIsInStandardColours)
+{
+    const QColor stored(90, 160, 60);
+    QImage tagged(40, 30, QImage::Format_RGB888);
+    tagged.fill(stored);
+    tagged.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
+    ASSERT_TRUE(tagged.save(folder + "/tagged.png"));
+    open(1000, 600);
+    ASSERT_EQ(show("tagged.png"), 0);
+    const QColor expected =
+        QColorSpace(QColorSpace::AdobeRgb).transformationToColorSpace(QColorSpace::SRgb).map(stored);
+    const auto copied = [this] {
+        QGuiApplication::clipboard()->clear();
+        EXPECT_TRUE(frame->runCommand(57634));
+        return QGuiApplication::clipboard()->image().pixelColor(20, 15);
+    };
+    app->property()->settings().view.ColourManagement = 1;
+    const QColor converted = copied();
+    EXPECT_NEAR(converted.red(), expected.red(), 2);
+    EXPECT_NEAR(converted.green(), expected.green(), 2);
+    EXPECT_NEAR(converted.blue(), expected.blue(), 2);
+    EXPECT_EQ(app->lumora().lum().lumGetColor(frame->picture.Image, 5, 5), 0x003CA05Au);
+    app->property()->settings().view.ColourManagement = 0;
+    EXPECT_EQ(copied(), stored);
+    EXPECT_TRUE(boxes.isEmpty());
 }
 
 TEST_F(ChildFrame, PicturesAreShownUprightUnlessTheSettingIsOff)
