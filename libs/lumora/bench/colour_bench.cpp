@@ -9,20 +9,11 @@
 #include <vector>
 
 #include "../tests/test_support.h"
+#include "codecs/saved_profile.h"
 
 namespace {
 
 using lumora::test::Handle;
-
-std::vector<uint8_t> saved(cmsHPROFILE profile)
-{
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    std::vector<uint8_t> out(size);
-    cmsSaveProfileToMem(profile, out.data(), &size);
-    cmsCloseProfile(profile);
-    return out;
-}
 
 std::vector<uint8_t> rgbProfile(double rx, double ry, double gx, double gy, double gamma)
 {
@@ -30,7 +21,7 @@ std::vector<uint8_t> rgbProfile(double rx, double ry, double gx, double gy, doub
     const cmsCIExyYTRIPLE primaries{{rx, ry, 1.0}, {gx, gy, 1.0}, {0.15, 0.06, 1.0}};
     cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
     cmsToneCurve* curves[3] = {curve, curve, curve};
-    auto out = saved(cmsCreateRGBProfile(&white, &primaries, curves));
+    auto out = lumora::codecs::savedProfile(cmsCreateRGBProfile(&white, &primaries, curves));
     cmsFreeToneCurve(curve);
     return out;
 }
@@ -90,7 +81,7 @@ void BM_FirstUseOfAnSrgbLookAlike(benchmark::State& state)
         cmsMLUsetASCII(description, "en", "US", ("camera sRGB " + std::to_string(i)).c_str());
         cmsWriteTag(profile, cmsSigProfileDescriptionTag, description);
         cmsMLUfree(description);
-        profiles.push_back(saved(profile));
+        profiles.push_back(lumora::codecs::savedProfile(profile));
     }
     Handle copy(lumCreateImage(0, 1920, 1080, 24, 0));
     size_t next = 0;

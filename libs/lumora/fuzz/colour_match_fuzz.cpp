@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "codecs/saved_profile.h"
 #include "colour/colour_match.h"
 #include "model/picture.h"
 
@@ -34,13 +35,8 @@ std::vector<uint8_t> wideGamutProfile()
     const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
     cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
     cmsToneCurve* curves[3] = {curve, curve, curve};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    auto out = lumora::codecs::savedProfile(cmsCreateRGBProfile(&white, &primaries, curves));
     cmsFreeToneCurve(curve);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    std::vector<uint8_t> out(size);
-    cmsSaveProfileToMem(profile, out.data(), &size);
-    cmsCloseProfile(profile);
     return out;
 }
 
