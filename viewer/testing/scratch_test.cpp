@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -118,6 +119,29 @@ void writePicture(const QString& path, int width, int height)
     const QString suffix = QFileInfo(path).suffix().toLower();
     const char* format = suffix == u"png" ? "PNG" : (suffix == u"bmp" ? "BMP" : "JPG");
     ASSERT_TRUE(image.save(path, format)) << path.toStdString();
+}
+
+void writeAdobeRgbPicture(const QString& path, const QColor& colour)
+{
+    QImage tagged(40, 30, QImage::Format_RGB888);
+    tagged.fill(colour);
+    tagged.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
+    ASSERT_TRUE(tagged.save(path)) << path.toStdString();
+}
+
+QColor adobeRgbInSrgb(const QColor& colour)
+{
+    return QColorSpace(QColorSpace::AdobeRgb).transformationToColorSpace(QColorSpace::SRgb).map(colour);
+}
+
+double seaRed(const QImage& picture)
+{
+    double red = 0;
+    int count = 0;
+    for (int y = picture.height() * 3 / 4; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x, ++count)
+            red += qRed(picture.pixel(x, y));
+    return count > 0 ? red / count : -1.0;
 }
 
 void tagOrientation(const QString& path, int orientation)

@@ -4,6 +4,8 @@
 // that start the whole application use test_support.h on top of it.
 #pragma once
 
+#include <QColor>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
@@ -49,6 +51,14 @@ QStringList clippedTexts(const QWidget* root);
 
 // Writes a small real picture (any format Qt writes: png, jpg, bmp).
 void writePicture(const QString& path, int width = 8, int height = 6);
+// Writes a 40 x 30 PNG of one colour whose values are tagged as AdobeRGB (an
+// embedded profile, as a wide-gamut camera writes).
+void writeAdobeRgbPicture(const QString& path, const QColor& colour);
+// The colour that AdobeRGB values stand for, in sRGB.
+QColor adobeRgbInSrgb(const QColor& colour);
+// The mean red of the lowest quarter of the picture (the sea of the bundled
+// harbour samples); -1 for an empty picture.
+double seaRed(const QImage& picture);
 // Gives the JPEG at path an Exif block whose only entry is the orientation
 // (1 to 8), as a camera records how it was held.
 void tagOrientation(const QString& path, int orientation);

@@ -5,7 +5,6 @@
 #include "display_geometry.h"
 
 #include <QClipboard>
-#include <QColorSpace>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -341,14 +340,10 @@ TEST_F(ChildFrame, CopyPutsThePictureHeldOnTheClipboard)
 TEST_F(ChildFrame, CopyOfATaggedPictureIsInStandardColours)
 {
     const QColor stored(90, 160, 60);
-    QImage tagged(40, 30, QImage::Format_RGB888);
-    tagged.fill(stored);
-    tagged.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
-    ASSERT_TRUE(tagged.save(folder + "/tagged.png"));
+    testing::writeAdobeRgbPicture(folder + "/tagged.png", stored);
     open(1000, 600);
     ASSERT_EQ(show("tagged.png"), 0);
-    const QColor expected =
-        QColorSpace(QColorSpace::AdobeRgb).transformationToColorSpace(QColorSpace::SRgb).map(stored);
+    const QColor expected = testing::adobeRgbInSrgb(stored);
     const auto copied = [this] {
         QGuiApplication::clipboard()->clear();
         EXPECT_TRUE(frame->runCommand(57634));

@@ -81,28 +81,20 @@ TEST_F(ExifManager, ShortFormWithoutFileInformation)
 TEST_F(ExifManager, TheReportCopyOfATaggedPictureIsInStandardColours)
 {
     openOn("harbour-wide-gamut.jpg", "wide.jpg");
-    const auto seaRed = [](const QImage& picture) {
-        double red = 0;
-        int count = 0;
-        for (int y = picture.height() * 3 / 4; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x, ++count)
-                red += qRed(picture.pixel(x, y));
-        return count > 0 ? red / count : -1.0;
-    };
     // The copy itself: the sample carries a profile but no Exif, so no
     // report command is enabled for it.
     const auto reportedSeaRed = [&](const QString& name) {
         const ReducedCopy copy = exif().makeReducedCopy(name + ".htm", frame->picture);
         const QImage written(copy.path);
         QFile::remove(copy.path);
-        return seaRed(written);
+        return testing::seaRed(written);
     };
     settings().view.ColourManagement = 1;
     const double converted = reportedSeaRed("on");
     settings().view.ColourManagement = 0;
     const double stored = reportedSeaRed("off");
     const double plain =
-        seaRed(QImage(QStringLiteral(PELORA_SOURCE_DIR "/samples/pictures/plain-no-exif.jpg")));
+        testing::seaRed(QImage(QStringLiteral(PELORA_SOURCE_DIR "/samples/pictures/plain-no-exif.jpg")));
     ASSERT_GT(plain, 0);
     EXPECT_NEAR(converted, plain, 4.0);
     EXPECT_GT(std::abs(stored - plain), 8.0);

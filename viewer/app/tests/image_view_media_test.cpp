@@ -7,7 +7,6 @@
 #include "animation_player.h"
 #include "lumora_binder.h"
 
-#include <QColorSpace>
 #include <QCoreApplication>
 #include <QImage>
 
@@ -138,18 +137,14 @@ TEST_F(MediaView, ReducedAnimationsShowTheirFirstFrame)
 TEST_F(MediaView, TaggedPicturesAreMatchedToTheScreenUnlessTurnedOff)
 {
     const QColor stored(90, 160, 60);
-    QImage tagged(40, 30, QImage::Format_RGB888);
-    tagged.fill(stored);
-    tagged.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
     const QString path = folder + "/tagged.png";
-    ASSERT_TRUE(tagged.save(path));
+    testing::writeAdobeRgbPicture(path, stored);
     load(first, path);
 
     app->property()->settings().view.Gamma = 10;
     app->property()->settings().view.ColourManagement = 1;
     show(first);
-    const QColor expected =
-        QColorSpace(QColorSpace::AdobeRgb).transformationToColorSpace(QColorSpace::SRgb).map(stored);
+    const QColor expected = testing::adobeRgbInSrgb(stored);
     const QColor shown = centre();
     EXPECT_NEAR(shown.red(), expected.red(), 2);
     EXPECT_NEAR(shown.green(), expected.green(), 2);

@@ -5,7 +5,6 @@
 #include "file_info.h"
 
 #include <QApplication>
-#include <QColorSpace>
 #include <QLabel>
 #include <QScreen>
 #include <QSplitter>
@@ -214,10 +213,7 @@ TEST_F(SidePanel, HistogramScaledToSixty)
 TEST_F(SidePanel, TaggedPicturesShowTheImageViewsColours)
 {
     const QColor stored(90, 160, 60);
-    QImage tagged(40, 30, QImage::Format_RGB888);
-    tagged.fill(stored);
-    tagged.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
-    ASSERT_TRUE(tagged.save(folder + "/tagged.png"));
+    testing::writeAdobeRgbPicture(folder + "/tagged.png", stored);
     open(1280, 760, 1);
     auto& view = app->property()->settings().view;
     view.Gamma = 10;
@@ -227,8 +223,7 @@ TEST_F(SidePanel, TaggedPicturesShowTheImageViewsColours)
     };
     view.ColourManagement = 1;
     ASSERT_EQ(show("tagged.png"), 0);
-    const QColor expected =
-        QColorSpace(QColorSpace::AdobeRgb).transformationToColorSpace(QColorSpace::SRgb).map(stored);
+    const QColor expected = testing::adobeRgbInSrgb(stored);
     const QColor shown = panelColour();
     render("panel-tagged-matched");
     EXPECT_NEAR(shown.red(), expected.red(), 2);

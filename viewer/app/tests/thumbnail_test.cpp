@@ -247,18 +247,12 @@ TEST_F(ThumbnailGrid, TaggedPicturesGetTilesInStandardColours)
     ASSERT_TRUE(started->InitInstance());
     std::mutex lock;
     const CTileMaker maker(started->lumora().lum(), &started->kestra().kes(), &lock);
-    const auto seaRed = [&](const char* name) {
-        const QImage tile =
+    const auto tileSeaRed = [&](const char* name) {
+        return testing::seaRed(
             maker.make(QStringLiteral(PELORA_SOURCE_DIR "/samples/pictures/") + name, ThumbnailSize::Normal)
-                .image;
-        double red = 0;
-        int count = 0;
-        for (int y = tile.height() * 3 / 4; y < tile.height(); ++y)
-            for (int x = 0; x < tile.width(); ++x, ++count)
-                red += qRed(tile.pixel(x, y));
-        return count > 0 ? red / count : -1.0;
+                .image);
     };
-    const double wide = seaRed("harbour-wide-gamut.jpg"), plain = seaRed("plain-no-exif.jpg");
+    const double wide = tileSeaRed("harbour-wide-gamut.jpg"), plain = tileSeaRed("plain-no-exif.jpg");
     ASSERT_GT(plain, 0);
     EXPECT_NEAR(wide, plain, 4.0);
     started->ExitInstance();
