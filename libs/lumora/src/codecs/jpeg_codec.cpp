@@ -18,6 +18,7 @@
 
 #include "codecs/cmyk_profile.h"
 #include "codecs/codec_table.h"
+#include "codecs/picture_rows.h"
 #include "load/load_budget.h"
 #include "load/orientation.h"
 #include "lumora.h"
@@ -291,28 +292,6 @@ bool jpegIsBaseline(Bytes bytes)
     }
     return false;
 }
-
-namespace {
-
-// A part of a picture's rows, up to last - 1, decoded straight into them.
-class PictureRows final : public JpegRowSink {
-public:
-    PictureRows(Picture& picture, int32_t last) : picture_(picture), last_(last) {}
-    int32_t reserve(int32_t y, uint8_t** rows) override
-    {
-        const int32_t n = std::min(MaxRows, last_ - y);
-        for (int32_t i = 0; i < n; ++i)
-            rows[i] = picture_.row(y + i);
-        return std::max(n, 0);
-    }
-    void publish(int32_t) override {}
-
-private:
-    Picture& picture_;
-    const int32_t last_;
-};
-
-} // namespace
 
 bool secondDecoderWanted()
 {

@@ -14,6 +14,7 @@
 
 #include "codecs/cmyk_profile.h"
 #include "codecs/codec_table.h"
+#include "codecs/picture_rows.h"
 #include "codecs/tiff_memory.h"
 #include "codecs/tiff_samples.h"
 #include "load/load_budget.h"
@@ -616,25 +617,6 @@ JpegRows readRows(RowFile& rows, JpegRowSink& sink)
                           : readBands(rows, sink);
 }
 
-// Rows kept in a picture held whole.
-class PictureRows final : public JpegRowSink {
-public:
-    explicit PictureRows(Picture& picture) : picture_(picture) {}
-    int32_t reserve(int32_t y, uint8_t** rows) override
-    {
-        const int32_t n = std::min(MaxRows, picture_.height() - y);
-        for (int32_t i = 0; i < n; ++i)
-            rows[i] = picture_.row(y + i);
-        return n;
-    }
-    void publish(int32_t count) override { rowsIn_ = count; }
-    int32_t rowsIn() const { return rowsIn_; }
-
-private:
-    Picture& picture_;
-    int32_t rowsIn_ = 0;
-};
-
 } // namespace
 
 JpegRows decodeTiffRows(Bytes bytes, JpegRowSink& sink)
@@ -658,7 +640,7 @@ std::unique_ptr<Picture> decodeTiffCut(Bytes bytes)
     auto picture = Picture::create(int32_t(rows.width), int32_t(rows.height), 24);
     if (!picture)
         return nullptr;
-    PictureRows sink(*picture);
+    PictureRows sink(*picture, picture->height());
     // Failed after some rows: broken there, or a strip or tile made grey
     // (every row in); anything else is not a damaged file.
     if (readRows(rows, sink) != JpegRows::Failed || sink.rowsIn() == 0)
